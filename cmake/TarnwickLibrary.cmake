@@ -1,0 +1,33 @@
+# One static library per subsystem folder. Sources are globbed so that adding a
+# file to a folder needs no edit here; CONFIGURE_DEPENDS re-globs on build.
+function(tarnwick_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_sources)
+    add_library(tarnwick_${name} STATIC ${_sources})
+    target_include_directories(tarnwick_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tarnwick_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(tarnwick_${name} INTERFACE)
+    target_include_directories(tarnwick_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tarnwick_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(tarnwick::${name} ALIAS tarnwick_${name})
+endfunction()
+
+# One test program per folder under tests/: every *.cpp there, linked to the
+# given libraries and the shared test support. Tests that need the PostgreSQL
+# server carry "Db" in their suite name and get the label "db".
+function(tarnwick_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${_sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tarnwick_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(test_${name} PRIVATE
+    TARNWICK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    TARNWICK_BINARY="$<TARGET_FILE:tarnwick>")
+  gtest_discover_tests(test_${name}
+    TEST_PREFIX "${name}."
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${name}")
+endfunction()

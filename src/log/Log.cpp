@@ -1,0 +1,211 @@
+#include "log/Log.h"
+
+#include "platform/Clock.h"
+#include "platform/Exception.h"
+#include "platform/Folders.h"
+#include "platform/LocaleSettings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+
+namespace tarnwick {
+namespace {
+
+std::string lowerAscii(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::mutex& logFileLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string timeStamp() { return platform::localTimeStamp(platform::LocaleSettings::current().timeSeparator); }
+
+// Counts code points, so that trimming never splits a UTF-8 sequence.
+std::size_t characterCount(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The last `count` characters of a UTF-8 text.
+std::string lastCharacters(const std::string& text, std::size_t count)
+{
+    std::size_t pos = text.size();
+    std::size_t taken = 0;
+    while (pos > 0 && taken < count) {
+        --pos;
+        if ((static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
+            ++taken;
+    }
+    return text.substr(pos);
+}
+
+TMemoryLogAppender* errorLogSlot = nullptr;
+
+} // namespace
+
+const char* LogLevelPrefix(unsigned level)
+{
+    switch (level) {
+    case llInfo: return "[info]\t";
+    case llWarn: return "[warn]\t";
+    case llError: return "[error]\t";
+    case llFatal: return "[fatal]\t";
+    default: return "[debug]\t";
+    }
+}
+
+void TFileLogAppender::Append(const std::string& text)
+{
+    if (!FileName.empty())
+        WriteLogLine(FileName, text);
+}
+
+void TMemoryLogAppender::Append(const std::string& text)
+{
+    Lines.push_back(timeStamp() + "\t" + text);
+    if (MaxLength == 0)
+        return;
+    if (AppendCount >= 1000) {
+        AppendCount = 0;
+        const std::string whole = GetText();
+        if (characterCount(whole) > MaxLength) {
+            // Keep exactly MaxLength characters: six dots, then the tail.
+            const std::string kept = "......" + lastCharacters(whole, MaxLength > 6 ? MaxLength - 6 : 0);
+            Lines.clear();
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t end = kept.find("\r\n", start);
+                if (end == std::string::npos) {
+                    if (start < kept.size())
+                        Lines.push_back(kept.substr(start));
+                    break;
+                }
+                Lines.push_back(kept.substr(start, end - start));
+                start = end + 2;
+            }
+        }
+    } else {
+        ++AppendCount;
+    }
+}
+
+std::string TMemoryLogAppender::GetText() const
+{
+    std::string text;
+    for (const auto& line : Lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void TMemoryLogAppender::Clear()
+{
+    Lines.clear();
+    AppendCount = 0;
+}
+
+int TLogger::AddAppender(TLogAppender* appender)
+{
+    Appenders.push_back(appender);
+    return static_cast<int>(Appenders.size()) - 1;
+}
+
+void TLogger::RemoveAppender(TLogAppender* appender)
+{
+    Appenders.erase(std::remove(Appenders.begin(), Appenders.end(), appender), Appenders.end());
+}
+
+void TLogger::Log(unsigned level, const std::string& text)
+{
+    for (TLogAppender* appender : Appenders) {
+        if (level >= appender->Level)
+            appender->Append(std::string(LogLevelPrefix(level)) + text);
+    }
+}
+
+TLogger& TLog::GetLogger(const std::string& name)
+{
+    // Loggers live until program end; the map never shrinks, so references stay valid.
+    static std::map<std::string, std::unique_ptr<TLogger>> registry;
+    static std::mutex registryLock;
+    std::lock_guard lock(registryLock);
+    auto& slot = registry[lowerAscii(name)];
+    if (!slot) {
+        slot = std::make_unique<TLogger>();
+        if (lowerAscii(name) == "global")
+            slot->AddAppender(&TDebugHelper::DebugLog());
+    }
+    return *slot;
+}
+
+namespace {
+std::unordered_set<std::string>& loggedTexts()
+{
+    static std::unordered_set<std::string> texts;
+    return texts;
+}
+} // namespace
+
+TMemoryLogAppender& TDebugHelper::DebugLog()
+{
+    static TMemoryLogAppender* log = [] {
+        auto* appender = new TMemoryLogAppender();   // lives for the whole process
+        appender->SetDebugLevel();
+        appender->MaxLength = 524288;
+        return appender;
+    }();
+    return *log;
+}
+
+std::string TDebugHelper::GetLogText() { return DebugLog().GetText(); }
+
+void TDebugHelper::ClearLog()
+{
+    DebugLog().Clear();
+    loggedTexts().clear();
+}
+
+void TDebugHelper::MarkLogged(const std::string& text) { loggedTexts().insert(text); }
+bool TDebugHelper::IsLogged(const std::string& text) { return loggedTexts().count(text) != 0; }
+
+bool HasErrorLog() { return errorLogSlot != nullptr && !errorLogSlot->Lines.empty(); }
+void SetErrorLog(TMemoryLogAppender* log) { errorLogSlot = log; }
+TMemoryLogAppender* ErrorLog() { return errorLogSlot; }
+
+void WriteLogLine(const std::string& fileName, const std::string& text)
+{
+    if (fileName.empty())
+        return;
+    const std::string line = "[" + timeStamp() + "] " + text + "\r\n";
+    std::lock_guard lock(logFileLock());
+    std::FILE* file = std::fopen(fileName.c_str(), "ab");
+    if (!file)
+        throw Exception("Cannot open log file \"" + fileName + "\": " + std::strerror(errno));
+    const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+        throw Exception("Cannot write log file \"" + fileName + "\": " + std::strerror(errno));
+}
+
+std::string GetAppDataFolder(const std::string& name)
+{
+    const std::string folder = platform::appDataRoot() + "/" + name;
+    if (!platform::makeFolders(folder))
+        throw Exception("Cannot create \"" + folder + "\"");
+    return folder + "/";
+}
+
+} // namespace tarnwick

@@ -1,0 +1,6 @@
+#include "app/Tarnwick.h"
+
+int main(int argc, char** argv)
+{
+    return tarnwick::TTarnwick::Main(argc, argv);
+}
