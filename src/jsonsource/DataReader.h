@@ -1,0 +1,49 @@
+#pragma once
+// The interface between a source and the converter: a reader opens a source,
+// exposes a fixed list of named fields and walks it row by row, handing out
+// every value as text. Parsing of dates and numbers happens on the writer's side.
+#include <string>
+
+namespace tarnwick {
+
+class TDataReader {
+public:
+    virtual ~TDataReader() = default;
+
+    // Whether the reader supplies real field names (previews fill their header from them).
+    bool FHasFieldNames = false;
+    // 1-based number of the current row, for readers that do not compute it otherwise.
+    int RowNo = 0;
+
+    virtual int GetRowNo();
+    // " Row " + the row number; quoted after "at" in the converter's error texts.
+    virtual std::string GetPositionText();
+    virtual bool HasFieldNames();
+    virtual std::string GetInfoText();
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual void OpenAll();
+    // A reader may use the count to read no more rows than that.
+    virtual void OpenFirst(int rowCount);
+    // Stands on row n (1-based); GotoIndex(1) restarts the walk at any time after Open.
+    virtual void GotoIndex(int rowNo) = 0;
+    // True while the current position holds a row (not a look-ahead).
+    virtual bool HasNext() = 0;
+    // Steps to the next row. A failure leaves the reader usable: the failed row
+    // has been stepped over, so the next HasNext/Next go on after it.
+    virtual void Next() = 0;
+    virtual std::string GetFieldName(int index) = 0;
+    virtual std::string GetFieldValue(int index) = 0;
+    // The value handed to the writer; the same as GetFieldValue unless a reader cleans it.
+    virtual std::string FilteredValue(int index);
+    // The rows the reader will deliver; meaningless when IsTotalRowsUnknown.
+    virtual int GetTotalRows() = 0;
+    virtual int GetFieldCount() = 0;
+    virtual bool IsTotalRowsUnknown();
+    virtual std::string GetDesc() = 0;
+    virtual std::string GetBadFileName() = 0;
+
+    virtual std::string ClassName() const = 0;
+};
+
+} // namespace tarnwick

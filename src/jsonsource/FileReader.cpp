@@ -1,0 +1,89 @@
+#include "jsonsource/FileReader.h"
+
+#include "log/Log.h"
+#include "platform/Exception.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace tarnwick {
+
+namespace {
+// Stand-ins until the shared text-file utilities provide the cached line count and sample.
+int CountFileLines(const std::string&) { return 0; }
+std::string FileSampleText(const std::string&, int) { return {}; }
+} // namespace
+
+std::string FileNameWithoutExt(const std::string& path) { return fs::path(path).stem().string(); }
+
+std::string FileSizeText(std::uint64_t size) {
+    char text[64];
+    if (size < 1024)
+        std::snprintf(text, sizeof text, "%llu Bytes", static_cast<unsigned long long>(size));
+    else if (size > 1048575)
+        std::snprintf(text, sizeof text, "%8.3f MB", static_cast<double>(size) / 1048576.0);
+    else
+        std::snprintf(text, sizeof text, "%3.3f KB", static_cast<double>(size) / 1024.0);
+    return text;
+}
+
+void TFileReader::SetFileName(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        throw Exception("Can not find file: " + path);
+    if (fs::file_size(path, error) == 0 || error)
+        throw Exception("The file is empty: " + path);
+    FileName = path;
+    if (NeedLineCount())
+        LineCount = CountFileLines(path);
+}
+
+void TFileReader::LogFileInfo() {
+    if (TDebugHelper::IsLogged(FileName))
+        return;
+    TLogger& log = TLog::Global();
+    log.Debug(FileName);
+    std::error_code error;
+    log.Debug(FileSizeText(fs::file_size(FileName, error)));
+    if (NeedLineCount())
+        log.Debug(std::to_string(LineCount) + " lines");
+    if (NeedLogFileContent())
+        log.Debug(FileSampleText(FileName, LineCount));
+    TDebugHelper::MarkLogged(FileName);
+}
+
+bool TFileReader::NeedLogFileContent() { return true; }
+
+bool TFileReader::NeedLineCount() { return true; }
+
+bool TFileReader::IsFileNameField(int index) const {
+    return FileNameAsColumn && index == static_cast<int>(FieldNames.size());
+}
+
+std::string TFileReader::GetFieldName(int index) {
+    if (IsFileNameField(index))
+        return "FileName";
+    return FieldNames.at(static_cast<std::size_t>(index));
+}
+
+std::string TFileReader::GetFieldValue(int index) {
+    if (!IsFileNameField(index))
+        return DoGetFieldValue(index);
+    return WithoutExt ? FileNameWithoutExt(FileName) : fs::path(FileName).filename().string();
+}
+
+int TFileReader::GetFieldCount() { return static_cast<int>(FieldNames.size()) + (FileNameAsColumn ? 1 : 0); }
+
+std::string TFileReader::GetDesc() { return "From File: " + FileName; }
+
+std::string TFileReader::GetBadFileName() {
+    const fs::path path(FileName);
+    const std::string ext = path.extension().string();
+    const bool sheet = ext == ".txt" || ext == ".xls" || ext == ".xlsx";
+    fs::path bad = path.parent_path() / (path.stem().string() + "_bad" + (sheet ? ".csv" : ".txt"));
+    return bad.string();
+}
+
+} // namespace tarnwick
