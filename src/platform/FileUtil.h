@@ -1,0 +1,17 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes for the small text files the
+// program keeps (INI files, the registry stand-in).
+#include <string>
+
+namespace tarnwick::platform {
+
+// Reads the whole file into `bytes`; false when it does not exist or cannot be read.
+bool readFileBytes(const std::string& path, std::string& bytes);
+
+// Replaces the file's content by `bytes` through a temporary file in the same
+// folder and a rename, so a reader never sees half a file. An existing file keeps
+// its permission bits, and a symbolic link keeps pointing at the file it names.
+// Throws Exception("Unable to write to <path>") when that fails.
+void writeFileAtomically(const std::string& path, const std::string& bytes);
+
+} // namespace tarnwick::platform
