@@ -1,0 +1,48 @@
+#pragma once
+// Downloads one URL into a file over HTTP(S). The file appears only when the
+// whole body of a successful response has arrived: an error status, a refused
+// redirect or a stop leaves the target untouched.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tarnwick {
+
+// What the downloader reports to; a window binds a progress bar, the command
+// line a monitor that shows nothing.
+class TDownloadMonitor {
+public:
+    virtual ~TDownloadMonitor() = default;
+    virtual void SetTotal(std::int64_t total) = 0;
+    virtual void SetPosition(std::int64_t position) = 0;
+    virtual void Finish(std::int64_t total) = 0;
+    virtual void Reset() = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+};
+
+class TFileDownloader {
+public:
+    // The monitor is not owned; none means no progress is shown.
+    void SetMonitor(TDownloadMonitor* monitor) { Monitor = monitor; }
+    // Called after every received piece, so a window can process its pending
+    // messages (and a stop request can arrive).
+    std::function<void()> ProcessMessages;
+
+    // GET url into path (replacing it). Throws tarnwick::Exception with the
+    // reason on any failure, including "Download Stopped." after Stop.
+    void Download(const std::string& url, const std::string& path);
+    // Ends a running transfer; safe from another thread.
+    void Stop() { Stopped = true; }
+
+private:
+    friend class TDownloadTransfer;
+    TDownloadMonitor* Monitor = nullptr;
+    std::atomic<bool> Stopped{false};
+};
+
+// Whether a redirect from one URL to the next may be followed: never from
+// https to anything but https.
+bool IsRedirectAllowed(const std::string& from, const std::string& to);
+
+} // namespace tarnwick

@@ -1,0 +1,123 @@
+#include "HttpTestServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <strings.h>
+
+namespace tarnwick::test {
+
+const std::string HttpTestServer::DataBody = "[{\"id\":505874924095815681,\"p\":1.50},{\"id\":2,\"p\":\"x\"}]\n";
+
+namespace {
+
+void SendAll(int socket, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+std::string Response(const std::string& status, const std::string& headers, const std::string& body) {
+    return "HTTP/1.1 " + status + "\r\nConnection: close\r\n" + headers +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string HexSize(std::size_t size) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%zx", size);
+    return text;
+}
+
+} // namespace
+
+HttpTestServer::HttpTestServer() {
+    Listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (Listener < 0 || bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(Listener, 8) != 0 || getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("test HTTP server cannot listen");
+    Port = ntohs(address.sin_port);
+    Thread = std::thread([this] { Run(); });
+}
+
+HttpTestServer::~HttpTestServer() {
+    shutdown(Listener, SHUT_RDWR);
+    Thread.join();
+    close(Listener);
+}
+
+std::string HttpTestServer::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(Port) + path;
+}
+
+std::string HttpTestServer::LastUserAgent() const {
+    std::lock_guard<std::mutex> guard(Lock);
+    return UserAgent;
+}
+
+void HttpTestServer::Run() {
+    for (;;) {
+        const int client = accept(Listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        Serve(client);
+        close(client);
+    }
+}
+
+void HttpTestServer::Serve(int client) {
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return;
+        request.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::size_t pathStart = request.find(' ') + 1;
+    const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
+    {
+        const std::size_t agent = request.find("User-Agent: ");
+        std::lock_guard<std::mutex> guard(Lock);
+        UserAgent = agent == std::string::npos ? "" : request.substr(agent + 12, request.find("\r\n", agent) - agent - 12);
+        // Leading blanks of a header value are not part of it.
+        UserAgent.erase(0, UserAgent.find_first_not_of(" \t"));
+    }
+
+    if (path == "/data.json") {
+        SendAll(client, Response("200 OK", "Content-Type: application/json\r\n", DataBody));
+    } else if (path == "/chunked.json") {
+        std::string reply = "HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n";
+        for (std::size_t at = 0; at < DataBody.size(); at += 10) {
+            const std::string piece = DataBody.substr(at, 10);
+            reply += HexSize(piece.size()) + "\r\n" + piece + "\r\n";
+        }
+        SendAll(client, reply + "0\r\n\r\n");
+    } else if (path == "/redirect") {
+        SendAll(client, Response("302 Found", "Location: /data.json\r\n", "moved"));
+    } else if (path == "/loop") {
+        SendAll(client, Response("302 Found", "Location: /loop\r\n", ""));
+    } else if (path == "/big") {
+        const std::string piece(65536, 'x');
+        SendAll(client, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(64 * piece.size()) +
+                            "\r\n\r\n");
+        for (int i = 0; i < 64; ++i)
+            SendAll(client, piece);
+    } else if (path == "/short") {
+        SendAll(client, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n[{\"a\":1}");
+    } else {
+        SendAll(client, Response("404 Not Found", "Content-Type: text/html\r\n", "<html>no such page</html>"));
+    }
+}
+
+} // namespace tarnwick::test

@@ -1,0 +1,42 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 (a free port) for the download tests.
+// It serves one connection at a time and closes each after its response.
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarnwick::test {
+
+class HttpTestServer {
+public:
+    HttpTestServer();
+    ~HttpTestServer();
+    HttpTestServer(const HttpTestServer&) = delete;
+    HttpTestServer& operator=(const HttpTestServer&) = delete;
+
+    std::string Url(const std::string& path) const;
+    // The User-Agent header of the last request.
+    std::string LastUserAgent() const;
+
+    // Paths served:
+    //   /data.json      200 with Content-Length, body DataBody
+    //   /chunked.json   200 with chunked transfer encoding, body DataBody in pieces
+    //   /redirect       302 to /data.json;  /loop  302 to itself
+    //   /missing        404 with an HTML error page
+    //   /big            200 with 4 MiB of "x", sent in pieces
+    //   /short          200 announcing more bytes than it sends
+    static const std::string DataBody;
+
+private:
+    void Run();
+    void Serve(int client);
+
+    int Listener = -1;
+    int Port = 0;
+    std::thread Thread;
+    mutable std::mutex Lock;
+    std::string UserAgent;
+};
+
+} // namespace tarnwick::test
