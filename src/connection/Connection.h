@@ -1,0 +1,79 @@
+#pragma once
+// The one database connection of a logon: its parameters, and the owner of the
+// libpq handle. Move-only. Text always travels as UTF-8 (client_encoding is set
+// on every connect), whatever the "UseUnicode" provider option says; the option
+// is only kept so that logons read and write it unchanged.
+//
+// Parameters left empty (port 0) are not passed to libpq, so the ordinary libpq
+// environment (PGHOST, PGPORT, PGUSER, PGDATABASE, PGPASSWORD, ~/.pgpass) fills
+// them in.
+//
+// All calls come from one thread, except Cancel, which another thread may call
+// while a statement runs.
+#include "connection/Result.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+struct pg_conn;
+struct pg_cancel;
+
+namespace tarnwick {
+
+class TConnection {
+public:
+    TConnection();
+    TConnection(TConnection&& other) noexcept;
+    TConnection& operator=(TConnection&& other) noexcept;
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+    ~TConnection();
+
+    std::string Server;
+    int Port = 0;
+    std::string Username;
+    std::string Password;
+    std::string Database;
+    bool LoginPrompt = false;   // kept for the logon's contract; a prompt is never shown
+
+    const std::string& ProviderName() const { return providerName_; }
+    void SetProviderName(std::string name) { providerName_ = std::move(name); }
+    // Provider options such as "UseUnicode", names compared without regard to case.
+    void SetProviderOption(const std::string& name, std::string value);
+    std::string ProviderOption(const std::string& name) const;
+
+    // Connects with the current parameters (closing an earlier session first).
+    // Fails with DatabaseException carrying libpq's message.
+    void Open();
+    void Close();
+    bool IsOpen() const;
+    // The server's version text; fails with "Connection is not connected" when closed.
+    std::string ServerVersion() const;
+
+    // Runs a statement without parameters and returns its result.
+    TResult Execute(const std::string& sql);
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Asks the server to stop the running statement; safe from another thread.
+    void Cancel();
+
+    // For the access layer's own classes (query, loader): the open handle, or a
+    // failure "Connection is not connected".
+    pg_conn* Handle() const;
+    // Turns a finished libpq result into a TResult, or throws DatabaseException
+    // with `statement`, "\r\n" and the server's message.
+    TResult CheckResult(pg_result* result, const std::string& statement) const;
+
+private:
+    pg_conn* conn_ = nullptr;
+    pg_cancel* cancel_ = nullptr;
+    std::string providerName_ = "PostgreSQL";
+    std::map<std::string, std::string> options_;   // keys lower-cased
+};
+
+} // namespace tarnwick
