@@ -1,0 +1,130 @@
+#pragma once
+// The JSON document model: a parsed document holds its text and a flat table of
+// values; a TJsonValue is a small borrowed handle into it. Plain values keep
+// their source characters (a number is exactly the text written), strings
+// without escapes are not copied, and a container's children are indexed so
+// that element and member access by position take constant time.
+//
+// Beyond strict JSON the parser accepts "//" and "/* */" comments between
+// tokens, and bare words that start with I, N or O (ISODate(...), NumberInt(...),
+// ObjectId(...) as written by document-database shells), read as strings.
+// When an object holds a member name twice, only the later member remains, in
+// its own place.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+enum class TJsonKind : std::uint8_t { Undefined, Null, Object, Array, String, Number, Boolean };
+
+class TJsonDocument;
+class TJsonParser;
+
+// A value of a parsed document, or no value (default-constructed). Valid while
+// its document lives and is not parsed again. Cheap to copy.
+class TJsonValue {
+public:
+    TJsonValue() = default;
+
+    bool Exists() const { return Doc != nullptr; }
+    explicit operator bool() const { return Exists(); }
+    // Undefined for no value.
+    TJsonKind Kind() const;
+    bool IsObject() const { return Kind() == TJsonKind::Object; }
+    bool IsArray() const { return Kind() == TJsonKind::Array; }
+
+    // Members of an object, elements of an array; 0 for anything else.
+    std::size_t Count() const;
+    // Element of an array by 0-based index; no value when out of range or no array.
+    TJsonValue Element(std::size_t index) const;
+    // Member of an object by 0-based index; empty name / no value when out of range.
+    std::string_view MemberName(std::size_t index) const;
+    TJsonValue MemberValue(std::size_t index) const;
+    // Member by exact name; on an array the name is read as a decimal index.
+    // No value when absent, not a number (arrays) or when this is no container.
+    TJsonValue Member(std::string_view name) const;
+
+    // Text of a plain value: the characters of a string (escapes resolved), a
+    // number exactly as written, "true"/"false", "null"; "undefined" for no
+    // value and an empty view for containers.
+    std::string_view View() const;
+    std::string Text() const { return std::string(View()); }
+
+    // Compact JSON (no white space added): numbers as written, no value as null,
+    // strings escaped with \b \t \n \f \r \" \/ \\ and \uXXXX (upper-case hex)
+    // for every other character below 32 or above 255.
+    std::string ToJson() const;
+    void AppendJson(std::string& out) const;
+
+private:
+    friend class TJsonDocument;
+class TJsonParser;
+    TJsonValue(const TJsonDocument* doc, std::uint32_t node) : Doc(doc), Node(node) {}
+    const TJsonDocument* Doc = nullptr;
+    std::uint32_t Node = 0;
+};
+
+// How much of the text one parse takes.
+enum class TJsonParseMode : std::uint8_t {
+    Whole,      // the text must hold one value; anything after it but white space and comments is an error
+    FirstValue  // parsing stops after the first complete value; StopOffset() tells where
+};
+
+class TJsonDocument {
+public:
+    // Deepest nesting of arrays and objects accepted; deeper text is an error, not a stack overflow.
+    static constexpr std::size_t MaxDepth = 1024;
+
+    TJsonDocument();
+    ~TJsonDocument();
+    TJsonDocument(const TJsonDocument&) = delete;
+    TJsonDocument& operator=(const TJsonDocument&) = delete;
+
+    // Parses UTF-8 text, replacing what the document held (its buffers are reused,
+    // so one document can parse many small texts without allocating). Empty or
+    // blank text (white space and comments only) gives no root value. Malformed
+    // text throws Exception("<reason>, at line L, col C (offset O)"), or
+    // "<reason>, at line 1, col C" on the first line; the document is then empty.
+    // Columns count characters, offsets bytes of the UTF-8 text, both from the start.
+    void Parse(std::string_view text, TJsonParseMode mode = TJsonParseMode::Whole);
+    // Reads a whole file and decodes it (byte-order mark, else UTF-16 by its zero
+    // bytes, else UTF-8 with Windows-1252 for lines that are not UTF-8), then Parse.
+    void ParseFile(const std::string& path, TJsonParseMode mode = TJsonParseMode::Whole);
+    void Clear();
+
+    TJsonValue Root() const;
+    // 0-based line index at which parsing of the first value stopped.
+    int StopLine() const;
+    // Byte offset in Text() just after the first value.
+    std::size_t StopOffset() const { return Stop; }
+    // The text that was parsed.
+    const std::string& Text() const { return Buffer; }
+
+private:
+    friend class TJsonValue;
+    friend class TJsonParser;
+
+    struct TNode {
+        TJsonKind Kind;
+        std::uint8_t Flags;   // Boolean: its value; String: bit 0 = text lives in Decoded
+        std::uint32_t A;      // String/Number: offset; Object/Array: first entry in Children
+        std::uint32_t B;      // String/Number: length; Object/Array: count
+    };
+    static constexpr std::uint8_t InDecoded = 1;
+
+    std::string_view NodeText(const TNode& node) const;
+    void ParseBuffer(TJsonParseMode mode);
+
+    std::string Buffer;                 // the parsed text
+    std::string Decoded;                // strings whose escapes were resolved
+    std::vector<TNode> Nodes;           // values in document order; the root is node 0
+    std::vector<std::uint32_t> Children;  // per container: node of each element, or of each member's name (its value follows it)
+    std::size_t Stop = 0;
+    std::unique_ptr<TJsonParser> Parser;  // kept so its work stacks are reused by the next Parse
+};
+
+} // namespace tarnwick

@@ -1,0 +1,406 @@
+#include "jsonsource/JsonParser.h"
+
+#include "platform/Exception.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace tarnwick {
+namespace {
+
+// Bytes that end the fast scan of a string: the closing quote, a backslash, a
+// control character (invalid inside a string, and the NUL past the end).
+constexpr std::array<bool, 256> kStringStop = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = true;
+    t['"'] = true;
+    t['\\'] = true;
+    return t;
+}();
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+constexpr bool IsWordChar(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+}
+
+std::uint32_t HashName(std::string_view s)
+{
+    std::uint32_t h = 2166136261u;
+    for (const char c : s)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+void TJsonParser::Fail(const char* reason, const char* at) const
+{
+    const std::size_t offset = static_cast<std::size_t>(at - Begin);
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (Begin[i] == '\n' || (Begin[i] == '\r' && Begin[i + 1] != '\n')) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    std::size_t col = 1;   // in characters: UTF-8 continuation bytes do not count
+    for (std::size_t i = lineStart; i < offset; ++i)
+        col += (static_cast<unsigned char>(Begin[i]) & 0xC0) != 0x80;
+    std::string message = std::string(reason) + ", at line " + std::to_string(line) + ", col " + std::to_string(col);
+    if (line > 1)
+        message += " (offset " + std::to_string(offset) + ")";
+    throw Exception(message);
+}
+
+void TJsonParser::SkipSpace()
+{
+    for (;;) {
+        while (IsSpace(*P))
+            ++P;
+        if (*P != '/' || (P[1] != '/' && P[1] != '*'))
+            return;
+        SkipComment();
+    }
+}
+
+void TJsonParser::SkipComment()
+{
+    const char* start = P;
+    if (P[1] == '/') {
+        const void* lf = std::memchr(P, '\n', static_cast<std::size_t>(End - P));
+        P = lf ? static_cast<const char*>(lf) : End;
+        return;
+    }
+    for (P += 2; P + 1 < End; ++P) {
+        if (P[0] == '*' && P[1] == '/') {
+            P += 2;
+            return;
+        }
+    }
+    Fail("Unterminated comment", start);
+}
+
+std::uint32_t TJsonParser::AddNode(TJsonKind kind, std::uint8_t flags, std::uint32_t a, std::uint32_t b)
+{
+    Doc.Nodes.push_back({kind, flags, a, b});
+    return static_cast<std::uint32_t>(Doc.Nodes.size() - 1);
+}
+
+std::uint32_t TJsonParser::ReadHex4(const char* at) const
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = at[i];
+        v <<= 4;
+        if (IsDigit(c)) v |= static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f') v |= static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') v |= static_cast<std::uint32_t>(c - 'A' + 10);
+        else Fail("Invalid \\u escape in string", at - 2);
+    }
+    return v;
+}
+
+void TJsonParser::ParseString()
+{
+    const char* open = P;
+    const char* start = ++P;
+    while (!kStringStop[static_cast<unsigned char>(*P)])
+        ++P;
+    if (*P == '"') {
+        AddNode(TJsonKind::String, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(P - start));
+        ++P;
+        return;
+    }
+    // Escapes: the resolved text goes to the document's side buffer, the input stays as it is.
+    std::string& out = Doc.Decoded;
+    const std::size_t outStart = out.size();
+    out.append(start, P);
+    for (;;) {
+        const char c = *P;
+        if (c == '"')
+            break;
+        if (P >= End)
+            Fail("Unterminated string", open);
+        if (static_cast<unsigned char>(c) < 0x20)
+            Fail("Control character in string", P);
+        if (c != '\\') {
+            const char* run = P;
+            while (!kStringStop[static_cast<unsigned char>(*P)])
+                ++P;
+            out.append(run, P);
+            continue;
+        }
+        const char* esc = P;
+        switch (P[1]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            char32_t cp = ReadHex4(P + 2);
+            if (cp >= 0xDC00 && cp <= 0xDFFF)
+                Fail("Unpaired surrogate in \\u escape", esc);
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (P[6] != '\\' || P[7] != 'u')
+                    Fail("Unpaired surrogate in \\u escape", esc);
+                const char32_t low = ReadHex4(P + 8);
+                if (low < 0xDC00 || low > 0xDFFF)
+                    Fail("Unpaired surrogate in \\u escape", esc);
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                P += 6;
+            }
+            platform::appendUtf8(out, cp);
+            P += 4;
+            break;
+        }
+        default:
+            Fail("Invalid escape in string", esc);
+        }
+        P += 2;
+    }
+    ++P;
+    AddNode(TJsonKind::String, TJsonDocument::InDecoded, static_cast<std::uint32_t>(outStart),
+            static_cast<std::uint32_t>(out.size() - outStart));
+}
+
+void TJsonParser::ParseNumber()
+{
+    const char* start = P;
+    if (*P == '-')
+        ++P;
+    if (*P == '0') {
+        ++P;
+    } else if (IsDigit(*P)) {
+        while (IsDigit(*P))
+            ++P;
+    } else {
+        Fail("Invalid number", start);
+    }
+    if (*P == '.') {
+        ++P;
+        if (!IsDigit(*P))
+            Fail("Invalid number", start);
+        while (IsDigit(*P))
+            ++P;
+    }
+    if (*P == 'e' || *P == 'E') {
+        ++P;
+        if (*P == '+' || *P == '-')
+            ++P;
+        if (!IsDigit(*P))
+            Fail("Invalid number", start);
+        while (IsDigit(*P))
+            ++P;
+    }
+    if (IsWordChar(*P) || *P == '+' || *P == '-')
+        Fail("Invalid number", start);
+    AddNode(TJsonKind::Number, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(P - start));
+}
+
+void TJsonParser::ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags)
+{
+    if (static_cast<std::size_t>(End - P) < word.size() || std::memcmp(P, word.data(), word.size()) != 0 ||
+        IsWordChar(P[word.size()]))
+        Fail("Invalid literal", P);
+    P += word.size();
+    AddNode(kind, flags, 0, 0);
+}
+
+// A shell word such as NumberLong(12) or ISODate("2020-01-02"): every character up
+// to the next "," or "}" outside its parentheses; a "]" ends it only after a
+// parenthesised part, so that [NaN] stays malformed rather than a string "NaN".
+void TJsonParser::ParseBareWord()
+{
+    const char* start = P;
+    int depth = 0;
+    bool parenthesised = false;
+    for (; P < End; ++P) {
+        const char c = *P;
+        if (depth == 0 && (c == ',' || c == '}' || (c == ']' && parenthesised)))
+            break;
+        if (c == '(') {
+            ++depth;
+            parenthesised = true;
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        } else if (c == '"' && depth > 0) {
+            for (++P; P < End && *P != '"'; ++P)
+                P += (*P == '\\' && P + 1 < End);
+            if (P >= End)
+                Fail("Unterminated string", start);
+        }
+    }
+    const char* stop = P;
+    while (stop > start && IsSpace(stop[-1]))
+        --stop;
+    AddNode(TJsonKind::String, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(stop - start));
+}
+
+void TJsonParser::OpenContainer(bool isObject)
+{
+    if (Stack.size() >= TJsonDocument::MaxDepth)
+        Fail("Nesting deeper than 1024 levels", P);
+    const std::uint32_t node = AddNode(isObject ? TJsonKind::Object : TJsonKind::Array, 0, 0, 0);
+    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject});
+    ++P;
+}
+
+void TJsonParser::CloseContainer()
+{
+    const TFrame frame = Stack.back();
+    Stack.pop_back();
+    if (frame.IsObject)
+        DropEarlierDuplicates(frame.PendingStart);
+    auto& node = Doc.Nodes[frame.Node];
+    node.A = static_cast<std::uint32_t>(Doc.Children.size());
+    node.B = static_cast<std::uint32_t>(Pending.size() - frame.PendingStart);
+    Doc.Children.insert(Doc.Children.end(), Pending.begin() + frame.PendingStart, Pending.end());
+    Pending.resize(frame.PendingStart);
+    ++P;
+}
+
+// Of members sharing a name only the last stays, at its own position. Names are
+// hashed first; only equal hashes are compared as text.
+void TJsonParser::DropEarlierDuplicates(std::uint32_t start)
+{
+    const std::size_t n = Pending.size() - start;
+    if (n < 2)
+        return;
+    auto name = [&](std::size_t i) { return Doc.NodeText(Doc.Nodes[Pending[start + i]]); };
+    constexpr std::uint32_t Dropped = std::numeric_limits<std::uint32_t>::max();
+    bool anyDropped = false;
+    Scratch.resize(n);
+    std::uint64_t bloom[4] = {0, 0, 0, 0};
+    bool maybeDuplicate = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Scratch[i] = HashName(name(i));
+        std::uint64_t& word = bloom[(Scratch[i] >> 6) & 3];
+        const std::uint64_t bit = std::uint64_t{1} << (Scratch[i] & 63);
+        maybeDuplicate |= (word & bit) != 0;
+        word |= bit;
+    }
+    if (!maybeDuplicate)
+        return;
+    if (n <= 32) {
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                if (Scratch[i] == Scratch[j] && name(i) == name(j)) {
+                    Pending[start + i] = Dropped;
+                    anyDropped = true;
+                    break;
+                }
+            }
+        }
+    } else {
+        std::vector<std::uint64_t> order(n);   // large keyed maps only: (hash, position) sorted
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = (std::uint64_t{Scratch[i]} << 32) | i;
+        std::sort(order.begin(), order.end());
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = order[k] & 0xFFFFFFFFu;
+            for (std::size_t m = k + 1; m < n && (order[m] >> 32) == (order[k] >> 32); ++m) {
+                if (name(order[m] & 0xFFFFFFFFu) == name(i)) {   // a later position with the same name
+                    Pending[start + i] = Dropped;
+                    anyDropped = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (anyDropped)
+        Pending.erase(std::remove(Pending.begin() + start, Pending.end(), Dropped), Pending.end());
+}
+
+void TJsonParser::Run(TJsonParseMode mode)
+{
+    Begin = Doc.Buffer.data();
+    End = Begin + Doc.Buffer.size();   // *End is the string's terminating NUL: a sentinel for every scan
+    P = Begin;
+    Stack.clear();
+    Pending.clear();
+    SkipSpace();
+    if (P == End) {
+        Doc.Stop = Doc.Buffer.size();
+        return;
+    }
+    enum class TState { Value, AfterValue, Key } state = TState::Value;
+    for (;;) {
+        switch (state) {
+        case TState::Value:
+            if (!Stack.empty() && !Stack.back().IsObject)
+                Pending.push_back(static_cast<std::uint32_t>(Doc.Nodes.size()));
+            switch (*P) {
+            case '{':
+            case '[': {
+                const bool isObject = *P == '{';
+                OpenContainer(isObject);
+                SkipSpace();
+                if (*P == (isObject ? '}' : ']')) {
+                    CloseContainer();
+                    state = TState::AfterValue;
+                } else {
+                    state = isObject ? TState::Key : TState::Value;
+                }
+                continue;
+            }
+            case '"': ParseString(); break;
+            case '-': case '0': case '1': case '2': case '3': case '4':
+            case '5': case '6': case '7': case '8': case '9': ParseNumber(); break;
+            case 't': ParseLiteral("true", TJsonKind::Boolean, 1); break;
+            case 'f': ParseLiteral("false", TJsonKind::Boolean, 0); break;
+            case 'n': ParseLiteral("null", TJsonKind::Null, 0); break;
+            case 'I': case 'N': case 'O': ParseBareWord(); break;
+            default: Fail(P >= End ? "Unexpected end of text" : "Unexpected character", P);
+            }
+            state = TState::AfterValue;
+            continue;
+        case TState::AfterValue: {
+            if (Stack.empty())
+                break;
+            SkipSpace();
+            const bool isObject = Stack.back().IsObject;
+            if (*P == ',') {
+                ++P;
+                SkipSpace();
+                state = isObject ? TState::Key : TState::Value;
+            } else if (*P == (isObject ? '}' : ']')) {
+                CloseContainer();
+            } else {
+                Fail(P >= End ? "Unexpected end of text" : isObject ? "Expected ',' or '}'" : "Expected ',' or ']'", P);
+            }
+            continue;
+        }
+        case TState::Key:
+            if (*P != '"')
+                Fail(P >= End ? "Unexpected end of text" : "Expected a member name in double quotation marks", P);
+            Pending.push_back(static_cast<std::uint32_t>(Doc.Nodes.size()));
+            ParseString();
+            SkipSpace();
+            if (*P != ':')
+                Fail(P >= End ? "Unexpected end of text" : "Expected ':'", P);
+            ++P;
+            SkipSpace();
+            state = TState::Value;
+            continue;
+        }
+        break;
+    }
+    Doc.Stop = static_cast<std::size_t>(P - Begin);
+    if (mode == TJsonParseMode::Whole) {
+        SkipSpace();
+        if (P != End)
+            Fail("Unexpected text after the JSON value", P);
+    }
+}
+
+} // namespace tarnwick
