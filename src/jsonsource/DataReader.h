@@ -36,7 +36,7 @@ public:
     virtual std::string GetFieldValue(int index) = 0;
     // The value handed to the writer; the same as GetFieldValue unless a reader cleans it.
     virtual std::string FilteredValue(int index);
-    // The rows the reader will deliver; meaningless when IsTotalRowsUnknown.
+    // The rows the reader will deliver; -1 when IsTotalRowsUnknown.
     virtual int GetTotalRows() = 0;
     virtual int GetFieldCount() = 0;
     virtual bool IsTotalRowsUnknown();

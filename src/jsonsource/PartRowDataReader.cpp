@@ -7,6 +7,8 @@
 namespace tarnwick {
 
 int TPartRowDataReader::GetTotalRows() {
+    if (Source->IsTotalRowsUnknown())
+        return -1;
     const int total = Source->GetTotalRows() + 1 - StartRow;
     return std::max(0, std::min(total, MaxRows));
 }

@@ -34,7 +34,7 @@ public:
             }
     }
     int GetRowNo() override { return Index + 1; }
-    int GetTotalRows() override { return Unknown ? 0 : Rows; }
+    int GetTotalRows() override { return Unknown ? -1 : Rows; }
     bool IsTotalRowsUnknown() override { return Unknown; }
     std::string ClassName() const override { return "TRowsReader"; }
 
@@ -185,6 +185,8 @@ TEST(PartRowDataReader, DeliversExactlyTheRowsOfTheWindow) {
         TRowsReader source(c.rows, c.unknown);
         TPartRowDataReader reader(&source, c.start, c.max);
         EXPECT_EQ(reader.IsTotalRowsUnknown(), c.unknown);
+        if (c.unknown)
+            EXPECT_EQ(reader.GetTotalRows(), -1);
         EXPECT_EQ(Walk(reader), c.expected) << c.start << "/" << c.max << (c.unknown ? " unknown" : "");
     }
 }

@@ -1,0 +1,73 @@
+#include "jsonsource/FolderScanner.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tarnwick {
+namespace {
+
+std::vector<std::string> Sorted(std::vector<std::string> files, std::size_t from, std::size_t to) {
+    std::sort(files.begin() + static_cast<long>(from), files.begin() + static_cast<long>(to));
+    return files;
+}
+
+TEST(FolderScanner, KeepsOnlyTheExactExtension) {
+    test::TempDir dir;
+    for (const char* name : {"a.json", "b.JSON", "c.json.bak", "d.txt", ".DS_Store", "noext"})
+        dir.write(name, "{}");
+    struct Case {
+        const char* filter;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"*.json", {"a.json"}},
+        {"*.*", {"a.json", "b.JSON", "c.json.bak", "d.txt", "noext"}},
+        {"*", {"a.json", "b.JSON", "c.json.bak", "d.txt", "noext"}},
+        {"a*.json", {"a.json"}},
+    };
+    for (const Case& c : cases) {
+        TFolderScanner scanner;
+        scanner.Folder = dir.path() + "/";
+        scanner.Filter = c.filter;
+        scanner.Scan();
+        std::vector<std::string> expected;
+        for (const std::string& name : c.names)
+            expected.push_back(dir.path() + "/" + name);
+        std::sort(scanner.Files.begin(), scanner.Files.end());
+        EXPECT_EQ(scanner.Files, expected) << c.filter;
+        EXPECT_EQ(scanner.Count, static_cast<int>(expected.size()));
+    }
+}
+
+TEST(FolderScanner, RecursiveListsAFoldersFilesBeforeItsSubFoldersAndSkipsEmptyFirstFile) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("sub/deeper"));
+    dir.write("empty.json", "");
+    dir.write("b.json", "{}");
+    dir.write("sub/c.json", "{}");
+    dir.write("sub/deeper/d.json", "{}");
+    TFolderScanner scanner;
+    scanner.Folder = dir.path() + "/";
+    scanner.Filter = "*.json";
+    scanner.Recursive = true;
+    scanner.Scan();
+    const std::string root = dir.path() + "/";
+    EXPECT_EQ(Sorted(scanner.Files, 0, 2),
+              (std::vector<std::string>{root + "b.json", root + "empty.json", root + "sub/c.json",
+                                        root + "sub/deeper/d.json"}));
+    EXPECT_EQ(scanner.Count, 4);
+    EXPECT_EQ(scanner.FirstFile, root + "b.json");
+
+    scanner.Reset();
+    scanner.Recursive = false;
+    scanner.Folder = root + "sub/";
+    scanner.Scan();
+    EXPECT_EQ(scanner.Files, std::vector<std::string>{root + "sub/c.json"});
+}
+
+} // namespace
+} // namespace tarnwick
