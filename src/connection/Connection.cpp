@@ -127,6 +127,26 @@ void TConnection::Close()
 
 bool TConnection::IsOpen() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
+std::string TConnection::EffectiveServer() const
+{
+    return Server.empty() && conn_ ? PQhost(conn_) : Server;
+}
+
+int TConnection::EffectivePort() const
+{
+    return Port <= 0 && conn_ ? std::atoi(PQport(conn_)) : Port;
+}
+
+std::string TConnection::EffectiveUsername() const
+{
+    return Username.empty() && conn_ ? PQuser(conn_) : Username;
+}
+
+std::string TConnection::EffectiveDatabase() const
+{
+    return Database.empty() && conn_ ? PQdb(conn_) : Database;
+}
+
 pg_conn* TConnection::Handle() const
 {
     if (!conn_)

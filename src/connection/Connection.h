@@ -48,6 +48,13 @@ public:
     void Open();
     void Close();
     bool IsOpen() const;
+    // What the open session really uses: the field when it was set, else what
+    // libpq took from the environment. The field as set while closed.
+    std::string EffectiveServer() const;
+    int EffectivePort() const;
+    std::string EffectiveUsername() const;
+    std::string EffectiveDatabase() const;
+
     // The server's version text; fails with "Connection is not connected" when closed.
     std::string ServerVersion() const;
 

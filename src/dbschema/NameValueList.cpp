@@ -1,0 +1,56 @@
+#include "dbschema/NameValueList.h"
+
+#include <strings.h>
+
+namespace tarnwick {
+
+int TNameValueList::IndexOfName(const std::string& name) const
+{
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (strcasecmp(entries_[i].first.c_str(), name.c_str()) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string TNameValueList::Value(const std::string& name) const
+{
+    const int index = IndexOfName(name);
+    return index < 0 ? std::string() : entries_[static_cast<std::size_t>(index)].second;
+}
+
+void TNameValueList::SetValue(const std::string& name, std::string value)
+{
+    const int index = IndexOfName(name);
+    if (index < 0)
+        entries_.emplace_back(name, std::move(value));
+    else
+        entries_[static_cast<std::size_t>(index)].second = std::move(value);
+}
+
+void TNameValueList::Remove(const std::string& name)
+{
+    const int index = IndexOfName(name);
+    if (index >= 0)
+        entries_.erase(entries_.begin() + index);
+}
+
+std::vector<std::string> TNameValueList::Names() const
+{
+    std::vector<std::string> names;
+    names.reserve(entries_.size());
+    for (const Entry& entry : entries_)
+        names.push_back(entry.first);
+    return names;
+}
+
+std::vector<std::string> TNameValueList::Lines() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(entries_.size());
+    for (const Entry& entry : entries_)
+        lines.push_back(entry.first + "=" + entry.second);
+    return lines;
+}
+
+} // namespace tarnwick

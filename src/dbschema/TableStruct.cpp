@@ -1,0 +1,96 @@
+#include "dbschema/TableStruct.h"
+
+#include "dbschema/DBDictionary.h"
+#include "log/Log.h"
+#include "platform/Exception.h"
+
+namespace tarnwick {
+
+void TTableStruct::SetDBType(const std::string& type)
+{
+    if (type == dbType_)
+        return;
+    dbType_ = type;
+}
+
+void TTableStruct::Clear()
+{
+    Schema.clear();
+    TableName.clear();
+    LoadType = "Replace";
+    UpdateKey.clear();
+    DestFieldNames.clear();
+    AllFields.clear();
+    FieldDBTypes.Clear();
+    FieldTypes.clear();
+    DateFormats.Clear();
+    NullValues.Clear();
+    NumericFields.clear();
+}
+
+std::vector<std::string> TTableStruct::GetFieldTypeNames() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(DestFieldNames.size());
+    for (const std::string& name : DestFieldNames) {
+        const auto found = FieldTypes.find(name);
+        if (found == FieldTypes.end())
+            throw Exception("TTableStruct.GetFieldTypeNames: no field type for " + name);
+        lines.push_back(name + "=" + FieldTypeName(found->second));
+    }
+    return lines;
+}
+
+bool TTableStruct::IsDateTimeField(const std::string& name) const
+{
+    const auto found = FieldTypes.find(name);
+    return found != FieldTypes.end() && IsDateTimeFieldType(found->second);
+}
+
+void TTableStruct::CheckSampleColumn(const char* operation, const std::string& name, std::size_t index,
+                                     const TSampleRows& rows)
+{
+    const std::size_t columnCount = rows.empty() ? 0 : rows.front().size();
+    if (index >= columnCount)
+        throw Exception(std::string(operation) + ", FieldName: " + name + " FieldIndex: " + std::to_string(index)
+                        + " > " + " Source Column Count: " + std::to_string(columnCount) + " - 1");
+}
+
+void TDBTableStruct::SetFactory(TDBSchemaSource* factory)
+{
+    factory_ = factory;
+    if (factory_)
+        SetDBType(factory_->GetDBType());
+}
+
+void TDBTableStruct::FillStruct()
+{
+    if (!factory_)
+        throw Exception("TDBTableStruct.FillStruct: no database factory");
+    TLogger& log = TLog::Global();
+    log.Info("TDBTableStruct.FillStruct, DBType: " + DBType());
+    TDBDictionary& dictionary = factory_->GetDictionary();
+    FieldDBTypes = dictionary.GetDBFieldTypes(Schema, TableName);
+    log.Info("TDBTableStruct.FillStruct, GetFieldDBTypes: " + Schema + "." + TableName);
+    FetchFieldNamesAndTypes(dictionary);
+}
+
+void TDBTableStruct::FetchFieldNamesAndTypes(TDBDictionary& dictionary)
+{
+    AllFields.clear();
+    DestFieldNames.clear();
+    FieldTypes.clear();
+    const std::string sql = dictionary.GetEmptySelectSql(Schema, TableName);
+    if (!dictionary.Connection())
+        throw Exception("TDBTableStruct.FillStruct: no connection");
+    const TResult result = dictionary.Connection()->Execute(sql);
+    for (int i = 0; i < result.FieldCount(); ++i) {
+        const std::string name = result.FieldName(i);
+        AllFields.push_back(name);
+        DestFieldNames.push_back(name);
+        FieldTypes[name] = result.FieldType(i);
+    }
+    TLog::Global().Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
+}
+
+} // namespace tarnwick
