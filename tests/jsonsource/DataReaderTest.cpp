@@ -185,8 +185,9 @@ TEST(PartRowDataReader, DeliversExactlyTheRowsOfTheWindow) {
         TRowsReader source(c.rows, c.unknown);
         TPartRowDataReader reader(&source, c.start, c.max);
         EXPECT_EQ(reader.IsTotalRowsUnknown(), c.unknown);
-        if (c.unknown)
+        if (c.unknown) {
             EXPECT_EQ(reader.GetTotalRows(), -1);
+        }
         EXPECT_EQ(Walk(reader), c.expected) << c.start << "/" << c.max << (c.unknown ? " unknown" : "");
     }
 }

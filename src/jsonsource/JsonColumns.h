@@ -1,0 +1,76 @@
+#pragma once
+// How JSON records become columns: gathering the column names of records
+// (nested objects spread to a depth, joined by "."), and laying out one
+// record's values by column.
+#include "jsonsource/JsonDocument.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tarnwick {
+
+// Gathers column names from a value, spreading objects `depth` levels deep.
+// Arrays of objects contribute the names met in their first ten elements,
+// merged without regard to case in order of first appearance.
+class TJsonColumnCollector {
+public:
+    // The column name of a record that is not an object (the data item's name).
+    std::string ItemName;
+    // Paths of arrays of objects met on the way: the choices for RecordOn.
+    std::vector<std::string> RecordOnChoices;
+
+    std::vector<std::string> Collect(TJsonValue value, int depth);
+
+private:
+    void Collect(const std::string& prefix, TJsonValue value, int depth, std::vector<std::string>& names);
+};
+
+// Column name to index: the exact name first; a name that no column has
+// exactly falls back to the first column equal to it without regard to case.
+class TJsonColumnIndex {
+public:
+    void Build(const std::vector<std::string>& names);
+    // -1 when no column fits; `exact` tells how it was found.
+    int Find(std::string_view name, bool& exact) const;
+
+private:
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, int, THash, std::equal_to<>> Exact;
+    std::unordered_map<std::string, int, THash, std::equal_to<>> Folded;
+    mutable std::string FoldBuffer;
+};
+
+// The texts of one record (or sub-row), one slot per column. A value stored
+// under a column's exact name wins over one that reached it by case folding.
+class TJsonRowValues {
+public:
+    void Reset(std::size_t columns);
+    bool Has(int column) const { return State[static_cast<std::size_t>(column)] != Absent; }
+    const std::string& Text(int column) const { return Texts[static_cast<std::size_t>(column)]; }
+
+    // Spreads a value into the slots: objects member by member to `depth`
+    // levels; below the top level an array of objects gives its first element.
+    void Spread(const TJsonColumnIndex& columns, const std::string& itemName, const std::string& prefix,
+                TJsonValue value, int depth, bool topLevel);
+
+private:
+    enum : unsigned char { Absent, Folded, Exact };
+    void Store(const TJsonColumnIndex& columns, std::string_view name, TJsonValue value);
+    void SpreadInto(const TJsonColumnIndex& columns, const std::string& itemName, TJsonValue value, int depth,
+                    bool topLevel);
+
+    std::vector<std::string> Texts;
+    std::vector<unsigned char> State;
+    std::string Key;  // the name being built, reused between values
+};
+
+// The text of a value as a column shows it: plain values as written (strings
+// with escapes resolved), objects and arrays as compact JSON.
+void AppendValueText(TJsonValue value, std::string& out);
+
+} // namespace tarnwick

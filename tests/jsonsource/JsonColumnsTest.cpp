@@ -1,0 +1,105 @@
+#include "jsonsource/JsonColumns.h"
+#include "jsonsource/JsonDataItemPath.h"
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Column names and the rows of the records of an array, as the reader lays them out.
+struct Laid {
+    Names Columns;
+    std::vector<Names> Rows;
+};
+
+Laid Lay(const std::string& json, int depth) {
+    TJsonDocument doc;
+    doc.Parse(json);
+    TJsonColumnCollector collector;
+    collector.ItemName = "data";
+    Laid laid;
+    laid.Columns = collector.Collect(doc.Root(), depth);
+    TJsonColumnIndex index;
+    index.Build(laid.Columns);
+    TJsonRowValues values;
+    const bool array = doc.Root().IsArray() && doc.Root().Element(0).IsObject();
+    const std::size_t records = array ? doc.Root().Count() : 1;
+    for (std::size_t r = 0; r < records; ++r) {
+        values.Reset(laid.Columns.size());
+        values.Spread(index, "data", "", array ? doc.Root().Element(r) : doc.Root(), depth, true);
+        Names row;
+        for (int c = 0; c < static_cast<int>(laid.Columns.size()); ++c)
+            row.push_back(values.Has(c) ? values.Text(c) : "");
+        laid.Rows.push_back(row);
+    }
+    return laid;
+}
+
+const char* const People = R"([
+  {"id": 1, "name": "Ann", "tags": ["a", "b"], "addr": {"city": "Oslo", "zip": "0150"}},
+  {"id": 2, "name": null, "extra": true}
+])";
+
+TEST(JsonColumns, ColumnsInOrderOfFirstAppearanceAndNestedObjectsSpreadToTheDepth) {
+    const Laid level1 = Lay(People, 1);
+    EXPECT_EQ(level1.Columns, (Names{"id", "name", "tags", "addr", "extra"}));
+    EXPECT_EQ(level1.Rows[0], (Names{"1", "Ann", R"(["a","b"])", R"({"city":"Oslo","zip":"0150"})", ""}));
+    EXPECT_EQ(level1.Rows[1], (Names{"2", "null", "", "", "true"}));
+
+    const Laid level2 = Lay(People, 2);
+    EXPECT_EQ(level2.Columns, (Names{"id", "name", "tags", "addr.city", "addr.zip", "extra"}));
+    EXPECT_EQ(level2.Rows[0], (Names{"1", "Ann", R"(["a","b"])", "Oslo", "0150", ""}));
+}
+
+TEST(JsonColumns, NumbersAndTextsKeepTheirCharacters) {
+    const Laid laid = Lay(R"({"id": 505874924095815681, "p": 1.50, "e": 1e400, "s": "a\"b\u00e9/",)"
+                          R"( "n": {"t": "中/x"}})", 1);
+    EXPECT_EQ(laid.Columns, (Names{"id", "p", "e", "s", "n"}));
+    EXPECT_EQ(laid.Rows[0], (Names{"505874924095815681", "1.50", "1e400", "a\"b\u00e9/", R"({"t":"\u4E2D\/x"})"}));
+}
+
+TEST(JsonColumns, NamesDifferingInCaseKeepTheirOwnValues) {
+    // One object: two columns, each with its own value.
+    const Laid single = Lay(R"({"Name": "upper", "name": "lower"})", 1);
+    EXPECT_EQ(single.Columns, (Names{"Name", "name"}));
+    EXPECT_EQ(single.Rows[0], (Names{"upper", "lower"}));
+    // Elements of an array: one column, named as first met; a record without the
+    // exact name is matched without regard to case.
+    const Laid array = Lay(R"([{"Name": "a"}, {"name": "b"}, {"NAME": "c", "Name": "d"}])", 1);
+    EXPECT_EQ(array.Columns, (Names{"Name"}));
+    EXPECT_EQ(array.Rows[1], (Names{"b"}));
+    EXPECT_EQ(array.Rows[2], (Names{"d"}));
+}
+
+TEST(JsonColumns, ArrayOfPlainValuesIsOneColumnNamedAfterTheItem) {
+    const Laid laid = Lay("[1, 2, 3]", 1);
+    EXPECT_EQ(laid.Columns, (Names{"data"}));
+    EXPECT_EQ(laid.Rows[0], (Names{"[1,2,3]"}));
+}
+
+TEST(JsonDataItemPath, ComponentsAndTableNames) {
+    const auto components = ParseDataItemPath(" {}|data^0^2|items ");
+    ASSERT_EQ(components.size(), 3u);
+    EXPECT_TRUE(components[0].IsRootLabel());
+    EXPECT_EQ(components[1].Name, "data");
+    EXPECT_EQ(components[1].Label, "data^0^2");
+    EXPECT_EQ(components[1].Indexes, (std::vector<int>{0, 2}));
+    EXPECT_EQ(components[2].Label, "items");
+    const auto start = ParseDataItemPath("[]^3");
+    EXPECT_FALSE(start[0].SelectsMember());
+    EXPECT_EQ(start[0].Indexes, std::vector<int>{3});
+    EXPECT_THROW(ParseDataItemPath("{}|a^x"), Exception);
+
+    const std::pair<const char*, const char*> names[] = {
+        {"{}|orders", "orders"}, {"{}|orders^0", "order"}, {"{}|Categories^0", "category"},
+        {"data", "data"},        {"{}|a|Status^1", "Statu"},
+    };
+    for (const auto& [path, table] : names)
+        EXPECT_EQ(TableNameFromDataItem(path), table) << path;
+}
+
+} // namespace
+} // namespace tarnwick
