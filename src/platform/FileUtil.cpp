@@ -82,3 +82,20 @@ void writeFileAtomically(const std::string& path, const std::string& bytes)
 }
 
 } // namespace tarnwick::platform
+
+namespace tarnwick::platform {
+
+bool isSameFile(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code ea, eb;
+    const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+    const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+    if (!ea && !eb && ca == cb)
+        return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+} // namespace tarnwick::platform

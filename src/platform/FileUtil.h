@@ -15,3 +15,12 @@ bool readFileBytes(const std::string& path, std::string& bytes);
 void writeFileAtomically(const std::string& path, const std::string& bytes);
 
 } // namespace tarnwick::platform
+
+namespace tarnwick::platform {
+
+// Whether two names denote one file: equal canonical paths (".", "..", symbolic
+// links and relative names resolved), or, when both exist, the same file on disk
+// (hard links). Empty names never denote a file.
+bool isSameFile(const std::string& a, const std::string& b);
+
+} // namespace tarnwick::platform
