@@ -68,6 +68,9 @@ class TJsonParser;
     std::uint32_t Node = 0;
 };
 
+// The reason of the error raised when text follows the value in Whole mode.
+inline constexpr std::string_view JsonTrailingTextReason = "Unexpected text after the JSON value";
+
 // How much of the text one parse takes.
 enum class TJsonParseMode : std::uint8_t {
     Whole,      // the text must hold one value; anything after it but white space and comments is an error

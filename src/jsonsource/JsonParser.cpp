@@ -399,7 +399,7 @@ void TJsonParser::Run(TJsonParseMode mode)
     if (mode == TJsonParseMode::Whole) {
         SkipSpace();
         if (P != End)
-            Fail("Unexpected text after the JSON value", P);
+            Fail(JsonTrailingTextReason.data(), P);
     }
 }
 

@@ -1,0 +1,78 @@
+#pragma once
+// Reads a text file of any size line by line, a block at a time, so memory
+// stays at about one block however large the file is. Lines break at CR, LF or
+// CR LF; a line longer than a block is still handed out whole. Lines are cut
+// in the file's own bytes and decoded one by one, so a multi-byte character is
+// never split, and one bad byte makes only its own line fall back to
+// Windows-1252.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+class TBlockTextReader {
+public:
+    static constexpr std::size_t BlockSize = 4194304;
+
+    TBlockTextReader() = default;
+    ~TBlockTextReader();
+    TBlockTextReader(const TBlockTextReader&) = delete;
+    TBlockTextReader& operator=(const TBlockTextReader&) = delete;
+
+    // Opens the file (closing any previous one), reads its byte-order mark,
+    // selects "Auto Detect" and positions at byte 0.
+    // Throws Exception("Cannot open file \"<path>\"").
+    void OpenFile(const std::string& path);
+    // "Auto Detect" or empty: by byte-order mark, else UTF-16 by its zero bytes,
+    // else 8-bit text. Any other name as in TextFile.h. Rewinds.
+    void SetEncoding(const std::string& name);
+    // Reading starts at this byte offset (a byte-order mark there is skipped). Rewinds.
+    void SetStartPosition(std::int64_t offset);
+    // Back to the start position with no line buffered and LineNo 0.
+    void Rewind();
+    // A further line exists.
+    bool HasMoreLines();
+    // Makes the next line current (empty when none is left) and counts it in
+    // LineNo; returns false when no line was left.
+    bool ReadLine();
+    // The line read last; valid until the next ReadLine, Rewind or CloseFile.
+    std::string_view CurrentLine() const { return Current; }
+    // Lines read since OpenFile or Rewind.
+    int LineNo() const { return Lines; }
+    void CloseFile();
+
+    const std::string& FileName() const { return Path; }
+    const std::string& EncodingName() const { return Encoding; }
+    const std::string& BOM() const { return Bom; }
+    std::int64_t FileSize() const { return Size; }
+
+private:
+    enum class TDecoding { Text8, Utf16LE, Utf16BE };
+
+    bool Fill();   // reads the next block after the unread bytes; false at the end of the file
+    bool FindLineEnd(std::size_t& lineEnd, std::size_t& next);
+    void DecodeLine(std::size_t begin, std::size_t end);
+
+    std::string Path;
+    std::string Encoding;
+    std::string Bom;
+    int Fd = -1;
+    std::int64_t Size = 0;
+    std::int64_t StartOffset = 0;
+    TDecoding Decoding = TDecoding::Text8;
+
+    std::vector<char> Buf;     // raw bytes; [Pos, Filled) not yet handed out
+    std::size_t Pos = 0;
+    std::size_t Filled = 0;
+    std::size_t ValidEnd = 0;  // [Pos, ValidEnd) is known to be valid UTF-8
+    std::size_t ScanFrom = 0;  // [Pos, ScanFrom) holds no line break (long lines are not searched again)
+    bool AtEof = true;
+
+    std::string LineBuf;       // decoded text of the current line when it is not a view into Buf
+    std::string_view Current;
+    int Lines = 0;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,75 @@
+#include "jsonsource/LineCounter.h"
+
+#include "jsonsource/TextFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace tarnwick {
+
+int TTxtFileLineCounter::CountLines() const
+{
+    const std::string encoding = DetectEncodingName(FileName);
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const bool le = encoding == EncodingUnicode, be = encoding == EncodingUnicodeBigEndian;
+    constexpr std::size_t ChunkSize = 4194304;   // even, so UTF-16 units never straddle two chunks
+    std::vector<char> chunk(ChunkSize);
+    std::int64_t count = 0;
+    char last = 0, beforeLast = 0;
+    std::int64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), ChunkSize);
+        if (got <= 0)
+            break;
+        const std::size_t n = static_cast<std::size_t>(got);
+        if (le || be) {
+            for (std::size_t i = 0; i + 1 < n; i += 2)
+                count += le ? (chunk[i] == '\n' && chunk[i + 1] == 0) : (chunk[i] == 0 && chunk[i + 1] == '\n');
+        } else {
+            count += std::count(chunk.data(), chunk.data() + n, '\n');
+        }
+        beforeLast = n >= 2 ? chunk[n - 2] : last;
+        last = chunk[n - 1];
+        total += got;
+    }
+    ::close(fd);
+    if (total == 0)
+        return 0;
+    if (le || be) {
+        const bool endsWithLf = total >= 2 && (le ? (beforeLast == '\n' && last == 0) : (beforeLast == 0 && last == '\n'));
+        count += endsWithLf ? 0 : 1;
+    } else if (last != '\n' && !(last == 0 && (beforeLast == '\n' || total == 1))) {
+        count += 1;
+    }
+    return static_cast<int>(count);
+}
+
+int TFileLineCountCache::GetLineCount(const std::string& path)
+{
+    struct TEntry {
+        TFileStamp Stamp;
+        int Count;
+    };
+    static std::mutex lock;
+    static std::map<std::string, TEntry> cache;
+    const TFileStamp stamp = GetFileStamp(path);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto it = cache.find(path);
+        if (it != cache.end() && it->second.Stamp == stamp)
+            return it->second.Count;
+    }
+    const int count = TTxtFileLineCounter(path).CountLines();
+    std::lock_guard<std::mutex> guard(lock);
+    cache[path] = {stamp, count};
+    return count;
+}
+
+} // namespace tarnwick

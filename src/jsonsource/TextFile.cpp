@@ -1,0 +1,203 @@
+#include "jsonsource/TextFile.h"
+
+#include "jsonsource/BlockTextReader.h"
+#include "jsonsource/StringUtils.h"
+#include "platform/Exception.h"
+#include "platform/FileUtil.h"
+#include "platform/TextCodec.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+// Up to `count` bytes from `offset`; empty when the file cannot be read.
+std::string ReadBytesAt(const std::string& path, std::int64_t offset, std::size_t count)
+{
+    std::string bytes(count, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t got = ::pread(fd, bytes.data(), count, offset);
+    ::close(fd);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+}
+
+// Splits at CR, LF or CR LF; a final line break gives no empty last line.
+std::vector<std::string_view> SplitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string_view>& lines, std::size_t from = 0)
+{
+    std::string text;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        text += lines[i];
+        text += "\r\n";
+    }
+    return text;
+}
+
+// The first `count` characters (code points) of UTF-8 text.
+std::string_view FirstChars(std::string_view text, std::size_t count)
+{
+    std::size_t i = 0;
+    for (std::size_t seen = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count)
+            break;
+    }
+    return text.substr(0, i);
+}
+
+} // namespace
+
+std::string ReadBOM(const std::string& path)
+{
+    const std::string head = ReadBytesAt(path, 0, 3);
+    return head.substr(0, platform::detectBom(head).length);
+}
+
+std::string EncodingNameFromBOM(std::string_view bom)
+{
+    if (bom == "\xEF\xBB\xBF")
+        return std::string(EncodingUtf8);
+    if (bom == "\xFF\xFE")
+        return std::string(EncodingUnicode);
+    if (bom == "\xFE\xFF")
+        return std::string(EncodingUnicodeBigEndian);
+    return std::string(EncodingAnsi);
+}
+
+std::string GuessUnicodeEncoding(const std::string& path)
+{
+    const std::string head = ReadBytesAt(path, 0, 4096);
+    if (head.size() >= 4) {
+        switch (platform::guessUtf16WithoutBom(head)) {
+        case platform::TextEncoding::Utf16LE: return std::string(EncodingUnicode);
+        case platform::TextEncoding::Utf16BE: return std::string(EncodingUnicodeBigEndian);
+        default: break;
+        }
+    }
+    return std::string(EncodingUtf8);
+}
+
+std::string DetectEncodingName(const std::string& path)
+{
+    const std::string bom = ReadBOM(path);
+    return bom.empty() ? GuessUnicodeEncoding(path) : EncodingNameFromBOM(bom);
+}
+
+std::int64_t GetFileSize(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw Exception("Cannot open file \"" + path + "\"");
+    return info.st_size;
+}
+
+TFileStamp GetFileStamp(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, info.st_size};
+}
+
+std::string RemoveFileExt(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of('/');
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name;
+    return name.substr(0, dot);
+}
+
+std::string ExtractFileNameOnly(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return RemoveFileExt(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    std::string bytes;
+    if (!platform::readFileBytes(path, bytes))
+        throw Exception("Cannot open file \"" + path + "\"");
+    const std::string text = platform::decodeText(bytes);
+    return JoinLines(SplitLines(text));
+}
+
+std::string ReadFirstLine(const std::string& path)
+{
+    TBlockTextReader reader;
+    reader.OpenFile(path);
+    reader.ReadLine();
+    return std::string(reader.CurrentLine());
+}
+
+std::string ReadFirstLines(const std::string& path, int n)
+{
+    TBlockTextReader reader;
+    reader.OpenFile(path);
+    reader.SetEncoding(DetectEncodingName(path));
+    std::string text;
+    for (int i = 0; i < n && reader.ReadLine(); ++i) {
+        text += TrimRight(reader.CurrentLine());
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string ReadLastLines(const std::string& path, int n)
+{
+    constexpr std::int64_t TailSize = 1048576;
+    const std::int64_t size = GetFileSize(path);
+    const std::string encoding = DetectEncodingName(path);
+    const bool utf16 = encoding == EncodingUnicode || encoding == EncodingUnicodeBigEndian;
+    std::int64_t offset = std::max<std::int64_t>(0, size - TailSize);
+    offset -= utf16 ? offset % 2 : 0;   // stay on a code unit boundary
+    std::string bytes = ReadBytesAt(path, offset, static_cast<std::size_t>(size - offset));
+    if (offset == 0)
+        bytes.erase(0, platform::detectBom(bytes).length);
+    std::string text;
+    if (utf16) {
+        text = platform::utf16ToUtf8(bytes, encoding == EncodingUnicodeBigEndian);
+    } else {
+        bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+        text = platform::decodeUtf8OrWindows1252(bytes);
+    }
+    const std::vector<std::string_view> lines = SplitLines(text);
+    if (lines.size() > static_cast<std::size_t>(n))
+        return JoinLines(lines, lines.size() - static_cast<std::size_t>(n));
+    return text;
+}
+
+std::string GetFileSample(const std::string& path, int lineCount)
+{
+    static const std::string Ellipsis = "\r\n\r\n...\r\n\r\n\r\n";
+    if (lineCount <= 2 && GetFileSize(path) >= 100001)
+        return std::string(FirstChars(ReadTextFile(path), 100000)) + Ellipsis;
+    if (lineCount > 100)
+        return ReadFirstLines(path, 80) + Ellipsis + ReadLastLines(path, 20);
+    return ReadFirstLines(path, 100);
+}
+
+} // namespace tarnwick
