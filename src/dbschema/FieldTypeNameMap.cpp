@@ -1,0 +1,99 @@
+#include "dbschema/FieldTypeNameMap.h"
+
+#include "log/Log.h"
+#include "platform/IniFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace tarnwick {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kPostgresTypes = {{
+    {"integer", "integer"},
+    {"largeint", "bigint"},
+    {"bytes", "bit(127)"},
+    {"boolean", "boolean"},
+    {"string", "varchar(255)"},
+    {"datetime", "timestamp"},
+    {"date", "date"},
+    {"time", "time"},
+    {"timestamp", "timestamp"},
+    {"float", "numeric"},
+    {"blob", "bytea"},
+    {"widestring", "varchar(255)"},
+    {"memo", "text"},
+    {"unknown", "varchar(255)"},
+}};
+
+constexpr const char* kSection = "DBImport";
+constexpr const char* kKey = "DefaultFieldType";
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string& setting()
+{
+    static std::string value;
+    return value;
+}
+
+} // namespace
+
+TFieldTypeNameMap::TFieldTypeNameMap() : TFieldTypeNameMap(DefaultFieldType()) {}
+
+TFieldTypeNameMap::TFieldTypeNameMap(std::string defaultFieldType) : DefaultFieldType_(std::move(defaultFieldType)) {}
+
+void TFieldTypeNameMap::SelectDatabase(const std::string& databaseType)
+{
+    // A provider name becomes its database type first ("PostgreSQL" -> "postgres").
+    const std::string name = lower(databaseType);
+    Selected_ = name.find("postgres") != std::string::npos ? "postgres" : std::string();
+}
+
+std::string TFieldTypeNameMap::AbstractTypeName(const std::string& fieldTypeName)
+{
+    std::string name = lower(fieldTypeName);
+    for (std::size_t at = name.find("ft"); at != std::string::npos; at = name.find("ft", at))
+        name.erase(at, 2);
+    return name;
+}
+
+std::string TFieldTypeNameMap::MapType(const std::string& fieldTypeName) const
+{
+    if (Selected_.empty())
+        return {};
+    const std::string name = AbstractTypeName(fieldTypeName);
+    if (name == "string" && !DefaultFieldType_.empty())
+        return DefaultFieldType_;
+    const auto row = std::find_if(kPostgresTypes.begin(), kPostgresTypes.end(),
+                                  [&](const auto& entry) { return entry.first == name; });
+    return std::string(row != kPostgresTypes.end() ? row->second : kPostgresTypes.back().second);
+}
+
+std::string ConfigIniFileName() { return GetAppDataFolder("Tarnwick") + "config.ini"; }
+
+std::string ReadDefaultFieldType(const std::string& iniFileName)
+{
+    return TIniFile(iniFileName).ReadString(kSection, kKey, "");
+}
+
+void WriteDefaultFieldType(const std::string& iniFileName, const std::string& fieldType)
+{
+    TIniFile(iniFileName).WriteString(kSection, kKey, fieldType);
+}
+
+const std::string& DefaultFieldType() { return setting(); }
+
+void SetDefaultFieldType(std::string fieldType) { setting() = std::move(fieldType); }
+
+void LoadDefaultFieldType(const std::string& iniFileName) { setting() = ReadDefaultFieldType(iniFileName); }
+
+} // namespace tarnwick

@@ -1,0 +1,52 @@
+#pragma once
+// Names the notation of a date text: a fixed, ordered list of expressions, each
+// paired with a format name; the first expression that matches names the text.
+#include "valueparse/Regex.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+inline constexpr const char* kCannotDetect = "Cannot Detect";
+
+// What a capture group of a format's expression holds.
+enum class TDateToken {
+    None, Year4, Year2, Century, Month, MonthName, Day, Hour, Minute, Second, Fraction, AmPm,
+    TimeZone, TimeZoneHour, TimeZoneMinute,
+    ZoneName   // GMT, UTC or Z
+};
+
+struct TDateFormatPattern {
+    std::string Name;                 // "yyyy-mm-dd hh24:mi:ss"
+    TRegex Regex;                     // anchored; matched against the trimmed, upper-cased text
+    std::vector<TDateToken> Groups;   // token of capture group k + 1
+    // Index of the first group with the token, or -1.
+    int GroupOf(TDateToken token) const;
+};
+
+class TDateFormatDetector {
+public:
+    // Compiles the whole list once.
+    TDateFormatDetector();
+
+    // The format name of the text, or "Cannot Detect".
+    std::string Detect(std::string_view text) const;
+    // The list position of the text's format, or -1.
+    int DetectIndex(std::string_view text) const;
+    // Whether the text is in the notation of the list entry.
+    bool MatchesFormat(std::string_view text, std::size_t index) const;
+
+    // The list in trial order.
+    const std::vector<TDateFormatPattern>& FormatPatterns() const { return Patterns_; }
+
+    // The text as the expressions see it: trimmed, ASCII letters upper-cased, and
+    // one layer of double, then single, quotation marks removed.
+    static std::string Normalize(std::string_view text);
+
+private:
+    std::vector<TDateFormatPattern> Patterns_;
+};
+
+} // namespace tarnwick

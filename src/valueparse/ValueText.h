@@ -1,0 +1,26 @@
+#pragma once
+// Small text helpers shared by the value parsers. ASCII-only case changes: the
+// notations these parsers read spell their letters in ASCII, and bytes of other
+// UTF-8 characters must pass through untouched.
+#include <string>
+#include <string_view>
+
+namespace tarnwick::valuetext {
+
+std::string_view Trim(std::string_view text);
+std::string Upper(std::string_view text);
+std::string Lower(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+// Position of the first occurrence, ASCII letters compared without regard to case; npos when absent.
+std::size_t FindNoCase(std::string_view text, std::string_view part);
+// Every occurrence of `from` replaced by `to` (case-sensitive).
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
+
+// A text that begins with the quotation mark q becomes the characters up to the
+// next single q (two q in a row stand for one) and what follows is dropped. A text
+// that does not begin with q, or whose closing q is missing, is returned as it
+// is, unless it also ends with q.
+std::string Dequoted(std::string_view text, char q);
+
+} // namespace tarnwick::valuetext
