@@ -1,4 +1,5 @@
 #include "connection/Connection.h"
+#include "connection/TextUtil.h"
 
 #include "log/Log.h"
 #include "platform/Exception.h"
@@ -13,12 +14,6 @@
 
 namespace tarnwick {
 namespace {
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
 
 std::string TrimEnd(std::string s)
 {
@@ -66,12 +61,12 @@ TConnection::~TConnection() { Close(); }
 
 void TConnection::SetProviderOption(const std::string& name, std::string value)
 {
-    options_[Lower(name)] = std::move(value);
+    options_[LowerAscii(name)] = std::move(value);
 }
 
 std::string TConnection::ProviderOption(const std::string& name) const
 {
-    const auto found = options_.find(Lower(name));
+    const auto found = options_.find(LowerAscii(name));
     return found == options_.end() ? std::string() : found->second;
 }
 
@@ -207,6 +202,24 @@ void TConnection::Cancel()
         return;
     char error[256];
     PQcancel(cancel_, error, sizeof error);
+}
+
+std::string ConnectionLogonName(const TConnection& connection)
+{
+    std::string name;
+    const std::string user = connection.EffectiveUsername();
+    const std::string server = connection.EffectiveServer();
+    const int port = connection.EffectivePort();
+    if (!user.empty())
+        name += user + "@";
+    if (!server.empty())
+        name += server + ":";
+    if (port > 0)
+        name += std::to_string(port) + ":";
+    name += connection.EffectiveDatabase();
+    if (!name.empty() && name.back() == ':')
+        name.pop_back();
+    return name;
 }
 
 } // namespace tarnwick

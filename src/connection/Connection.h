@@ -83,4 +83,8 @@ private:
     std::map<std::string, std::string> options_;   // keys lower-cased
 };
 
+// user@server:port:database as the connection uses them, each part only when
+// known, without a trailing ":" (so a logon without a database ends with the port).
+std::string ConnectionLogonName(const TConnection& connection);
+
 } // namespace tarnwick

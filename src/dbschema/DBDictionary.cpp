@@ -1,4 +1,5 @@
 #include "dbschema/DBDictionary.h"
+#include "connection/TextUtil.h"
 
 #include "dbschema/PostgresDBHelper.h"
 #include "log/Log.h"
@@ -8,19 +9,9 @@
 #include <cctype>
 
 namespace tarnwick {
-namespace {
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-} // namespace
-
 std::unique_ptr<TDBHelper> NewDBHelperFor(const std::string& providerOrType)
 {
-    if (Lower(providerOrType).find("postgres") != std::string::npos)
+    if (LowerAscii(providerOrType).find("postgres") != std::string::npos)
         return std::make_unique<TPostgresDBHelper>();
     return std::make_unique<TDBHelper>();
 }
@@ -52,25 +43,7 @@ void TDBDictionary::CompleteTableInfo(const std::string& schema, const std::stri
     (void)info;
 }
 
-std::string TDBDictionary::GetConnectionDesc() const
-{
-    const TConnection& connection = RequireConnection();
-    std::string desc;
-    const std::string user = connection.EffectiveUsername();
-    const std::string server = connection.EffectiveServer();
-    const int port = connection.EffectivePort();
-    const std::string database = connection.EffectiveDatabase();
-    if (!user.empty())
-        desc += user + "@";
-    if (!server.empty())
-        desc += server + ":";
-    if (port > 0)
-        desc += std::to_string(port) + ":";
-    desc += database;
-    if (!desc.empty() && desc.back() == ':')
-        desc.pop_back();
-    return desc;
-}
+std::string TDBDictionary::GetConnectionDesc() const { return ConnectionLogonName(RequireConnection()); }
 
 std::vector<std::string> TDBDictionary::GetUniqueColumns(const std::string& schema, const std::string& table)
 {
@@ -128,7 +101,7 @@ std::vector<std::string> TDBDictionary::GetFieldNames(const std::string& schema,
 
 bool TDBDictionary::SupportsSchemas() const
 {
-    const std::string provider = Lower(connection_ ? connection_->ProviderName() : std::string());
+    const std::string provider = LowerAscii(connection_ ? connection_->ProviderName() : std::string());
     return provider != "access" && provider != "sqlite" && provider != "dbf";
 }
 

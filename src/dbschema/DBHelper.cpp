@@ -1,22 +1,11 @@
 #include "dbschema/DBHelper.h"
+#include "connection/TextUtil.h"
 
 #include "platform/Exception.h"
 
 #include <strings.h>
 
 namespace tarnwick {
-namespace {
-
-std::string Trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-} // namespace
-
 std::string TDBHelper::EscapeText(const std::string& text) const
 {
     std::string escaped;
@@ -74,8 +63,8 @@ std::string TDBHelper::AddRowLimit(const std::string& statement, int rows) const
 
 std::string TDBHelper::GetQualifiedName(const std::string& schema, const std::string& table) const
 {
-    const std::string trimmedSchema = Trim(schema);
-    const std::string quotedTable = QuoteTableName(Trim(table));
+    const std::string trimmedSchema = TrimText(schema);
+    const std::string quotedTable = QuoteTableName(TrimText(table));
     return trimmedSchema.empty() ? quotedTable : QuoteName(trimmedSchema) + "." + quotedTable;
 }
 

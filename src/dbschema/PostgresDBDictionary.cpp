@@ -1,4 +1,5 @@
 #include "dbschema/PostgresDBDictionary.h"
+#include "connection/TextUtil.h"
 
 #include "connection/Query.h"
 #include "log/Log.h"
@@ -9,20 +10,6 @@
 
 namespace tarnwick {
 namespace {
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-std::string Trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::vector<std::string> FirstColumn(const TResult& result)
 {
@@ -58,7 +45,7 @@ std::string ColumnTypeText(const TResult& rows, int row)
 std::string PostgresColumnTypeText(const std::string& dataType, const std::string& maxLength,
                                    const std::string& precision, const std::string& scale)
 {
-    const std::string type = Lower(dataType);
+    const std::string type = LowerAscii(dataType);
     if (type == "decimal" || type == "numeric")
         return precision.empty() ? type : type + "(" + precision + "," + scale + ")";
     if (type == "char" || type == "varchar" || type == "character varying" || type == "character")
@@ -68,7 +55,7 @@ std::string PostgresColumnTypeText(const std::string& dataType, const std::strin
 
 std::string TPostgresDBDictionary::NormalizeCatalogName(const std::string& name) const
 {
-    return Lower(name) == name ? name : Helper().QuoteName(name);
+    return LowerAscii(name) == name ? name : Helper().QuoteName(name);
 }
 
 std::vector<std::string> TPostgresDBDictionary::GetSchemas()
@@ -81,8 +68,8 @@ std::string TPostgresDBDictionary::GetDefaultSchema()
     std::string schema = "public";
     try {
         const TResult result = RequireConnection().Execute("select current_schema()");
-        if (result.RowCount() > 0 && !result.IsNull(0, 0) && !Trim(result.Value(0, 0)).empty())
-            schema = Trim(result.Value(0, 0));
+        if (result.RowCount() > 0 && !result.IsNull(0, 0) && !TrimText(result.Value(0, 0)).empty())
+            schema = TrimText(result.Value(0, 0));
     } catch (const Exception& e) {
         TLog::Global().Debug("TPostgresDBDictionary.GetDefaultSchema: " + e.message());
     }

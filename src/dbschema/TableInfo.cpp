@@ -1,22 +1,10 @@
 #include "dbschema/TableInfo.h"
 
-#include <strings.h>
-
-#include <cstdlib>
+#include "connection/BoolText.h"
 
 namespace tarnwick {
 
-bool TTableInfo::FlagValue(const std::string& text)
-{
-    // The boolean texts: "True"/"False" in any case, or a whole number (non-zero is true).
-    if (strcasecmp(text.c_str(), "true") == 0)
-        return true;
-    if (text.empty() || strcasecmp(text.c_str(), "false") == 0)
-        return false;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    return *end == '\0' && value != 0;
-}
+bool TTableInfo::FlagValue(const std::string& text) { return StrToBoolDef(text, false); }
 
 void TTableInfo::AddIndexColumn(const std::string& index, const std::string& column)
 {
