@@ -1,0 +1,245 @@
+#include "convert/GridDataConverter.h"
+
+#include "convert/ConvertItem.h"
+#include "jsonsource/DataReader.h"
+#include "log/Log.h"
+#include "platform/Exception.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+namespace {
+
+void Trace(const char* text) { TLog::Global().Debug(text); }
+
+std::string Trimmed(const std::string& text)
+{
+    const auto blank = [](unsigned char c) { return c <= ' '; };
+    auto begin = std::find_if_not(text.begin(), text.end(), blank);
+    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), blank).base();
+    return std::string(begin, end);
+}
+
+std::size_t CharacterCount(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; }));
+}
+
+} // namespace
+
+void TGridDataConverter::Init()
+{
+    if (!ConvertItem)
+        throw Exception("TGridDataConverter.Init: no convert item.");
+    DataReader = nullptr;
+    DataWriter = nullptr;
+    BadFileStarted = false;
+    Trace("TGridDataConverter.Init ConvertItem.Prepare");
+    ConvertItem->Prepare();
+    Trace("TGridDataConverter.Init DataReader");
+    DataReader = ConvertItem->DataReader;
+    Trace("TGridDataConverter.Init DataWriter");
+    DataWriter = ConvertItem->DataWriter;
+    Trace("TGridDataConverter.Init BadFileCreator");
+    BadFileCreator = ConvertItem->BadFileCreator();
+    ErrorsToAllow = ConvertItem->GetErrorsToAllow();
+    if (!DataReader || !DataWriter)
+        throw Exception("TGridDataConverter.Init: the item has no data reader or data writer.");
+    Status.SourceDesc = DataReader->GetDesc();
+    Status.DestDesc = DataWriter->GetDesc();
+    NeedDebugOnRecordLevel = true;
+    TLog::Global().Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
+    Trace("TGridDataConverter.Init DataReader.Open");
+    DataReader->Open();
+    Trace("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
+    ConvertItem->DoAfterDataReaderOpen();
+    Trace("TGridDataConverter.Init BadFileCreator.StartCreate");
+    if (BadFileCreator) {
+        BadFileCreator->StartCreate();
+        BadFileStarted = true;
+    }
+    FieldCount = DataReader->GetFieldCount();
+}
+
+void TGridDataConverter::CalcTotalRows()
+{
+    Status.TotalRows = DataReader->GetTotalRows();
+    TLog::Global().Debug("CalcTotalRows: " + std::to_string(Status.TotalRows));
+}
+
+bool TGridDataConverter::IsTotalUnknown() const { return DataReader->IsTotalRowsUnknown(); }
+
+int TGridDataConverter::GetRowNo() const { return DataReader ? DataReader->GetRowNo() : 0; }
+
+std::string TGridDataConverter::Position() const { return DataReader->GetPositionText(); }
+
+void TGridDataConverter::StartConvert()
+{
+    TIterativeConverter::StartConvert();
+    try {
+        if (ConvertItem->OwnsWriterStart()) {
+            Trace("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+            ConvertItem->StartWriter();
+        }
+        Trace("TGridDataConverter.StartConvert DataReader.GotoIndex");
+        if (!DataReader->IsTotalRowsUnknown() && DataReader->GetTotalRows() > 0)
+            DataReader->GotoIndex(1);
+        Trace("TGridDataConverter.StartConvert Done");
+    } catch (const Exception& e) {
+        ReportStepError(e.message());
+        throw Exception(e.message());
+    }
+}
+
+bool TGridDataConverter::HasNext() { return DataReader->HasNext(); }
+
+void TGridDataConverter::Next()
+{
+    const int before = DataReader->GetRowNo();
+    try {
+        DataReader->Next();
+    } catch (const Exception& e) {
+        ReadError(e.message());
+        // A reader that cannot move past a bad record would repeat it forever.
+        if (DataReader->GetRowNo() == before)
+            Stop();
+    }
+}
+
+void TGridDataConverter::ConvertOneRecord()
+{
+    DataWriter->StartRecord();
+    for (int i = 0; i < FieldCount; ++i) {
+        try {
+            Value = DataReader->FilteredValue(i);
+        } catch (const Exception& e) {
+            TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+            ReadError(e.message());
+            return;
+        }
+        try {
+            DataWriter->SetValue(i, Value);
+        } catch (const Exception& e) {
+            TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
+            SetValueError(i, Value, e.message());
+            return;
+        }
+    }
+    try {
+        DataWriter->Write();
+    } catch (const Exception& e) {
+        if (Status.ErrorCount < 20)
+            TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + Position() + ": " + e.message());
+        else if (Status.ErrorCount == 20)
+            TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+        WriteError(e.message());
+    }
+}
+
+void TGridDataConverter::ReadError(const std::string& message)
+{
+    ++Status.ErrorCount;
+    ReportRecordError("Read Data Error, at: " + Position(), message);
+}
+
+void TGridDataConverter::SetValueError(int fieldIndex, const std::string& value, const std::string& message)
+{
+    ++Status.ErrorCount;
+    ReportRecordError("Set Value Error, at " + Position() + ", Col: " + std::to_string(fieldIndex) + " [" +
+                          DataReader->GetFieldName(fieldIndex) + "]" + ", Value: " + value,
+                      message);
+    if (BadFileCreator)
+        BadFileCreator->WriteCurrentRecord();
+}
+
+void TGridDataConverter::WriteError(const std::string& message)
+{
+    const bool batch = DataWriter->IsBatchWrite();
+    if (batch)
+        CountFailedGroup();
+    else
+        ++Status.ErrorCount;
+    std::string text = "Write Data Error, at: " + Position() + "\r\n";
+    for (int i = 0; i < FieldCount; ++i) {
+        const std::string raw = Trimmed(DataReader->GetFieldValue(i));
+        text += "Col: " + std::to_string(i) + "  Value: " + raw + "  Length: " + std::to_string(CharacterCount(raw)) + "\r\n";
+    }
+    ReportRecordError(text, message);
+    if (!BadFileCreator)
+        return;
+    if (batch)
+        BadFileCreator->WriteFailedData(DataWriter->GetFailedData());
+    else
+        BadFileCreator->WriteCurrentRecord();
+}
+
+// Every row of a failed group is one record error.
+void TGridDataConverter::CountFailedGroup()
+{
+    Status.ErrorCount += std::max(1, DataWriter->GetFailedRowCount());
+}
+
+void TGridDataConverter::RunAfterWork()
+{
+    Trace("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    ConvertItem->FinishWriter();
+    Trace("TGridDataConverter.EndConvert Done");
+}
+
+void TGridDataConverter::ReportFinishFailure(const std::string& message)
+{
+    if (DataWriter && DataWriter->IsBatchWrite()) {
+        const int failed = std::max(1, DataWriter->GetFailedRowCount());
+        Status.ErrorCount += failed;
+        Status.ConvertedRows = std::max(0, Status.ConvertedRows - failed);
+        const std::string data = DataWriter->GetFailedData();
+        if (BadFileCreator && BadFileStarted)
+            BadFileCreator->WriteFailedData(data);
+        else if (!data.empty())
+            TLog::Global().Error("Rows not written:" + data);
+    }
+    ReportStepError(message);
+}
+
+void TGridDataConverter::EndConvert()
+{
+    if (ConvertItem->OwnsWriterEnd()) {
+        try {
+            RunAfterWork();
+        } catch (const Exception& e) {
+            ReportFinishFailure(e.message());
+        }
+    }
+    if (BadFileCreator && BadFileCreator->HasBadRecords())
+        ReportStepError("Please see the Bad File: " + BadFileCreator->BadFileName() + ".");
+    TIterativeConverter::EndConvert();
+}
+
+std::string TGridDataConverter::FinishOpenWriter()
+{
+    if (!ConvertItem || !ConvertItem->WriterInWork)
+        return {};
+    try {
+        RunAfterWork();
+    } catch (const Exception& e) {
+        ReportFinishFailure(e.message());
+        return e.message();
+    }
+    return {};
+}
+
+void TGridDataConverter::Cleanup()
+{
+    // An item that ends the use of a shared writer finishes it even when it
+    // failed, so that the pending rows of the earlier items are sent.
+    if (ConvertItem && ConvertItem->WriterInWork && ConvertItem->OwnsWriterEnd())
+        FinishOpenWriter();
+    if (BadFileCreator && BadFileStarted)
+        BadFileCreator->EndCreate();
+    BadFileStarted = false;
+    if (DataReader)
+        DataReader->Close();
+}
+
+} // namespace tarnwick

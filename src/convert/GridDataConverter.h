@@ -1,0 +1,58 @@
+#pragma once
+// Binds the record loop to the item's reader and writer: each record is read
+// field by field and handed to the writer; rejected records go to the item's
+// bad-record file.
+#include "convert/IterativeConverter.h"
+
+#include <string>
+
+namespace tarnwick {
+
+class TConvertItem;
+class TDataReader;
+class TDataWriter;
+class TBadRecordSink;
+
+class TGridDataConverter : public TIterativeConverter {
+public:
+    // The session's item; not owned.
+    void SetConvertItem(TConvertItem* item) { ConvertItem = item; }
+    TConvertItem* GetConvertItem() const { return ConvertItem; }
+
+    // Runs AfterWork on a shared writer that is still in work because the item
+    // meant to finish it never got there (it failed, or the run was stopped).
+    // Returns the failure text, empty when there was none.
+    std::string FinishOpenWriter();
+
+protected:
+    void Init() override;
+    void StartConvert() override;
+    void EndConvert() override;
+    void Cleanup() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    bool IsTotalUnknown() const override;
+    void CalcTotalRows() override;
+    int GetRowNo() const override;
+
+private:
+    void RunAfterWork();
+    // Counts and keeps the rows of a group that failed while the writer finished.
+    void ReportFinishFailure(const std::string& message);
+    void CountFailedGroup();
+    void ReadError(const std::string& message);
+    void SetValueError(int fieldIndex, const std::string& value, const std::string& message);
+    void WriteError(const std::string& message);
+    std::string Position() const;
+
+    TConvertItem* ConvertItem = nullptr;
+    TDataReader* DataReader = nullptr;
+    TDataWriter* DataWriter = nullptr;
+    TBadRecordSink* BadFileCreator = nullptr;
+    bool BadFileStarted = false;
+    int FieldCount = 0;
+    std::string Value;   // reused for every field, so the loop allocates nothing of its own
+};
+
+} // namespace tarnwick

@@ -1,0 +1,105 @@
+#include "convert/IterativeConverter.h"
+
+#include "log/Log.h"
+#include "platform/Exception.h"
+
+namespace tarnwick {
+
+TIterativeConverter::~TIterativeConverter() { Stopped = true; }
+
+bool TIterativeConverter::Execute()
+{
+    try {
+        Init();
+        StartConvert();
+        RecordLoop();
+        EndConvert();
+    } catch (...) {
+        Cleanup();
+        throw;
+    }
+    Cleanup();
+    return true;
+}
+
+void TIterativeConverter::ResetCounters()
+{
+    Stopped = false;
+    Status.ConvertedRows = 0;
+    Status.ErrorCount = 0;
+    Status.Message.clear();
+    Status.LastError.clear();
+}
+
+void TIterativeConverter::StartConvert()
+{
+    Stopped = false;
+    ErrorDetailCount = 0;
+    CalcTotalRows();
+    Status.Start();
+}
+
+void TIterativeConverter::EndConvert()
+{
+    if (!Stopped)
+        Status.FixTotal();
+    Status.Finish();
+}
+
+void TIterativeConverter::RecordLoop()
+{
+    DataIndex = 0;
+    Step = "HasNext";
+    while (HasNext() && !ShouldStop()) {
+        Step = "ConvertOneRecord";
+        ConvertOneRecord();
+        Step = "DoAfterConvertOneRecord";
+        DoAfterConvertOneRecord();
+        Step = "Next";
+        Next();
+        ++DataIndex;
+        Step = "HasNext";
+    }
+}
+
+bool TIterativeConverter::ShouldStop()
+{
+    if (Stopped)
+        return true;
+    if (ErrorsToAllow > 0 && Status.ErrorCount > ErrorsToAllow) {
+        Status.Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
+        TLog::Global().Info(Status.Message);
+        Status.FireMessage();
+        return true;
+    }
+    // A known total of 0 is an empty row window: it delivers no rows at all.
+    return !IsTotalUnknown() && (GetRowNo() > Status.TotalRows || Status.TotalRows == 0);
+}
+
+void TIterativeConverter::DoAfterConvertOneRecord()
+{
+    const int converted = GetRowNo() - Status.ErrorCount;
+    Status.ConvertedRows = converted > 0 ? converted : 0;
+    Status.FireProgress();
+    if (ProcessMessages)
+        ProcessMessages();
+}
+
+void TIterativeConverter::ReportRecordError(const std::string& text, const std::string& message)
+{
+    Status.LastError = text + "\r\n" + message;
+    Status.FireError();
+    if (ErrorDetailCount < 5) {
+        TLog::Global().Error(message);
+        ++ErrorDetailCount;
+    }
+}
+
+void TIterativeConverter::ReportStepError(const std::string& message)
+{
+    Status.LastError = "On record index " + std::to_string(GetRowNo()) + ", " + message;
+    Status.FireError();
+    TLog::Global().Error(message);
+}
+
+} // namespace tarnwick

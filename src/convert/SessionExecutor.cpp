@@ -1,0 +1,257 @@
+#include "convert/SessionExecutor.h"
+
+#include "convert/ConvertItem.h"
+#include "convert/ConvertSessionRun.h"
+#include "convert/GridDataConverter.h"
+#include "convert/Outputer.h"
+#include "log/Log.h"
+#include "platform/Exception.h"
+#include "platform/FileUtil.h"
+#include "session/DataConvertModel.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tarnwick {
+namespace {
+
+const char* const kLogFileIsSource = "Log File can not set to Source Data File.";
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+} // namespace
+
+TRunOutcome Worse(TRunOutcome a, TRunOutcome b) { return static_cast<int>(a) >= static_cast<int>(b) ? a : b; }
+
+bool TExecutableSession::NeedWriteData() { return ConvertItem().NeedWriteData(); }
+
+std::string TExecutableSession::GetSourceItemName()
+{
+    const TConvertItem& item = ConvertItem();
+    return item.SourceOptions ? item.SourceOptions->GetSourceItemName() : std::string();
+}
+
+std::string TExecutableSession::GetDestItemName()
+{
+    const TConvertItem& item = ConvertItem();
+    return item.DestOptions ? item.DestOptions->GetDestName() : std::string();
+}
+
+TConvertSessionExecutor::TConvertSessionExecutor() : Converter(std::make_unique<TGridDataConverter>()) {}
+
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TExecutableSession* session)
+{
+    TSessionExecutor::SetSession(session);
+    Converter->SetConvertItem(session ? &session->ConvertItem() : nullptr);
+}
+
+void TConvertSessionExecutor::SetConvertSession(TConvertSession& session)
+{
+    SessionLink = std::make_unique<TConvertSessionRun>(session);
+    SetSession(SessionLink.get());
+}
+
+void TConvertSessionExecutor::Stop()
+{
+    StopRequested = true;
+    Converter->Stop();
+    Send("Stopped");
+}
+
+void TConvertSessionExecutor::Send(const std::string& text)
+{
+    if (Outputer)
+        Outputer->Output(text);
+    TLog::Global().Debug(text);
+}
+
+bool TConvertSessionExecutor::Execute()
+{
+    LastOutcome = TRunOutcome::Success;
+    if (KeepTemplateCopy)
+        WriteTemplateCopy();
+    bool result = false;
+    try {
+        if (!Session)
+            throw Exception("TConvertSessionExecutor.Execute: no session.");
+        for (const std::string& source : Session->SourceFiles()) {
+            if (LogFileIsSource(source))
+                throw Exception(kLogFileIsSource);
+        }
+        ItemCount = Session->ItemCount();
+        if (BatchOutputer) {
+            BatchOutputer->Start();
+            BatchOutputer->SetItemCount(ItemCount);
+        }
+        ConvertOutputer = dynamic_cast<TConvertOutputer*>(Outputer);
+        if (!ConvertOutputer)
+            throw Exception("TConvertSessionExecutor.Execute: the outputer is not a convert outputer.");
+        ConvertOutputer->SetStatus(&Converter->Status);
+        ConvertOutputer->Bind();
+        Convert();
+        result = true;
+    } catch (const std::exception& e) {
+        LastOutcome = TRunOutcome::Failed;
+        const std::string message = e.what();
+        try {
+            if (Outputer)
+                Outputer->Output(message);
+        } catch (const std::exception&) {
+            // The log file itself failed; the error log below still gets the message.
+        }
+        TLog::Global().Error("In TConvertSessionExecutor.Execute, " + message);
+    }
+    if (ReportErrorLog)
+        ReportErrorLog("Convert Has Exception.");
+    return result;
+}
+
+bool TConvertSessionExecutor::LogFileIsSource(const std::string& sourceFile)
+{
+    const bool outputerLog = Outputer && platform::isSameFile(sourceFile, Outputer->GetLogFile());
+    if (outputerLog)
+        Outputer->SetLogFile("");
+    return outputerLog || platform::isSameFile(sourceFile, Session->LogFile());
+}
+
+void TConvertSessionExecutor::Convert()
+{
+    const std::string itemWord = SetItemWord(Session->SourceType());
+    TotalConverted = 0;
+    std::vector<std::string> failed;
+    std::vector<std::string> succeeded;
+    int attempted = 0;
+    Send("Start Convert");
+    for (int i = 0; i < ItemCount && !StopRequested; ++i) {
+        ++attempted;
+        std::string name;
+        try {
+            Session->ConfigOne(i);
+            name = Session->ConvertItem().SourceOptions ? Session->ConvertItem().SourceOptions->GetSourceDesc() : "";
+            const TConvertItem& item = Session->ConvertItem();
+            if (item.SourceOptions && LogFileIsSource(item.SourceOptions->GetSourceFile()))
+                throw Exception(kLogFileIsSource);
+        } catch (const std::exception& e) {
+            if (name.empty())
+                name = "Item on index: " + std::to_string(i);
+            ReportItemFailure("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
+            failed.push_back(name);
+            continue;
+        }
+        if (Session->NeedWriteData()) {
+            try {
+                Converter->Execute();
+            } catch (const std::exception& e) {
+                const std::string reason = *Converter->Step ? Converter->Step : e.what();
+                char text[512];
+                std::snprintf(text, sizeof text, "MaybeExceptReason: %s , DataIndex: %d. ", reason.c_str(),
+                              Converter->DataIndex);
+                TLog::Global().Debug(text);
+                ReportItemFailure("GridDataConverter.Execute", e.what());
+                failed.push_back(name);
+                continue;
+            }
+        } else {
+            Converter->ResetCounters();
+        }
+        try {
+            Session->AfterConvertOne(i);
+        } catch (const std::exception& e) {
+            TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
+        }
+        TotalConverted += Converter->Status.ConvertedRows;
+        const bool partly = Converter->IsStopped() || Converter->Status.ErrorCount > 0;
+        if (partly) {
+            LastOutcome = Worse(LastOutcome, TRunOutcome::Partly);
+            failed.push_back(name);
+        } else {
+            succeeded.push_back(name);
+        }
+        ReportBatchItem(partly ? "Partly" : "Success");
+    }
+    // A shared writer whose last item never finished it still sends the rows
+    // of the items before.
+    if (!Converter->FinishOpenWriter().empty())
+        LastOutcome = TRunOutcome::Failed;
+    StopRequested = false;
+    Send("Total Convert Records: " + std::to_string(TotalConverted));
+    Send("End Convert");
+    if (ItemCount > 1) {
+        const int failedCount = static_cast<int>(failed.size());
+        Send("Total " + std::to_string(ItemCount) + " " + itemWord);
+        Send("Converted " + std::to_string(attempted) + " " + itemWord);
+        Send("Succeeded " + std::to_string(attempted - failedCount) + " " + itemWord);
+        Send("Failed (partly) " + std::to_string(failedCount) + " " + itemWord);
+        if (!failed.empty()) {
+            Send("Failed (partly) " + itemWord + ":");
+            for (const std::string& name : failed)
+                Send(name);
+        }
+    }
+    if (BatchOutputer)
+        BatchOutputer->SetTotalRecords(TotalConverted);
+    Session->MoveConvertedFiles(succeeded);
+}
+
+void TConvertSessionExecutor::ReportItemFailure(const std::string& place, const std::string& message)
+{
+    LastOutcome = TRunOutcome::Failed;
+    Send("Convert Failed");
+    Send("ConvertSessionExecutor.Convert " + place + " Exception");
+    Send(message);
+    if (Trimmed(message) == "I/O error 32")
+        Send("Please close data file if it is opened in other application.");
+    ReportBatchItem("Failed");
+    TLog::Global().Error("In " + place + ", " + message);
+}
+
+void TConvertSessionExecutor::ReportBatchItem(const std::string& word)
+{
+    if (!BatchOutputer)
+        return;
+    BatchOutputer->SetItemSource(Session->GetSourceItemName());
+    BatchOutputer->SetItemStatus(word);
+    if (word != "Failed")
+        BatchOutputer->SetItemRows(Converter->Status.ConvertedRows);
+    BatchOutputer->SetItemDest(Session->GetDestItemName());
+}
+
+void TConvertSessionExecutor::WriteTemplateCopy()
+{
+    if (!Session)
+        return;
+    std::string fileName;
+    try {
+        fileName = GetAppDataFolder("Tarnwick") + "recent." + Session->DefaultExt();
+        std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+        file << "\r\n";
+        if (!file)
+            throw Exception(std::strerror(errno));
+    } catch (const std::exception& e) {
+        TLog::Global().Debug("Cannot create template session file \"" + fileName + "\": " + e.what());
+        return;
+    }
+    try {
+        Session->SaveModels(fileName);
+        std::ifstream in(fileName, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        TLog::Global().Debug(text.str());
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(std::string("Cannot dump session file: ") + e.what());
+    }
+}
+
+} // namespace tarnwick

@@ -1,0 +1,118 @@
+#pragma once
+// Runs a whole session: walks its items, lets the converter move each item's
+// records, classifies every item and reports the run through the outputer.
+// A failure of one item never ends the session; the next item is tried.
+//
+// Threads: Execute runs on one thread; Stop may be called from any thread.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+class TConvertItem;
+class TOutputer;
+class TConvertOutputer;
+class TBatchOutputer;
+class TGridDataConverter;
+class TConvertSession;
+class TConvertSessionRun;
+
+// How a run ended, as the process exit code gives it.
+enum class TRunOutcome { Success = 0, Partly = 1, Failed = 2 };
+
+// The worse of two outcomes.
+TRunOutcome Worse(TRunOutcome a, TRunOutcome b);
+
+// What the executor needs of a convert session.
+class TExecutableSession {
+public:
+    virtual ~TExecutableSession() = default;
+    virtual int ItemCount() = 0;
+    // Points the session's options at item i and fills ConvertItem() for it.
+    virtual void ConfigOne(int index) = 0;
+    virtual void AfterConvertOne(int index) = 0;
+    virtual TConvertItem& ConvertItem() = 0;
+    // "Json" or "JsonSet": names the items in the summary ("files").
+    virtual std::string SourceType() const = 0;
+    // The session's own "LogFile" (empty when none).
+    virtual std::string LogFile() const { return {}; }
+    // Moves the converted source files when the session's folder options ask for it.
+    virtual void MoveConvertedFiles(const std::vector<std::string>& files) { (void)files; }
+    // Writes the session to a file without backup or recently-used entry.
+    virtual void SaveModels(const std::string& fileName) { (void)fileName; }
+    virtual std::string DefaultExt() const { return {}; }
+    // Every local file the session reads, known without preparing the items.
+    // No log line may go into one of them.
+    virtual std::vector<std::string> SourceFiles() { return {}; }
+
+    virtual bool NeedWriteData();
+    virtual std::string GetSourceItemName();
+    virtual std::string GetDestItemName();
+};
+
+class TSessionExecutor {
+public:
+    virtual ~TSessionExecutor() = default;
+    virtual void SetSession(TExecutableSession* session) { Session = session; }
+    // Runs the session; true when it ran to its end. Never raises for the
+    // program's own failures.
+    virtual bool Execute() = 0;
+    virtual void Stop() = 0;
+    void SetOutputer(TOutputer* outputer) { Outputer = outputer; }
+
+protected:
+    TExecutableSession* Session = nullptr;   // not owned
+    TOutputer* Outputer = nullptr;           // not owned
+};
+
+class TConvertSessionExecutor : public TSessionExecutor {
+public:
+    TConvertSessionExecutor();
+    ~TConvertSessionExecutor() override;
+
+    void SetSession(TExecutableSession* session) override;
+    // Runs a loaded convert session (not owned).
+    void SetConvertSession(TConvertSession& session);
+    void SetBatchOutputer(TBatchOutputer* outputer) { BatchOutputer = outputer; }
+    bool Execute() override;
+    // Ends the item in progress at its next record and starts no further item.
+    void Stop() override;
+
+    // Windowed runs keep a copy of the session in the app-data folder
+    // ("recent.jif"), so a failed run can be looked at later.
+    bool KeepTemplateCopy = false;
+    // Called with "Convert Has Exception." after each run; a window shows its
+    // error report there.
+    std::function<void(const std::string&)> ReportErrorLog;
+
+    TGridDataConverter& GetConverter() { return *Converter; }
+    long long GetTotalConverted() const { return TotalConverted; }
+    // The outcome of the last Execute.
+    TRunOutcome Outcome() const { return LastOutcome; }
+
+protected:
+    virtual void Convert();
+
+private:
+    void Send(const std::string& text);
+    void ReportItemFailure(const std::string& place, const std::string& message);
+    void ReportBatchItem(const std::string& word);
+    // True when a log file of the run is one of the session's source files;
+    // then the outputer's log file is dropped before anything reaches it.
+    bool LogFileIsSource(const std::string& sourceFile);
+    void WriteTemplateCopy();
+
+    std::atomic<bool> StopRequested{false};
+    int ItemCount = 0;
+    long long TotalConverted = 0;
+    std::unique_ptr<TGridDataConverter> Converter;
+    std::unique_ptr<TConvertSessionRun> SessionLink;   // when given a TConvertSession
+    TConvertOutputer* ConvertOutputer = nullptr;   // Outputer, seen as what it must be
+    TBatchOutputer* BatchOutputer = nullptr;       // not owned; optional
+    TRunOutcome LastOutcome = TRunOutcome::Success;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,69 @@
+#pragma once
+// The sink of the record loop. The converter hands a writer one record at a time
+// as text values, one per destination field, in the order of GetFieldNames().
+// Calling order for one run: InitBySourceTableStruct (when wanted),
+// ReadSourceSample (when wanted and samples are passed), BeforeWork, then per
+// record StartRecord, SetValue for fields 0..n-1, Write; finally AfterWork, also
+// after a run that stopped on errors.
+#include "platform/Object.h"
+
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+class TTableStruct;
+
+using TSampleRows = std::vector<std::vector<std::string>>;
+
+class TDataWriter : public TObject {
+public:
+    virtual const std::vector<std::string>& GetFieldNames() const = 0;
+    virtual void BeforeWork() {}
+    // Sends what is still pending. When it raises because a group failed,
+    // GetFailedData and GetFailedRowCount describe that group afterwards.
+    virtual void AfterWork() {}
+    virtual void StartRecord() {}
+    virtual void SetValue(int fieldIndex, const std::string& value) { (void)fieldIndex, (void)value; }
+    virtual void Write() {}
+    // True when records go to the store in groups, so that a failure belongs to
+    // a group rather than to the current record.
+    virtual bool IsBatchWrite() const { return false; }
+    // The rows of the last failing group, each preceded by "\r\n".
+    virtual std::string GetFailedData() const { return {}; }
+    // How many rows the last failing group held. Every failed row is one record
+    // error, so the converted count and the error limit match the table.
+    virtual int GetFailedRowCount() const { return IsBatchWrite() ? 1 : 0; }
+    virtual std::string GetDesc() const { return {}; }
+    virtual bool NeedInitBySourceTableStruct() const { return true; }
+    virtual void InitBySourceTableStruct(const TTableStruct* source) { (void)source; }
+    virtual bool NeedReadSourceSample() const { return false; }
+    virtual void ReadSourceSample(const TSampleRows& rows) { (void)rows; }
+
+    int GetFieldCount() const { return static_cast<int>(GetFieldNames().size()); }
+    // "DataWriter class " + class name + "\r\n" + " Desc: " + GetDesc().
+    std::string GetInfoText() const;
+};
+
+class TDataReader;
+
+// Where the converter hands records that cannot be read, converted or written,
+// so that none is lost. Called in this order per item: SetSource, StartCreate,
+// any number of WriteCurrentRecord / WriteFailedData, EndCreate.
+class TBadRecordSink {
+public:
+    virtual ~TBadRecordSink() = default;
+    // Takes the reader's bad-file name and field names; the reader is not owned.
+    virtual void SetSource(TDataReader& reader) = 0;
+    virtual void StartCreate() = 0;
+    // The reader's current record, as read.
+    virtual void WriteCurrentRecord() = 0;
+    // The rows of a failed group, as the writer's GetFailedData gives them.
+    virtual void WriteFailedData(const std::string& data) = 0;
+    // Closes the file; removes it when this run wrote nothing into it.
+    virtual void EndCreate() = 0;
+    virtual bool HasBadRecords() const = 0;
+    virtual std::string BadFileName() const = 0;
+};
+
+} // namespace tarnwick
