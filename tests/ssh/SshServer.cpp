@@ -1,0 +1,166 @@
+#include "SshServer.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tarnwick::test {
+namespace {
+
+const std::string kScript = std::string(TARNWICK_TEST_DATA) + "/../../scripts/sshd.sh";
+
+std::string run(const std::string& command, int& status)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return output;
+    }
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    status = pclose(pipe);
+    return output;
+}
+
+// "export NAME=value" lines of the script's output.
+std::map<std::string, std::string> exports(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("export ", 0) != 0)
+            continue;
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(7, equals - 7)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+class SshdEnvironment : public ::testing::Environment {
+public:
+    const SshServer* Start(std::string& why)
+    {
+        if (started_)
+            return &server_;
+        if (!why_.empty()) {
+            why = why_;
+            return nullptr;
+        }
+        if (geteuid() != 0 || access("/usr/sbin/sshd", X_OK) != 0) {
+            why = why_ = "the SSH tests need root and /usr/sbin/sshd (scripts/sshd.sh)";
+            return nullptr;
+        }
+        char folder[] = "/tmp/tarnwick-sshd-XXXXXX";
+        if (!mkdtemp(folder)) {
+            why = why_ = "cannot make a folder for sshd";
+            return nullptr;
+        }
+        folder_ = folder;
+        int status = 0;
+        const std::string output = run("bash '" + kScript + "' start '" + folder_ + "' 2>&1", status);
+        auto values = exports(output);
+        if (status != 0 || values["TARNWICK_SSH_PORT"].empty()) {
+            ADD_FAILURE() << "scripts/sshd.sh start failed:\n" << output;
+            why = why_ = "sshd did not start";
+            return nullptr;
+        }
+        server_.host = values["TARNWICK_SSH_HOST"];
+        server_.port = std::stoi(values["TARNWICK_SSH_PORT"]);
+        server_.user = values["TARNWICK_SSH_USER"];
+        server_.password = values["TARNWICK_SSH_PASSWORD"];
+        server_.keyFolder = values["TARNWICK_SSH_KEY_FOLDER"];
+        server_.fingerprint = values["TARNWICK_SSH_FINGERPRINT"];
+        std::istringstream key(readFile(values["TARNWICK_SSH_HOST_KEY_FILE"]));
+        std::string type, base64;
+        key >> type >> base64;
+        server_.knownHostsLine = "[" + server_.host + "]:" + std::to_string(server_.port) + " " + type + " " + base64;
+        started_ = true;
+        return &server_;
+    }
+
+    void TearDown() override
+    {
+        if (folder_.empty())
+            return;
+        int status = 0;
+        run("bash '" + kScript + "' stop '" + folder_ + "' 2>&1", status);
+        folder_.clear();
+        started_ = false;
+    }
+
+private:
+    SshServer server_;
+    std::string folder_;
+    std::string why_;
+    bool started_ = false;
+};
+
+SshdEnvironment* const environment =
+    static_cast<SshdEnvironment*>(::testing::AddGlobalTestEnvironment(new SshdEnvironment));
+
+} // namespace
+
+const SshServer* sshServer(std::string& why) { return environment->Start(why); }
+
+int threadCount()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    return -1;
+}
+
+int openFdCount()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+bool listening(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+int freePortBlock(int count)
+{
+    // Start somewhere that depends on the process, so that test programs run
+    // side by side look at different ports.
+    for (int base = 40000 + (getpid() % 400) * 50; base < 60000; base += count + 1) {
+        bool free = true;
+        for (int port = base; free && port < base + count; ++port)
+            free = !listening(port);
+        if (free)
+            return base;
+    }
+    return 0;
+}
+
+} // namespace tarnwick::test
