@@ -1,16 +1,91 @@
 #include "dbschema/TableStruct.h"
 
+#include "connection/TextUtil.h"
 #include "dbschema/DBDictionary.h"
+#include "dbschema/TypeInference.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "valueparse/DateFormatParser.h"
+
+#include <strings.h>
 
 namespace tarnwick {
+
+TTableStruct::TTableStruct() { Clear(); }
+
+TTableStruct::~TTableStruct() = default;
 
 void TTableStruct::SetDBType(const std::string& type)
 {
     if (type == dbType_)
         return;
     dbType_ = type;
+    dateParser_.reset();
+}
+
+TDateFormatParser& TTableStruct::DateParser()
+{
+    if (!dateParser_) {
+        if (LowerAscii(dbType_).find("postgres") != std::string::npos)
+            dateParser_ = std::make_unique<TPostgresDateFormatParser>();
+        else
+            dateParser_ = std::make_unique<TDateFormatParser>();
+    }
+    return *dateParser_;
+}
+
+int TTableStruct::DestFieldIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < DestFieldNames.size(); ++i) {
+        if (strcasecmp(DestFieldNames[i].c_str(), name.c_str()) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TTableStruct::ReadSourceSample(const TSampleRows& rows)
+{
+    if (rows.empty())
+        return;   // nothing to detect from: "auto detect" stays
+    for (auto& [name, format] : DateFormats) {
+        if (LowerAscii(format) != "auto detect")
+            continue;
+        const int index = DestFieldIndex(name);
+        if (index < 0)
+            continue;   // a format kept for a field this load does not write
+        CheckSampleColumn("TTableStruct.ReadSourceSample", name, static_cast<std::size_t>(index), rows);
+        format = DateParser().DetectColumnFormat(rows, static_cast<std::size_t>(index));
+    }
+}
+
+void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows)
+{
+    DateFormats.Clear();
+    NumericFields.clear();
+    if (rows.empty())
+        return;
+    for (std::size_t i = 0; i < DestFieldNames.size(); ++i) {
+        const std::string& name = DestFieldNames[i];
+        CheckSampleColumn("TTableStruct.ReadSourceSampleForToFile", name, i, rows);
+        const std::string raw = DateParser().DetectColumnFormatRaw(rows, i);
+        if (IsRealDateFormat(raw))
+            DateFormats.SetValue(name, DateParser().ToTargetFormat(raw));
+        else if (IsNumericColumn(rows, i))
+            NumericFields.push_back(name);
+    }
+}
+
+void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& rows)
+{
+    FieldTypes.clear();
+    for (const std::string& name : DestFieldNames)
+        FieldTypes[name] = ftString;
+    if (rows.empty())
+        return;
+    for (std::size_t i = 0; i < DestFieldNames.size(); ++i) {
+        CheckSampleColumn("TTableStruct.ReadSourceSampleForFieldTypes", DestFieldNames[i], i, rows);
+        FieldTypes[DestFieldNames[i]] = InferColumnType(rows, i, DateParser());
+    }
 }
 
 void TTableStruct::Clear()

@@ -5,23 +5,24 @@
 // DestFieldNames[i] everywhere.
 #include "connection/FieldType.h"
 #include "dbschema/NameValueList.h"
+#include "valueparse/SampleRows.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tarnwick {
 
-class TConnection;
 class TDBDictionary;
-
-// Sample rows: each a list of texts in source column order.
-using TSampleRows = std::vector<std::vector<std::string>>;
+class TDateFormatParser;
 
 class TTableStruct {
 public:
-    TTableStruct() { Clear(); }
-    virtual ~TTableStruct() = default;
+    TTableStruct();
+    virtual ~TTableStruct();
+    TTableStruct(const TTableStruct&) = delete;
+    TTableStruct& operator=(const TTableStruct&) = delete;
 
     std::string Schema;
     std::string TableName;
@@ -36,7 +37,11 @@ public:
     std::vector<std::string> NumericFields;
 
     const std::string& DBType() const { return dbType_; }
+    // A new type also brings its own date parser.
     void SetDBType(const std::string& type);
+    // The date parser of the database type (the PostgreSQL one for a type
+    // containing "postgres", else the plain one); made on first use.
+    TDateFormatParser& DateParser();
 
     // Schema and table empty, load type "Replace", every list emptied.
     void Clear();
@@ -44,6 +49,15 @@ public:
     // "name=ftX" per destination field; fails when a field has no type.
     std::vector<std::string> GetFieldTypeNames() const;
     bool IsDateTimeField(const std::string& name) const;
+
+    // Sample readers; rows hold texts in source column order, column j being
+    // destination field j. Each fails when the sample lacks a field's column.
+    // Fields whose date format is "auto detect" get the format their column shows.
+    void ReadSourceSample(const TSampleRows& rows);
+    // For the SQL script writer: date formats of date columns, numeric fields.
+    void ReadSourceSampleForToFile(const TSampleRows& rows);
+    // For a JSON source: every field's type from its column (ftString without rows).
+    void ReadSourceSampleForFieldTypes(const TSampleRows& rows);
 
 protected:
     // The column index of a destination field for a sample reader; fails with
@@ -53,7 +67,10 @@ protected:
                                   const TSampleRows& rows);
 
 private:
+    int DestFieldIndex(const std::string& name) const;
+
     std::string dbType_;
+    std::unique_ptr<TDateFormatParser> dateParser_;
 };
 
 // What a destination description needs of its session's database objects; the
