@@ -31,16 +31,18 @@ bool TJsonFormatDetector::IsOneObjectPerLine(const std::string& path)
 {
     LineReader.OpenFile(path);
     TCloseOnExit closer{LineReader};
-    int examined = 0;
+    int examined = 0, objectLines = 0;
     while (examined < 5 && LineReader.ReadLine()) {
         const std::string_view line = Trim(LineReader.CurrentLine());
         if (line.empty() || IsCommentLine(line))
             continue;
-        if (!IsObjectLine(line))
+        const bool isObject = IsObjectLine(line);
+        if (examined == 0 && !isObject)
             return false;
+        objectLines += isObject;
         ++examined;
     }
-    return examined != 1;   // a single object line is a whole document
+    return objectLines >= 2;
 }
 
 bool TJsonFormatDetector::IsMultiLineObjects(const std::string& path)

@@ -12,8 +12,12 @@ public:
     // The process-wide detector that chooses object readers.
     static TJsonFormatDetector& Global();
 
-    // At most the first five object lines decide: each must start with "{" and end
-    // with "}" or "},"; a single such line is not this layout.
+    // The first five lines that are neither blank nor comments decide: the first
+    // and at least one other must each hold an object (start with "{", end with
+    // "}" or "},"). Other lines among them do not spoil the test, so a file with
+    // a few bad lines is still read line by line (each bad line a read error);
+    // no valid whole document can pass, as nothing may follow its first value.
+    // A single object line is a whole document.
     bool IsOneObjectPerLine(const std::string& path);
     // The first line is exactly "{", and within about a hundred lines a line "}"
     // or "}," is followed (after blank and comment lines) by a line "{".
