@@ -2,9 +2,21 @@
 // The interface between a source and the converter: a reader opens a source,
 // exposes a fixed list of named fields and walks it row by row, handing out
 // every value as text. Parsing of dates and numbers happens on the writer's side.
+#include "platform/Exception.h"
+
 #include <string>
 
 namespace tarnwick {
+
+// A record of the source that cannot be read (a line that does not parse).
+// Raised when its values are asked for; RecordText keeps the record as the
+// source wrote it, for the bad-record file.
+class TDataReadError : public Exception {
+public:
+    TDataReadError(std::string message, std::string recordText)
+        : Exception(std::move(message)), RecordText(std::move(recordText)) {}
+    std::string RecordText;
+};
 
 class TDataReader {
 public:
@@ -29,8 +41,9 @@ public:
     virtual void GotoIndex(int rowNo) = 0;
     // True while the current position holds a row (not a look-ahead).
     virtual bool HasNext() = 0;
-    // Steps to the next row. A failure leaves the reader usable: the failed row
-    // has been stepped over, so the next HasNext/Next go on after it.
+    // Steps to the next row. A row that cannot be read is still a row: Next
+    // stands on it and its values raise TDataReadError, so it is counted and
+    // reported once and the walk goes on with the following Next.
     virtual void Next() = 0;
     virtual std::string GetFieldName(int index) = 0;
     virtual std::string GetFieldValue(int index) = 0;

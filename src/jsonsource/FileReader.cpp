@@ -1,5 +1,7 @@
 #include "jsonsource/FileReader.h"
 
+#include "jsonsource/LineCounter.h"
+#include "jsonsource/TextFile.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 
@@ -9,14 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace tarnwick {
-
-namespace {
-// Stand-ins until the shared text-file utilities provide the cached line count and sample.
-int CountFileLines(const std::string&) { return 0; }
-std::string FileSampleText(const std::string&, int) { return {}; }
-} // namespace
-
-std::string FileNameWithoutExt(const std::string& path) { return fs::path(path).stem().string(); }
 
 std::string FileSizeText(std::uint64_t size) {
     char text[64];
@@ -37,7 +31,7 @@ void TFileReader::SetFileName(const std::string& path) {
         throw Exception("The file is empty: " + path);
     FileName = path;
     if (NeedLineCount())
-        LineCount = CountFileLines(path);
+        LineCount = TFileLineCountCache::GetLineCount(path);
 }
 
 void TFileReader::LogFileInfo() {
@@ -50,7 +44,7 @@ void TFileReader::LogFileInfo() {
     if (NeedLineCount())
         log.Debug(std::to_string(LineCount) + " lines");
     if (NeedLogFileContent())
-        log.Debug(FileSampleText(FileName, LineCount));
+        log.Debug(GetFileSample(FileName, LineCount));
     TDebugHelper::MarkLogged(FileName);
 }
 
@@ -71,7 +65,7 @@ std::string TFileReader::GetFieldName(int index) {
 std::string TFileReader::GetFieldValue(int index) {
     if (!IsFileNameField(index))
         return DoGetFieldValue(index);
-    return WithoutExt ? FileNameWithoutExt(FileName) : fs::path(FileName).filename().string();
+    return WithoutExt ? ExtractFileNameOnly(FileName) : fs::path(FileName).filename().string();
 }
 
 int TFileReader::GetFieldCount() { return static_cast<int>(FieldNames.size()) + (FileNameAsColumn ? 1 : 0); }
@@ -82,8 +76,7 @@ std::string TFileReader::GetBadFileName() {
     const fs::path path(FileName);
     const std::string ext = path.extension().string();
     const bool sheet = ext == ".txt" || ext == ".xls" || ext == ".xlsx";
-    fs::path bad = path.parent_path() / (path.stem().string() + "_bad" + (sheet ? ".csv" : ".txt"));
-    return bad.string();
+    return RemoveFileExt(FileName) + "_bad" + (sheet ? ".csv" : ".txt");
 }
 
 } // namespace tarnwick

@@ -41,8 +41,6 @@ private:
     bool IsFileNameField(int index) const;
 };
 
-// The name part of a path without its last extension: "a/my.jsonl.json" gives "my.jsonl".
-std::string FileNameWithoutExt(const std::string& path);
 // "1023 Bytes", "   1.500 KB" style size text of the debug log.
 std::string FileSizeText(std::uint64_t size);
 

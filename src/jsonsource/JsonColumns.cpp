@@ -53,20 +53,14 @@ std::vector<std::string> TJsonColumnCollector::Collect(TJsonValue value, int dep
 void TJsonColumnCollector::Collect(const std::string& prefix, TJsonValue value, int depth,
                                    std::vector<std::string>& names) {
     if (IsArrayOfObjects(value)) {
-        if (std::find(RecordOnChoices.begin(), RecordOnChoices.end(), prefix) == RecordOnChoices.end())
+        if (!prefix.empty() && std::find(RecordOnChoices.begin(), RecordOnChoices.end(), prefix) == RecordOnChoices.end())
             RecordOnChoices.push_back(prefix);
         std::vector<std::string> merged;
         const std::size_t count = std::min(value.Count(), SampleElements);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::vector<std::string> elementNames;
-            Collect(prefix, value.Element(i), depth, elementNames);
-            for (std::string& name : elementNames) {
-                const bool known = std::any_of(merged.begin(), merged.end(),
-                                               [&](const std::string& have) { return EqualNoCase(have, name); });
-                if (!known)
-                    merged.push_back(std::move(name));
-            }
-        }
+        // Elements that are no objects are no records: they give no column.
+        for (std::size_t i = 0; i < count; ++i)
+            if (value.Element(i).IsObject())
+                MergeInto(merged, prefix, value.Element(i), depth);
         names.insert(names.end(), merged.begin(), merged.end());
     } else if (value.IsArray()) {
         names.push_back(prefix.empty() ? ItemName : prefix);
@@ -81,6 +75,22 @@ void TJsonColumnCollector::Collect(const std::string& prefix, TJsonValue value, 
         }
     } else if (value.Exists()) {
         names.push_back(prefix.empty() ? ItemName : prefix);
+    }
+}
+
+void TJsonColumnCollector::MergeInto(std::vector<std::string>& names, TJsonValue record, int depth) {
+    MergeInto(names, std::string(), record, depth);
+}
+
+void TJsonColumnCollector::MergeInto(std::vector<std::string>& names, const std::string& prefix, TJsonValue record,
+                                     int depth) {
+    std::vector<std::string> recordNames;
+    Collect(prefix, record, depth, recordNames);
+    for (std::string& name : recordNames) {
+        const bool known =
+            std::any_of(names.begin(), names.end(), [&](const std::string& have) { return EqualNoCase(have, name); });
+        if (!known)
+            names.push_back(std::move(name));
     }
 }
 

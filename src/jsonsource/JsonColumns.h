@@ -22,9 +22,12 @@ public:
     std::vector<std::string> RecordOnChoices;
 
     std::vector<std::string> Collect(TJsonValue value, int depth);
+    // Adds the names of one more record that are not there yet (compared without regard to case).
+    void MergeInto(std::vector<std::string>& names, TJsonValue record, int depth);
 
 private:
     void Collect(const std::string& prefix, TJsonValue value, int depth, std::vector<std::string>& names);
+    void MergeInto(std::vector<std::string>& names, const std::string& prefix, TJsonValue record, int depth);
 };
 
 // Column name to index: the exact name first; a name that no column has

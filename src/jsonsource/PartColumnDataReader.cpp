@@ -24,7 +24,11 @@ TPartColumnDataReader::TPartColumnDataReader(TDataReader* source, const std::vec
         ColumnIndexes.push_back(ParseColumnIndex(entry));
 }
 
-int TPartColumnDataReader::SourceIndex(int index) const { return ColumnIndexes.at(static_cast<std::size_t>(index)); }
+// -1 also for an index the source does not have (a file with fewer columns than the saved selection).
+int TPartColumnDataReader::SourceIndex(int index) const {
+    const int source = ColumnIndexes.at(static_cast<std::size_t>(index));
+    return source < Source->GetFieldCount() ? source : -1;
+}
 
 int TPartColumnDataReader::GetFieldCount() { return static_cast<int>(ColumnIndexes.size()); }
 

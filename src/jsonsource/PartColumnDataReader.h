@@ -1,6 +1,6 @@
 #pragma once
-// Exposes a chosen list of the source's columns in a chosen order; an entry -1
-// is a column without source (empty name and value).
+// Exposes a chosen list of the source's columns in a chosen order; an entry -1,
+// or an index the source does not have, is a column without source (empty name and value).
 #include "jsonsource/FilterDataReader.h"
 
 #include <memory>
@@ -24,6 +24,7 @@ public:
 private:
     // The source index of exposed column i, or -1.
     int SourceIndex(int index) const;
+
     std::vector<int> ColumnIndexes;
 };
 

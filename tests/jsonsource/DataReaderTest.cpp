@@ -138,9 +138,10 @@ TEST(PartColumnDataReader, ExposesChosenColumnsInOrder) {
     TRowsReader source(2);
     source.FieldNames = {"a", "b", "c"};
     TPartColumnDataReaderAdapter adapter;
-    TPartColumnDataReader* reader = adapter.Wrap(&source, {"2", "-1", "0"});
+    TPartColumnDataReader* reader = adapter.Wrap(&source, {"2", "-1", "0", "3"});
     reader->Open();
-    ASSERT_EQ(reader->GetFieldCount(), 3);
+    ASSERT_EQ(reader->GetFieldCount(), 4);
+    EXPECT_EQ(reader->GetFieldValue(3), "");
     EXPECT_EQ(reader->GetFieldName(0), "c");
     EXPECT_EQ(reader->GetFieldName(1), "");
     EXPECT_EQ(reader->GetFieldName(2), "a");

@@ -1,0 +1,48 @@
+#include "jsonsource/JsonNodeCache.h"
+
+#include "jsonsource/JsonObjectReader.h"
+#include "jsonsource/TextFile.h"
+
+#include <algorithm>
+#include <list>
+#include <memory>
+
+namespace tarnwick {
+
+namespace {
+
+struct TEntry {
+    std::string Path;
+    TFileStamp Stamp;
+    std::unique_ptr<TJsonObjectReader> Reader;
+};
+
+std::list<TEntry>& Entries() {
+    static std::list<TEntry> entries;
+    return entries;
+}
+
+} // namespace
+
+TJsonObjectReader& TJsonNodeCache::GetObjectReader(const std::string& path) {
+    const TFileStamp stamp = GetFileStamp(path);
+    auto& entries = Entries();
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const TEntry& e) { return e.Path == path; });
+    if (it != entries.end() && it->Stamp == stamp)
+        return *it->Reader;
+    // Created before anything is replaced, so a failure keeps the cache as it was.
+    std::unique_ptr<TJsonObjectReader> reader = TJsonObjectReader::CreateForFile(path);
+    if (it != entries.end()) {
+        it->Stamp = stamp;
+        it->Reader = std::move(reader);
+        return *it->Reader;
+    }
+    if (entries.size() >= MaxEntries)
+        entries.pop_front();
+    entries.push_back(TEntry{path, stamp, std::move(reader)});
+    return *entries.back().Reader;
+}
+
+void TJsonNodeCache::Clear() { Entries().clear(); }
+
+} // namespace tarnwick

@@ -1,0 +1,23 @@
+#pragma once
+// The process-wide cache of object readers, one per file, so that previews and
+// the conversion of one file share one reader and its parsed first object.
+// Used from the main thread only.
+#include <string>
+
+namespace tarnwick {
+
+class TJsonObjectReader;
+
+class TJsonNodeCache {
+public:
+    // The object reader of the file, created anew when the file changed since it
+    // was cached. Paths are compared exactly (file names differ by case here).
+    static TJsonObjectReader& GetObjectReader(const std::string& path);
+    // Frees every cached reader.
+    static void Clear();
+
+    // At most this many files are cached; the oldest goes first.
+    static constexpr std::size_t MaxEntries = 21;
+};
+
+} // namespace tarnwick

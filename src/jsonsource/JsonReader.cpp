@@ -1,0 +1,309 @@
+#include "jsonsource/JsonReader.h"
+
+#include "jsonsource/JsonDataItemPath.h"
+#include "jsonsource/JsonNodeCache.h"
+#include "jsonsource/JsonObjectReader.h"
+#include "log/Log.h"
+#include "platform/Exception.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Column names of a line-based file come from this many of its first objects.
+const int SampleObjects = 10;
+
+bool IsArrayOfObjects(TJsonValue value) { return value.IsArray() && value.Element(0).IsObject(); }
+
+std::string_view Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The text of the next object of a line-based file; empty at the end of the file.
+std::string_view NextObjectText(TJsonObjectReader& reader) {
+    if (!reader.ReadNextObject())
+        return {};
+    return Trimmed(reader.ObjectText());
+}
+
+} // namespace
+
+TJsonReader::TJsonReader() : OwnDocument(std::make_unique<TJsonDocument>()) { FHasFieldNames = true; }
+
+TJsonReader::~TJsonReader() = default;
+
+void TJsonReader::Open() {
+    LogFileInfo();
+    FieldNames.clear();
+    DataItemChoices.clear();
+    RecordOnChoices.clear();
+    ObjectReader = &TJsonNodeCache::GetObjectReader(FileName);
+    StartWalk();
+    if (!AtEnd) {
+        CollectFieldNames();
+        FillDataItemChoices();
+    }
+    Columns.Build(FieldNames);
+    LoadCurrentRow();
+}
+
+void TJsonReader::GotoIndex(int rowNo) {
+    if (!ObjectReader) {
+        Open();
+    } else {
+        StartWalk();
+        LoadCurrentRow();
+    }
+    while (RowIndex < rowNo - 1 && HasNext())
+        Next();
+}
+
+void TJsonReader::StartWalk() {
+    RowIndex = RecordIndex = SubRowIndex = 0;
+    SubRowCount = 1;
+    BadRow = false;
+    if (ObjectReader->IsMultiObject())
+        ObjectReader->SkipTo(0);
+    LocateDataItemContainer();
+
+    Streaming = false;
+    if (IsArrayOfObjects(Container)) {
+        RecordCount = static_cast<int>(Container.Count());
+    } else if (IsStreamItem() && ObjectReader->IsMultiObject()) {
+        Streaming = true;
+        RecordCount = ObjectReader->ObjectCount();
+    } else {
+        // A path that names nothing, or an empty array, holds no record.
+        RecordCount = !Container.Exists() || (Container.IsArray() && Container.Count() == 0) ? 0 : 1;
+    }
+    CountTotalRows();
+    AtEnd = RecordCount == 0 || (TotalKnown && TotalRows <= 0);
+    if (!AtEnd) {
+        SelectCurrentRecord();
+        LocateRecordOnContainer();
+    }
+}
+
+void TJsonReader::LocateDataItemContainer() {
+    Container = ObjectReader->Document();
+    ItemName.clear();
+    ItemLabel.clear();
+    if (DataItem.empty())
+        return;
+    try {
+        const std::vector<TDataItemComponent> components = ParseDataItemPath(DataItem);
+        for (std::size_t k = 0; k < components.size(); ++k) {
+            const TDataItemComponent& component = components[k];
+            ItemName = ItemLabel = component.Label;
+            if (component.IsRootLabel())
+                continue;
+            if (!component.Indexes.empty()) {
+                ItemName = component.Name;
+                if (k == 0)
+                    SelectStartObject(component.Indexes.front());
+            }
+            if (component.SelectsMember())
+                Container = Container.Member(component.Name);
+            for (int index : component.Indexes)
+                if (Container.IsArray())
+                    Container = index < 0 ? TJsonValue() : Container.Element(static_cast<std::size_t>(index));
+        }
+    } catch (const Exception& e) {
+        TLog::Global().Debug("JsonReader.LocateDataItemContainer: " + e.message());
+        throw;
+    }
+}
+
+void TJsonReader::SelectStartObject(int index) {
+    if (!ObjectReader->IsMultiObject())
+        return;
+    ObjectReader->SkipTo(index);
+    OwnDocument->Parse(Trimmed(ObjectReader->ObjectText()));
+    Container = OwnDocument->Root();
+}
+
+void TJsonReader::SelectCurrentRecord() {
+    CurrentRecord = Container;
+    if (!IsArrayOfObjects(Container))
+        return;
+    CurrentRecord = Container.Element(static_cast<std::size_t>(RecordIndex));
+    // An element that is no object has no columns to go to: reported, never a row of empty values.
+    if (!CurrentRecord.IsObject())
+        MarkBadRow("Element " + std::to_string(RecordIndex) + " of " + ItemLabel + " is not an object",
+                   CurrentRecord.ToJson());
+}
+
+void TJsonReader::LocateRecordOnContainer() {
+    RecordOnContainer = TJsonValue();
+    SubRowCount = 1;
+    if (RecordOn.empty() || BadRow)
+        return;
+    RecordOnContainer = CurrentRecord.IsObject() ? CurrentRecord.Member(RecordOn) : TJsonValue();
+    SubRowCount = CountSubRows(CurrentRecord);
+}
+
+int TJsonReader::CountSubRows(TJsonValue record) const {
+    if (RecordOn.empty() || !record.IsObject())
+        return 1;
+    const TJsonValue rows = record.Member(RecordOn);
+    return IsArrayOfObjects(rows) ? static_cast<int>(rows.Count()) : 1;
+}
+
+// Exact wherever it can be: with RecordOn every record's own sub-row count is
+// added, not the first record's count times the records. The sub-rows of a
+// line-based file are not known before it is read.
+void TJsonReader::CountTotalRows() {
+    TotalKnown = !(Streaming && !RecordOn.empty());
+    TotalRows = -1;
+    if (!TotalKnown)
+        return;
+    if (RecordOn.empty() || RecordCount == 0) {
+        TotalRows = RecordCount;
+    } else if (IsArrayOfObjects(Container)) {
+        TotalRows = 0;
+        for (std::size_t i = 0; i < Container.Count(); ++i)
+            TotalRows += CountSubRows(Container.Element(i));
+    } else {
+        TotalRows = CountSubRows(Container);
+    }
+}
+
+void TJsonReader::CollectFieldNames() {
+    TJsonColumnCollector collector;
+    collector.ItemName = ItemName;
+    FieldNames = collector.Collect(Container, Sublevel);
+    if (Streaming) {
+        // A member that first occurs in a later object still gets its column
+        // when it occurs within the first objects of the file.
+        TJsonDocument sample;
+        for (int i = 1; i < SampleObjects; ++i) {
+            const std::string_view text = NextObjectText(*ObjectReader);
+            if (text.empty())
+                break;
+            try {
+                sample.Parse(text);
+            } catch (const Exception&) {
+                continue;  // reported when the walk reaches it
+            }
+            collector.MergeInto(FieldNames, sample.Root(), Sublevel);
+        }
+        ObjectReader->SkipTo(0);
+    }
+    RecordOnChoices = std::move(collector.RecordOnChoices);
+}
+
+void TJsonReader::FillDataItemChoices() {
+    if (IsStreamItem() || IsArrayOfObjects(Container))
+        DataItemChoices = {"{}"};
+    else if (Container.IsObject())
+        for (std::size_t i = 0; i < Container.Count(); ++i)
+            DataItemChoices.emplace_back(Container.MemberName(i));
+}
+
+void TJsonReader::LoadCurrentRow() {
+    if (AtEnd || BadRow)
+        return;
+    ReadRecordValues();
+    if (!RecordOn.empty())
+        ReadSubRowValues();
+}
+
+void TJsonReader::ReadRecordValues() {
+    RecordValues.Reset(FieldNames.size());
+    RecordValues.Spread(Columns, ItemName, std::string(), CurrentRecord, Sublevel, true);
+}
+
+void TJsonReader::ReadSubRowValues() {
+    SubRowValues.Reset(FieldNames.size());
+    const TJsonValue element =
+        RecordOnContainer.IsArray() ? RecordOnContainer.Element(static_cast<std::size_t>(SubRowIndex)) : TJsonValue();
+    SubRowValues.Spread(Columns, ItemName, RecordOn, element, Sublevel - 1, false);
+}
+
+void TJsonReader::Next() {
+    if (AtEnd)
+        return;
+    if (!BadRow && SubRowIndex + 1 < SubRowCount) {
+        ++SubRowIndex;
+        ++RowIndex;
+        ReadSubRowValues();
+        return;
+    }
+    ++RecordIndex;
+    ++RowIndex;
+    BadRow = false;
+    SubRowIndex = 0;
+    if (RecordIndex >= RecordCount) {
+        AtEnd = true;
+        return;
+    }
+    if (Streaming)
+        NextStreamObject();
+    if (AtEnd || BadRow)
+        return;
+    SelectCurrentRecord();
+    LocateRecordOnContainer();
+    LoadCurrentRow();
+}
+
+void TJsonReader::NextStreamObject() {
+    const std::string_view text = NextObjectText(*ObjectReader);
+    if (text.empty()) {
+        AtEnd = true;
+        return;
+    }
+    try {
+        OwnDocument->Parse(text);
+    } catch (const Exception& e) {
+        MarkBadRow(e.message() + "\r\nCan not parse JSON on line " + std::to_string(ObjectReader->GetLineNo()),
+                   std::string(text));
+        return;
+    }
+    Container = OwnDocument->Root();
+    if (!Container.IsObject())
+        MarkBadRow("Not a JSON object, on line " + std::to_string(ObjectReader->GetLineNo()), std::string(text));
+}
+
+void TJsonReader::MarkBadRow(const std::string& message, const std::string& text) {
+    BadRow = true;
+    BadRowMessage = message;
+    BadRowText = text;
+    SubRowCount = 1;
+    TLog::Global().Debug("TJsonReader.NextDataItem, " + message);
+    TLog::Global().Debug("Text: " + text);
+}
+
+std::string TJsonReader::GetFieldValue(int index) {
+    if (BadRow)
+        throw TDataReadError(BadRowMessage, BadRowText);
+    return TFileReader::GetFieldValue(index);
+}
+
+std::string TJsonReader::DoGetFieldValue(int index) {
+    if (!RecordOn.empty() && SubRowValues.Has(index))
+        return SubRowValues.Text(index);
+    return RecordValues.Has(index) ? RecordValues.Text(index) : std::string();
+}
+
+bool TJsonReader::HasColumns(const std::string& dataItem) {
+    DataItem = dataItem;
+    Open();
+    const bool has = !FieldNames.empty();
+    Close();
+    return has;
+}
+
+std::string TJsonReader::GetFirstDataItemChoice() {
+    DataItem = "{}";
+    Open();
+    if (DataItemChoices.empty())
+        throw Exception("List index out of bounds (0)");
+    std::string first = DataItemChoices.front();
+    Close();
+    return first;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,102 @@
+#pragma once
+// Turns a JSON file into rows and columns. DataItem names the record container
+// (an array, the objects of a line-based file, or one object), Sublevel the
+// depth to which nested objects are spread into columns, RecordOn optionally
+// an array member of each record whose elements give one row each.
+//
+// Every record is read once and no row is made up: a line that does not parse
+// is a row whose values raise TDataReadError; the total is reported unknown
+// where it cannot be known without reading the whole file.
+#include "jsonsource/FileReader.h"
+#include "jsonsource/JsonColumns.h"
+#include "jsonsource/JsonDocument.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+class TJsonObjectReader;
+
+class TJsonReader : public TFileReader {
+public:
+    TJsonReader();
+    ~TJsonReader() override;
+
+    std::string DataItem;
+    int Sublevel = 1;
+    std::string RecordOn;
+
+    // The last path component without / with its indexes.
+    std::string ItemName;
+    std::string ItemLabel;
+    // Children the source page offers below the data item.
+    std::vector<std::string> DataItemChoices;
+    // Arrays of objects met while gathering columns: the RecordOn choices.
+    std::vector<std::string> RecordOnChoices;
+
+    int GetRowNo() override { return RowIndex + 1; }
+    void Open() override;
+    // The object reader stays in the node cache.
+    void Close() override {}
+    void GotoIndex(int rowNo) override;
+    bool HasNext() override { return !AtEnd; }
+    void Next() override;
+    int GetTotalRows() override { return TotalKnown ? TotalRows : -1; }
+    bool IsTotalRowsUnknown() override { return !TotalKnown; }
+    std::string GetFieldValue(int index) override;
+    std::string ClassName() const override { return "TJsonReader"; }
+
+    // Opens with the given data item and tells whether it gives any column.
+    bool HasColumns(const std::string& dataItem);
+    // The first child of the root; fails when the file offers none.
+    std::string GetFirstDataItemChoice();
+
+protected:
+    std::string DoGetFieldValue(int index) override;
+
+private:
+    bool IsStreamItem() const { return DataItem.empty() || DataItem == "[]"; }
+    void StartWalk();
+    void LocateDataItemContainer();
+    void SelectStartObject(int index);
+    void SelectCurrentRecord();
+    void LocateRecordOnContainer();
+    int CountSubRows(TJsonValue record) const;
+    void CountTotalRows();
+    void CollectFieldNames();
+    void FillDataItemChoices();
+    void LoadCurrentRow();
+    void ReadRecordValues();
+    void ReadSubRowValues();
+    void NextStreamObject();
+    void MarkBadRow(const std::string& message, const std::string& text);
+
+    TJsonObjectReader* ObjectReader = nullptr;  // owned by the node cache
+    // Objects parsed here: the following objects of a line-based file, a start object chosen by index.
+    std::unique_ptr<TJsonDocument> OwnDocument;
+    TJsonValue Container;
+    TJsonValue CurrentRecord;
+    TJsonValue RecordOnContainer;
+    bool Streaming = false;
+
+    int RecordCount = 0;
+    int RecordIndex = 0;
+    int SubRowCount = 1;
+    int SubRowIndex = 0;
+    int RowIndex = 0;
+    int TotalRows = 0;
+    bool TotalKnown = true;
+    bool AtEnd = true;
+
+    bool BadRow = false;
+    std::string BadRowMessage;
+    std::string BadRowText;
+
+    TJsonColumnIndex Columns;
+    TJsonRowValues RecordValues;
+    TJsonRowValues SubRowValues;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,205 @@
+#include "jsonsource/JsonNodeCache.h"
+#include "jsonsource/JsonReader.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using Row = std::vector<std::string>;
+
+const std::string Data = std::string(TARNWICK_TEST_DATA) + "/jsonsource/";
+
+// Every row the converter would get, walked the way it walks: a row that cannot
+// be read shows as "ERROR: " + the message.
+struct Walked {
+    Row Columns;
+    std::vector<Row> Rows;
+    int Total = 0;
+    bool Unknown = false;
+};
+
+Walked Walk(TJsonReader& reader) {
+    Walked walked;
+    reader.Open();
+    for (int i = 0; i < reader.GetFieldCount(); ++i)
+        walked.Columns.push_back(reader.GetFieldName(i));
+    walked.Total = reader.GetTotalRows();
+    walked.Unknown = reader.IsTotalRowsUnknown();
+    while (reader.HasNext()) {
+        Row row;
+        try {
+            for (int i = 0; i < reader.GetFieldCount(); ++i)
+                row.push_back(reader.FilteredValue(i));
+        } catch (const TDataReadError& e) {
+            row = {"ERROR: " + e.message()};
+        }
+        walked.Rows.push_back(row);
+        reader.Next();
+    }
+    reader.Close();
+    return walked;
+}
+
+Walked Read(const std::string& path, const std::string& dataItem, int sublevel = 1, const std::string& recordOn = "") {
+    TJsonReader reader;
+    reader.SetFileName(path);
+    reader.DataItem = dataItem;
+    reader.Sublevel = sublevel;
+    reader.RecordOn = recordOn;
+    return Walk(reader);
+}
+
+class JsonReaderTest : public ::testing::Test {
+protected:
+    void TearDown() override { TJsonNodeCache::Clear(); }
+    test::TempDir Dir;
+};
+
+const char* const Orders = R"({"orders": [
+  {"no": 1, "lines": [{"sku": "a", "qty": 1}, {"sku": "b", "qty": 2}]},
+  {"no": 2, "lines": []},
+  {"no": 3, "lines": [{"sku": "c", "qty": 3}, {"sku": "d", "qty": 4}, {"sku": "e", "qty": 5}]},
+  {"no": 4}
+]})";
+
+TEST_F(JsonReaderTest, RecordOnGivesOneRowPerChildAndAnExactTotal) {
+    const Walked walked = Read(Dir.write("orders.json", Orders), "{}|orders", 2, "lines");
+    // The empty array of order 2 is not an array of objects: its JSON text gets a column.
+    EXPECT_EQ(walked.Columns, (Row{"no", "lines.sku", "lines.qty", "lines"}));
+    // Every record's own sub-rows count, not the first record's count times the records.
+    EXPECT_EQ(walked.Total, 7);
+    EXPECT_FALSE(walked.Unknown);
+    const std::vector<Row> expected = {{"1", "a", "1", ""}, {"1", "b", "2", ""}, {"2", "", "", "[]"},
+                                       {"3", "c", "3", ""}, {"3", "d", "4", ""}, {"3", "e", "5", ""},
+                                       {"4", "", "", ""}};
+    EXPECT_EQ(walked.Rows, expected);
+
+    // Without RecordOn, Sublevel 2 shows each order's first line item.
+    const Walked first = Read(Dir.file("orders.json"), "{}|orders", 2);
+    EXPECT_EQ(first.Total, 4);
+    EXPECT_EQ(first.Rows[0], (Row{"1", "a", "1", ""}));
+    EXPECT_EQ(first.Rows[1], (Row{"2", "", "", "[]"}));
+}
+
+TEST_F(JsonReaderTest, RootArrayOfCityRecordsKeepsTextsAsWritten) {
+    const Walked walked = Read(Data + "cities/cities_head.json", "[]");
+    EXPECT_EQ(walked.Columns, (Row{"name", "lat", "lng", "country", "admin1", "admin2"}));
+    ASSERT_EQ(walked.Rows.size(), 20u);
+    EXPECT_EQ(walked.Total, 20);
+    EXPECT_EQ(walked.Rows[0], (Row{"Vila", "42.53176", "1.56654", "AD", "03", ""}));
+    EXPECT_EQ(walked.Rows[2][0], "Sant Julià de Lòria");
+}
+
+TEST_F(JsonReaderTest, TweetsUnderStatuses) {
+    const Walked level1 = Read(Data + "twitter/twitter_3.json", "{}|statuses");
+    ASSERT_EQ(level1.Rows.size(), 3u);
+    const auto column = [&](const Walked& w, const std::string& name) {
+        return std::find(w.Columns.begin(), w.Columns.end(), name) - w.Columns.begin();
+    };
+    EXPECT_EQ(level1.Rows[0][column(level1, "id")], "505874924095815700");
+    EXPECT_EQ(level1.Rows[0][column(level1, "id_str")], "505874924095815681");
+    EXPECT_EQ(level1.Rows[0][column(level1, "created_at")], "Sun Aug 31 00:29:15 +0000 2014");
+    EXPECT_EQ(level1.Rows[0][column(level1, "metadata")], R"({"result_type":"recent","iso_language_code":"ja"})");
+
+    const Walked level2 = Read(Data + "twitter/twitter_3.json", "{}|statuses", 2);
+    EXPECT_EQ(level2.Rows[0][column(level2, "user.screen_name")], "ayuu0123");
+    EXPECT_EQ(level2.Rows[0][column(level2, "metadata.iso_language_code")], "ja");
+}
+
+TEST_F(JsonReaderTest, OneObjectPerLineWithCrlfBlankLinesAndABadLine) {
+    const std::string path = Dir.write("log.jsonl",
+                                       "{\"id\": 1, \"p\": 1.50}\r\n"
+                                       "\r\n"
+                                       "{\"id\": 2, \"p\": 1e400}\r\n"
+                                       "{\"id\": 3, \"p\": \"unterminated}\r\n"
+                                       "   \r\n"
+                                       "{\"id\": 4, \"late\": true}\r\n"
+                                       "\r\n");
+    const Walked walked = Read(path, "[]");
+    EXPECT_EQ(walked.Columns, (Row{"id", "p", "late"}));
+    EXPECT_EQ(walked.Total, 4);
+    EXPECT_FALSE(walked.Unknown);
+    ASSERT_EQ(walked.Rows.size(), 4u);
+    EXPECT_EQ(walked.Rows[0], (Row{"1", "1.50", ""}));
+    EXPECT_EQ(walked.Rows[1], (Row{"2", "1e400", ""}));
+    EXPECT_NE(walked.Rows[2][0].find("Can not parse JSON on line 4"), std::string::npos) << walked.Rows[2][0];
+    EXPECT_EQ(walked.Rows[3], (Row{"4", "", "true"}));
+
+    TJsonReader reader;
+    reader.SetFileName(path);
+    reader.DataItem = "[]";
+    reader.Open();
+    reader.GotoIndex(3);
+    try {
+        reader.GetFieldValue(0);
+        FAIL();
+    } catch (const TDataReadError& e) {
+        EXPECT_EQ(e.RecordText, "{\"id\": 3, \"p\": \"unterminated}");
+    }
+    EXPECT_EQ(reader.GetPositionText(), " Row 3");
+    reader.GotoIndex(2);
+    EXPECT_EQ(reader.GetFieldValue(0), "2");
+}
+
+TEST_F(JsonReaderTest, RealLogWithABrokenLine) {
+    const Walked walked = Read(Data + "lnav/logfile_invalid_json.json", "[]", 2);
+    EXPECT_EQ(walked.Columns, (Row{"ts", "@fields.lvl", "@fields.msg"}));
+    ASSERT_EQ(walked.Rows.size(), 5u);
+    EXPECT_EQ(walked.Rows[1], (Row{"2013-09-06T20:00:49.124817Z", "INFO", "Starting up service"}));
+    EXPECT_EQ(walked.Rows[2][0].rfind("ERROR: ", 0), 0u);
+    EXPECT_EQ(walked.Rows[4][1], "DEBUG4");
+}
+
+TEST_F(JsonReaderTest, FrenchCitiesGiveTheSameRowsInEveryEncoding) {
+    const Walked reference = Read(Data + "cities/fr.utf8.json", "[]");
+    ASSERT_EQ(reference.Rows.size(), 31u);
+    EXPECT_EQ(reference.Rows[0][0], "Peyrat-le-Château");
+    for (const char* file : {"fr.utf8-bom.crlf.json", "fr.cp1252.crlf.json", "fr.utf16le-bom.crlf.json",
+                             "fr.utf16be-bom.crlf.json"}) {
+        const Walked walked = Read(Data + "cities/" + file, "[]");
+        EXPECT_EQ(walked.Columns, reference.Columns) << file;
+        EXPECT_EQ(walked.Rows, reference.Rows) << file;
+    }
+}
+
+TEST_F(JsonReaderTest, NothingIsMadeUp) {
+    struct Case {
+        const char* json;
+        const char* dataItem;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {R"({"a": [1, 2, 3]})", "{}|a^5", {}},          // a path that names nothing
+        {R"({"a": [1, 2, 3]})", "{}|b", {}},
+        {R"({"a": []})", "{}|a", {}},                   // an empty array holds no record
+        {R"({"a": [1, 2, 3]})", "{}|a", {{"[1,2,3]"}}},  // plain values: one row of JSON text
+        {R"([{"x": 1}, null, {"x": 2}])", "[]", {{"1"}, {"ERROR: Element 1 of [] is not an object"}, {"2"}}},
+        {R"({"Name": "upper", "name": "lower"})", "{}", {{"upper", "lower"}}},
+    };
+    for (const Case& c : cases) {
+        const Walked walked = Read(Dir.write("case.json", c.json), c.dataItem);
+        EXPECT_EQ(walked.Rows, c.rows) << c.json << " " << c.dataItem;
+        EXPECT_EQ(walked.Total, static_cast<int>(c.rows.size())) << c.json;
+        TJsonNodeCache::Clear();
+    }
+}
+
+TEST_F(JsonReaderTest, ChoicesOfTheSourcePage) {
+    TJsonReader reader;
+    reader.SetFileName(Dir.write("orders.json", Orders));
+    EXPECT_EQ(reader.GetFirstDataItemChoice(), "orders");
+    EXPECT_TRUE(reader.HasColumns("{}|orders"));
+    EXPECT_FALSE(reader.HasColumns("{}|missing"));
+    reader.DataItem = "{}|orders";
+    reader.Sublevel = 2;
+    reader.Open();
+    EXPECT_EQ(reader.RecordOnChoices, Row{"lines"});
+    EXPECT_EQ(reader.DataItemChoices, Row{"{}"});
+    EXPECT_EQ(reader.ItemLabel, "orders");
+}
+
+} // namespace
+} // namespace tarnwick
