@@ -65,9 +65,15 @@ void TConvertSession::LoadFromFile(const std::string& fileName)
         model->LoadFromFile(fileName, section);
         model->AfterLoad();
     }
-    if (ConvertTypeOptions_->ConvertType.empty())
-        ConvertTypeOptions_->ConvertType =
-            Factory.GetConvertTypeByExt(std::filesystem::path(fileName).extension().string());
+    TConvertTypeOptions& type = *ConvertTypeOptions_;
+    if (type.ConvertType.empty()) {
+        // A file that names both types but no "ConvertType" gets the one those
+        // types make, so the kind and its name never disagree.
+        if (!type.SourceType.empty() && !type.DestType.empty())
+            type.ConvertType = type.SourceType + "To" + type.DestType;
+        else
+            type.ConvertType = Factory.GetConvertTypeByExt(std::filesystem::path(fileName).extension().string());
+    }
 }
 
 bool TConvertSession::Equals(const TTaskSession& other) const

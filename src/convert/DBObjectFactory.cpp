@@ -1,0 +1,70 @@
+#include "convert/DBObjectFactory.h"
+
+#include "connection/Connection.h"
+#include "dbschema/DBDictionary.h"
+#include "dbschema/DBHelper.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tarnwick {
+
+std::string NormaliseProviderName(const std::string& name)
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const std::pair<const char*, const char*> rules[] = {
+        {"postgres", "Postgres"}, {"sql server", "MsSql"}, {"mysql", "Mysql"}, {"sqlite", "Sqlite"}, {"dbf", "DBF"}};
+    for (const auto& [part, type] : rules) {
+        if (lower.find(part) != std::string::npos)
+            return type;
+    }
+    return name;
+}
+
+std::string ProviderNameOf(const std::string& typeName)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"MsSql", "SQL Server"}, {"Mysql", "MySQL"}, {"Postgres", "PostgreSQL"}, {"Sqlite", "SQLite"}};
+    for (const auto& [type, provider] : names) {
+        if (typeName == type)
+            return provider;
+    }
+    return typeName;
+}
+
+std::string QualifiedRoleClass(const std::string& typeName, const std::string& role)
+{
+    const std::string t = NormaliseProviderName(typeName);
+    return "U" + t + role + ".T" + t + role;
+}
+
+TDBObjectFactory::TDBObjectFactory(std::string dbType)
+    : DBType(std::move(dbType)), Connection(NewConnection(DBType)), Dictionary(NewDictionary(*Connection))
+{
+}
+
+TDBObjectFactory::~TDBObjectFactory() = default;
+
+std::unique_ptr<TConnection> TDBObjectFactory::NewConnection(const std::string& typeName)
+{
+    auto connection = std::make_unique<TConnection>();
+    connection->LoginPrompt = false;
+    connection->SetProviderName(ProviderNameOf(NormaliseProviderName(typeName)));
+    return connection;
+}
+
+std::unique_ptr<TDBDictionary> TDBObjectFactory::NewDictionary(TConnection& connection)
+{
+    auto dictionary = NewRoleObject<TDBDictionary>(connection.ProviderName(), "DBDictionary");
+    dictionary->SetConnection(&connection);
+    return dictionary;
+}
+
+std::unique_ptr<TDBHelper> TDBObjectFactory::NewDBHelper(const std::string& typeName)
+{
+    return NewRoleObject<TDBHelper>(typeName, "DBHelper");
+}
+
+} // namespace tarnwick
