@@ -1,6 +1,7 @@
 #include "connection/DBLogon.h"
 #include "connection/TextUtil.h"
 
+#include "connection/LogonSSHTunnel.h"
 #include "connection/PostgresDBLogonOption.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
@@ -49,8 +50,11 @@ void TDBLogon::OpenTunnel()
 {
     if (!option_->UseSSH)
         return;
-    if (!tunnel_)
-        throw Exception("No SSH tunnel is available for this logon.");
+    if (!tunnel_) {
+        // Made on first use: the SSH side creates its known-hosts folder.
+        tunnel_ = std::make_unique<TLogonSSHTunnel>();
+        option_->SSHOption->AssignToTunnel(*tunnel_);
+    }
     const int localPort = tunnel_->Open(DatabasePort(connection_));
     connection_.Server = "127.0.0.1";
     connection_.Port = localPort;

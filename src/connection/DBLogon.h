@@ -17,6 +17,8 @@ namespace tarnwick {
 class TDBLogon {
 public:
     // `databaseName` is the database type ("Postgres"); only PostgreSQL exists.
+    // Without a tunnel, the SSH tunnel (TLogonSSHTunnel) is made when a logon
+    // first asks for one.
     explicit TDBLogon(std::string databaseName, std::unique_ptr<TLogonTunnel> tunnel = nullptr);
     TDBLogon(const TDBLogon&) = delete;
     TDBLogon& operator=(const TDBLogon&) = delete;

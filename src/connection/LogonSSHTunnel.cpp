@@ -1,0 +1,21 @@
+#include "connection/LogonSSHTunnel.h"
+
+namespace tarnwick {
+
+void TLogonSSHTunnel::SetSettings(const TTunnelSettings& settings)
+{
+    ssh_->Host = settings.Host;
+    ssh_->Port = settings.Port;
+    ssh_->User = settings.User;
+    ssh_->Password = settings.Password;
+    ssh_->Authentication = "Password";
+}
+
+int TLogonSSHTunnel::Open(int destPort)
+{
+    ssh_->DestPort = destPort;
+    ssh_->Connect();
+    return ssh_->LocalPort;
+}
+
+} // namespace tarnwick
