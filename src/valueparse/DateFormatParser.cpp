@@ -173,14 +173,16 @@ std::vector<std::string> TDateFormatParser::ColumnValues(const TSampleRows& rows
 
 std::optional<std::size_t> TDateFormatParser::FirstFormatOfAll(const std::vector<std::string>& values) const
 {
-    // No entry before the first value's own format matches that value.
+    // No entry before the first value's own format matches that value. Formats
+    // that share one database spelling (.f, .ff and .fff) count as one.
     const int first = Detector_->DetectIndex(values.front());
     if (first < 0)
         return std::nullopt;
-    for (std::size_t i = static_cast<std::size_t>(first); i < Detector_->FormatPatterns().size(); ++i) {
-        const bool all = std::all_of(values.begin() + 1, values.end(),
-                                     [&](const std::string& v) { return Detector_->MatchesFormat(v, i); });
-        if (all && Detector_->MatchesFormat(values.front(), i))
+    const auto& patterns = Detector_->FormatPatterns();
+    for (std::size_t i = static_cast<std::size_t>(first); i < patterns.size(); ++i) {
+        const std::vector<std::size_t> family = FormatIndexes(ToTargetFormat(patterns[i].Name));
+        const auto fits = [&](const std::string& v) { return MatchingIndex(v, family.empty() ? std::vector<std::size_t>{i} : family) >= 0; };
+        if (std::all_of(values.begin(), values.end(), fits))
             return i;
     }
     return std::nullopt;
@@ -234,9 +236,7 @@ std::string TDateFormatParser::PrepareValue(const std::string& value, const std:
     }
 
     CurrentIndexes = FormatIndexes(format);
-    CurrentFormat = CurrentIndexes.empty() || FormatRegexes_.count(Lower(valuetext::Trim(format)))
-                        ? format
-                        : Detector_->FormatPatterns()[CurrentIndexes.back()].Name;
+    CurrentFormat = CurrentIndexes.empty() ? format : Detector_->FormatPatterns()[CurrentIndexes.back()].Name;
     if (contains(KnownFormats, CurrentFormat))
         ConvertKnownFormatValue();
     else if (CurrentFormat == "Excel DateTime" || CurrentFormat == "Excel Date" || CurrentFormat == "Excel Time")

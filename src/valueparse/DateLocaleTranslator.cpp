@@ -27,9 +27,16 @@ TDateLocaleTranslator::TDateLocaleTranslator(const platform::LocaleSettings& set
     AmPm_ = {settings.amDesignator, settings.pmDesignator};
     for (std::size_t i = 0; i < 2; ++i)
         AmPmNames_[i] = makeName(std::string(valuetext::Trim(AmPm_[i])));
+    // Names that are already English need no translation.
+    const auto local = [](const std::string& name, std::size_t m) {
+        const std::string_view text = valuetext::Trim(name);
+        const bool english = valuetext::EqualsNoCase(text, kEnglishMonths[m]) ||
+                             valuetext::EqualsNoCase(text, kEnglishFullMonths[m]);
+        return makeName(english ? std::string() : std::string(text));
+    };
     for (std::size_t m = 0; m < 12; ++m) {
-        LongMonths_[m] = makeName(std::string(valuetext::Trim(settings.longMonthNames[m])));
-        ShortMonths_[m] = makeName(std::string(valuetext::Trim(settings.shortMonthNames[m])));
+        LongMonths_[m] = local(settings.longMonthNames[m], m);
+        ShortMonths_[m] = local(settings.shortMonthNames[m], m);
     }
 }
 
