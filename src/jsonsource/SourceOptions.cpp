@@ -249,6 +249,7 @@ void TFileSourceOptions::ConfigDataReader() {
 void TFileSourceOptions::FillStructFromSample() {
     SelectAllColumns();
     TableStruct->SetDestFieldNames(NewSelectedOriginNames());
+    TableStruct->ReadSourceSampleForFieldTypes(SampleRows);
 }
 
 std::string TFileSourceOptions::GetSourceDesc() const { return SourceUrl.empty() ? SourceFile : SourceUrl; }
