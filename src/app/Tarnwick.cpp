@@ -1,17 +1,52 @@
 #include "app/Tarnwick.h"
 
+#include "connection/PostgresDBLogonOption.h"
+#include "convert/RttiUtil.h"
+#include "dbschema/PostgresDBDictionary.h"
+#include "dbschema/PostgresDBHelper.h"
+#include "dbwrite/PostgresWriter.h"
+#include "platform/Exception.h"
+#include "valueparse/DateFormatParser.h"
+
 #include <cstdio>
 
 namespace tarnwick {
 
-int TTarnwick::Main(int argc, char** /*argv*/)
+void RegisterStartupClasses()
 {
-    if (argc <= 1) {
-        std::puts("the window is not built yet");
-        return 0;
+    TRttiUtil::RegisterClass<TPostgresDBLogonOption, TDBLogonOption, TLogonOption>();
+    TRttiUtil::RegisterClass<TPostgresDBHelper, TDBHelper>();
+    TRttiUtil::RegisterClass<TPostgresDBDictionary, TDBDictionary>();
+    TRttiUtil::RegisterClass<TPostgresWriter, TUniDBWriter, TDBWriter, TDataWriter>();
+    TRttiUtil::RegisterClass<TPostgresDateFormatParser, TDateFormatParser>();
+}
+
+TTarnwick& TTarnwick::Instance()
+{
+    if (!HasInstance()) {
+        OwnedInstance().reset(new TTarnwick());
+        try {
+            static_cast<TTarnwick&>(*OwnedInstance()).Initialize();
+        } catch (...) {
+            OwnedInstance().reset();
+            throw;
+        }
     }
-    std::puts("usage: tarnwick session=FILE.jif|FILE.jin [logfile=FILE] [server=HOST port=N database=DB username=USER]");
-    return 0;
+    return dynamic_cast<TTarnwick&>(TApp::Instance());
+}
+
+int TTarnwick::Main(int argc, char** argv)
+{
+    RegisterStartupClasses();
+    SetCommandLine(argc, argv);
+    try {
+        return Instance().Run();
+    } catch (const AbortException&) {
+        return 2;   // start-up failed; the reason has been reported
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
 }
 
 } // namespace tarnwick

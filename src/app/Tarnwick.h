@@ -1,12 +1,25 @@
 #pragma once
-// Entry point of the program. (Placeholder until the application object chain lands.)
+// The concrete application object and the program's entry.
+#include "app/App.h"
 
 namespace tarnwick {
 
-class TTarnwick {
+class TTarnwick : public TCorvand {
 public:
-    // Builds the single instance, runs it and returns the process exit code.
+    // The single instance, made (and its factories built) on the first call.
+    static TTarnwick& Instance();
+
+    // What the entry point does: the start-up registrations, then the instance's
+    // Run. Returns the process exit code.
     static int Main(int argc, char** argv);
+
+    std::string ConversionName() const override { return "JsonToPG"; }
+
+protected:
+    TTarnwick() = default;
 };
+
+// Enters the database-specific classes in the class registry (once per process).
+void RegisterStartupClasses();
 
 } // namespace tarnwick

@@ -4,7 +4,8 @@ namespace tarnwick {
 
 void TCorvandSessionObjectFactory::RegisterExtensions()
 {
-    Extensions = {{".jif", "JsonToTable"}, {".jin", "JsonSetToTable"}};
+    Extensions.SetValue(".jif", "JsonToTable");
+    Extensions.SetValue(".jin", "JsonSetToTable");
 }
 
 void TCorvandSessionObjectFactory::RegisterFileSettings()

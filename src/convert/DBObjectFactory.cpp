@@ -1,8 +1,10 @@
 #include "convert/DBObjectFactory.h"
 
 #include "connection/Connection.h"
+#include "connection/DBLogon.h"
 #include "dbschema/DBDictionary.h"
 #include "dbschema/DBHelper.h"
+#include "dbwrite/SqlExecutor.h"
 
 #include <algorithm>
 #include <utility>
@@ -41,11 +43,29 @@ std::string QualifiedRoleClass(const std::string& typeName, const std::string& r
 }
 
 TDBObjectFactory::TDBObjectFactory(std::string dbType)
-    : DBType(std::move(dbType)), Connection(NewConnection(DBType)), Dictionary(NewDictionary(*Connection))
+    : DBType(std::move(dbType)), Logon(NewDBLogon(DBType)), Dictionary(NewDictionary(Logon->Connection())),
+      SqlExecutor(NewSqlExecutor(Logon->Connection()))
 {
 }
 
-TDBObjectFactory::~TDBObjectFactory() = default;
+TDBObjectFactory::~TDBObjectFactory()
+{
+    SqlExecutor.reset();
+    Dictionary.reset();
+    Logon.reset();
+}
+
+TConnection& TDBObjectFactory::GetConnection() const { return Logon->Connection(); }
+
+std::unique_ptr<TSqlExecutor> TDBObjectFactory::NewSqlExecutor(TConnection& connection)
+{
+    return std::make_unique<TUniSqlExecutor>(&connection);
+}
+
+std::unique_ptr<TDBLogon> TDBObjectFactory::NewDBLogon(const std::string& typeName)
+{
+    return std::make_unique<TDBLogon>(NormaliseProviderName(typeName));
+}
 
 std::unique_ptr<TConnection> TDBObjectFactory::NewConnection(const std::string& typeName)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The database side's factory: builds the names of per-database classes from a
 // database type ("Postgres") and a role ("DBHelper", "Writer" ...) and creates
-// them through the class registry, and owns the side's connection and catalogue.
+// them through the class registry, and owns the side's logon (with its
+// connection), catalogue and script runner.
 #include "convert/RttiUtil.h"
 
 #include <memory>
@@ -12,6 +13,8 @@ namespace tarnwick {
 class TConnection;
 class TDBDictionary;
 class TDBHelper;
+class TDBLogon;
+class TSqlExecutor;
 
 // A provider name ("PostgreSQL") as a database type: lower-cased, then "Postgres"
 // when it contains "postgres", "MsSql" for "sql server", "Mysql" for "mysql",
@@ -26,16 +29,22 @@ std::string QualifiedRoleClass(const std::string& typeName, const std::string& r
 class TDBObjectFactory {
 public:
     explicit TDBObjectFactory(std::string dbType);
+    // Frees the script runner, the catalogue and the logon, in this order.
     virtual ~TDBObjectFactory();
 
     virtual std::string GetDBType() const { return DBType; }
     virtual TDBDictionary& GetDictionary() const { return *Dictionary; }
-    TConnection& GetConnection() const { return *Connection; }
+    virtual TDBLogon& GetLogon() const { return *Logon; }
+    virtual TSqlExecutor& GetSqlExecutor() const { return *SqlExecutor; }
+    // The logon's connection.
+    TConnection& GetConnection() const;
 
     // A new connection with its login prompt off and the provider of the type.
     static std::unique_ptr<TConnection> NewConnection(const std::string& typeName);
     // The catalogue of the connection's provider, given the connection.
     static std::unique_ptr<TDBDictionary> NewDictionary(TConnection& connection);
+    static std::unique_ptr<TSqlExecutor> NewSqlExecutor(TConnection& connection);
+    static std::unique_ptr<TDBLogon> NewDBLogon(const std::string& typeName);
     static std::unique_ptr<TDBHelper> NewDBHelper(const std::string& typeName);
     // The object of a role for a database type, as the base the caller expects
     // ("LogonForm", "DBLogonOption", "TableCreator" ...).
@@ -47,9 +56,9 @@ public:
 
 private:
     std::string DBType;
-    // Held here until the logon object, which owns it in the end, takes it over.
-    std::unique_ptr<TConnection> Connection;
+    std::unique_ptr<TDBLogon> Logon;
     std::unique_ptr<TDBDictionary> Dictionary;
+    std::unique_ptr<TSqlExecutor> SqlExecutor;
 };
 
 } // namespace tarnwick

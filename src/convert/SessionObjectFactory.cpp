@@ -19,19 +19,6 @@ const std::string kFactory = "TConvertSessionObjectFactory.";
 
 std::string extensionOf(const std::string& fileName) { return std::filesystem::path(fileName).extension().string(); }
 
-// The value of a name in a name-value list (names compared without regard to case); `found` tells whether it is there.
-std::string valueOf(const TNameValueList& list, const std::string& name, bool& found)
-{
-    for (const auto& [n, v] : list) {
-        if (IniDocument::sameName(n, name)) {
-            found = true;
-            return v;
-        }
-    }
-    found = false;
-    return {};
-}
-
 std::string typeClass(const std::map<std::string, TNameValueList>& classes, std::string type, const std::string& role,
                       const std::string& operation, const std::string& side)
 {
@@ -41,8 +28,7 @@ std::string typeClass(const std::map<std::string, TNameValueList>& classes, std:
     const std::string subject = side + "Type/ClassType: " + type + "/" + role;
     if (list == classes.end())
         throw Exception(kFactory + operation + " TryGetValue False Error " + subject);
-    bool found = false;
-    std::string baseName = valueOf(list->second, type, found);
+    std::string baseName = list->second.Value(type);
     if (baseName.empty())
         throw Exception(kFactory + operation + " Result Empty Error " + subject);
     return baseName;
@@ -51,7 +37,7 @@ std::string typeClass(const std::map<std::string, TNameValueList>& classes, std:
 void addClass(std::map<std::string, TNameValueList>& classes, const std::string& type, const std::string& role,
               const std::string& baseName)
 {
-    classes[role].emplace_back(type, baseName);
+    classes[role].SetValue(type, baseName);
 }
 
 // The window's classes of each kind: 1-to-1, N-to-1, N-to-N. "@Role" stands for
@@ -99,7 +85,7 @@ bool TConvertSessionObjectFactory::IsValidSessionFile(const std::string& fileNam
 {
     const std::string ext = extensionOf(fileName);
     for (const auto& [name, type] : Extensions) {
-        if (name == ext)
+        if (name == ext)   // exact, case included
             return true;
     }
     return false;
@@ -107,8 +93,7 @@ bool TConvertSessionObjectFactory::IsValidSessionFile(const std::string& fileNam
 
 std::string TConvertSessionObjectFactory::GetConvertTypeByExt(const std::string& extension) const
 {
-    bool found = false;
-    return valueOf(Extensions, extension, found);
+    return Extensions.Value(extension);
 }
 
 TSessionFileSetting TConvertSessionObjectFactory::GetFileSetting(const std::string& convertType) const

@@ -4,13 +4,13 @@
 // of that kind gets, and keeps the tables that say which class serves a source
 // or destination type in a given role. Its tables are filled once, when the
 // concrete factory is constructed, and only read afterwards.
+#include "dbschema/NameValueList.h"
 #include "session/ConvertSession.h"
 #include "session/SessionModelFactory.h"
 
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -26,9 +26,6 @@ public:
     virtual std::unique_ptr<TSessionExecutor> NewExecutor() = 0;
     virtual std::unique_ptr<TOutputer> NewOutputer(const std::string& sessionFileName, const std::string& logFileName) = 0;
 };
-
-// Name-value pairs in registration order; names compared without regard to case.
-using TNameValueList = std::vector<std::pair<std::string, std::string>>;
 
 class TConvertSessionObjectFactory : public TSessionObjectFactory, public TSessionModelFactory {
 public:

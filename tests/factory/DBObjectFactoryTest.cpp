@@ -1,4 +1,5 @@
 #include "connection/Connection.h"
+#include "connection/DBLogon.h"
 #include "convert/ConvertObjectFactory.h"
 #include "convert/DBObjectFactory.h"
 #include "dbschema/PostgresDBDictionary.h"
@@ -60,6 +61,8 @@ TEST_F(DBObjectFactoryTest, DatabaseSideObjectsComeFromTheRegistry)
     EXPECT_FALSE(factory.GetConnection().LoginPrompt);
     EXPECT_NE(dynamic_cast<TPostgresDBDictionary*>(&factory.GetDictionary()), nullptr);
     EXPECT_EQ(factory.GetDictionary().Connection(), &factory.GetConnection());
+    EXPECT_EQ(&factory.GetConnection(), &factory.GetLogon().Connection());
+    EXPECT_EQ(factory.GetLogon().DatabaseName(), "Postgres");
     EXPECT_NE(dynamic_cast<TPostgresDBHelper*>(TDBObjectFactory::NewDBHelper("PostgreSQL").get()), nullptr);
     try {
         TDBObjectFactory::NewDBHelper("Oracle");
