@@ -1,0 +1,131 @@
+#include "dbwrite/BadFileCreator.h"
+
+#include "jsonsource/DataReader.h"
+#include "log/Log.h"
+#include "platform/Folders.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace tarnwick {
+namespace {
+
+// Whether a new file can be made in the file's folder, without touching the file itself.
+bool CanCreateIn(const std::string& fileName)
+{
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(fileName).parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        return platform::makeFolders(folder.string());
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+TBadFileCreator::TBadFileCreator()
+{
+    Writer.SetEncoding("UTF-8 + BOM");
+    Writer.Delimiter = ",";
+    Writer.QuoteChar = "\"";
+}
+
+std::string TBadFileCreator::FallbackFileName(const std::string& fileName)
+{
+    return platform::documentsFolder() + "/Tarnwick/" + std::filesystem::path(fileName).filename().string();
+}
+
+void TBadFileCreator::SetSource(TDataReader& reader)
+{
+    Reader = &reader;
+    BadFileName_ = reader.GetBadFileName();
+    Writer.WriteHeader = reader.HasFieldNames();
+    std::vector<std::string> names;
+    FieldCount = reader.GetFieldCount();
+    for (int i = 0; i < FieldCount; ++i)
+        names.push_back(reader.GetFieldName(i));
+    Writer.SetFieldNames(names);
+    Writer.SetSourceFieldNames(names);
+}
+
+void TBadFileCreator::StartCreate()
+{
+    HasBadRecords_ = false;
+    CreatedThisRun = false;
+}
+
+bool TBadFileCreator::OpenIfNeeded()
+{
+    if (Opened)
+        return true;
+    try {
+        if (!CanCreateIn(BadFileName_)) {
+            BadFileName_ = FallbackFileName(BadFileName_);
+            platform::makeFolders(std::filesystem::path(BadFileName_).parent_path().string());
+        }
+        Writer.SetExactFileName(BadFileName_);
+        Writer.BeforeWork();   // an earlier bad file is kept as ".bak"; the header is written
+        Opened = true;
+        CreatedThisRun = true;
+    } catch (const Exception& e) {
+        TLog::Global().Debug("Create bad file error: " + e.message());
+    }
+    return Opened;
+}
+
+void TBadFileCreator::WriteCurrentRecord()
+{
+    try {
+        if (!Reader || !OpenIfNeeded())
+            return;
+        Writer.StartRecord();
+        try {
+            for (int i = 0; i < FieldCount; ++i)
+                Writer.SetValue(i, Reader->GetFieldValue(i));
+        } catch (const TDataReadError& e) {
+            // A record that does not parse has no values: keep it as the source wrote it.
+            Writer.StartRecord();
+            Writer.SetValue(FieldCount - 1, e.RecordText);
+        }
+        Writer.Write();
+        HasBadRecords_ = true;
+    } catch (const Exception& e) {
+        TLog::Global().Debug("Write bad file error: " + e.message());
+    }
+}
+
+void TBadFileCreator::WriteFailedData(const std::string& data)
+{
+    try {
+        if (!OpenIfNeeded())
+            return;
+        // The rows come each preceded by "\r\n"; in the file each ends its line.
+        const std::string rows = data.rfind("\r\n", 0) == 0 ? data.substr(2) : data;
+        Writer.WriteText(rows + "\r\n");
+        HasBadRecords_ = true;
+    } catch (const Exception& e) {
+        TLog::Global().Debug("Write bad file error: " + e.message());
+    }
+}
+
+void TBadFileCreator::EndCreate()
+{
+    if (Opened) {
+        try {
+            Writer.AfterWork();
+        } catch (const Exception& e) {
+            TLog::Global().Debug("Close bad file error: " + e.message());
+        }
+        Opened = false;
+    }
+    if (!HasBadRecords_ && CreatedThisRun) {
+        std::error_code ignored;
+        std::filesystem::remove(BadFileName_, ignored);
+    }
+    CreatedThisRun = false;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,53 @@
+#include "dbwrite/DBWriteExecutor.h"
+
+#include "platform/Exception.h"
+
+namespace tarnwick {
+
+void TDBWriteExecutor::Init(TSqlCreator* sqlCreator, const std::vector<std::string>* fieldNames)
+{
+    SqlCreator = sqlCreator;
+    FieldNames = fieldNames;
+}
+
+TConnection& TDBWriteExecutor::Conn() const
+{
+    if (!Connection)
+        throw Exception("The write strategy has no connection");
+    return *Connection;
+}
+
+void TDBWriteExecutor::RaiseSetValue(const char* strategy, int fieldIndex, const Exception& cause) const
+{
+    throw Exception(std::string(strategy) + ".SetValue " + FieldName(fieldIndex) + "\r\n" + cause.message());
+}
+
+void TDBWriteExecutor::RaiseWithSql(const std::string& sql, const Exception& cause)
+{
+    if (const auto* db = dynamic_cast<const DatabaseException*>(&cause))
+        throw *db;
+    throw Exception(sql + "\r\n" + cause.message());
+}
+
+std::string TDBWriteExecutor::ValueList(const std::vector<std::optional<std::string>>& row)
+{
+    std::string list;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            list += ",";
+        if (!row[i]) {
+            list += "null";
+            continue;
+        }
+        list += "'";
+        for (const char c : *row[i]) {
+            if (c == '\'')
+                list += '\'';
+            list += c;
+        }
+        list += "'";
+    }
+    return list;
+}
+
+} // namespace tarnwick

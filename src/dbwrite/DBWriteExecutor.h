@@ -1,0 +1,63 @@
+#pragma once
+// A write strategy: the part of the database writer that turns the values of
+// each record into database work. The writer picks one per run by its write
+// method name; it lives from the writer's BeforeWork to its AfterWork.
+//
+// Order: SetDataSet, Prepare; per record StartRecord, SetValue for every field,
+// Write; at the end Finish. Record indexes start at 0 and grow by one per
+// successful Write.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+class TConnection;
+class TSqlCreator;
+class Exception;
+
+class TDBWriteExecutor {
+public:
+    virtual ~TDBWriteExecutor() = default;
+
+    // The writer's creator and field names (both not owned).
+    void Init(TSqlCreator* sqlCreator, const std::vector<std::string>* fieldNames);
+    // The connection the statements run on (not owned).
+    virtual void SetDataSet(TConnection* connection) { Connection = connection; }
+
+    virtual void Prepare() = 0;
+    // Sends what is pending. Raises when that fails; ErrorData and
+    // FailedRowCount then describe the rows that did not reach the table.
+    virtual void Finish() = 0;
+    // Forgets the values of an earlier, abandoned record.
+    virtual void StartRecord() {}
+    virtual void SetValue(int recordIndex, int fieldIndex, const std::string& value) = 0;
+    virtual void Write(int recordIndex) = 0;
+
+    // The value lists of the rows that failed in the last failing group, each
+    // preceded by "\r\n", and how many they are.
+    const std::string& ErrorData() const { return ErrorData_; }
+    int FailedRowCount() const { return FailedRows_; }
+    int BatchSize() const { return BatchSize_; }
+
+protected:
+    TConnection& Conn() const;
+    const std::string& FieldName(int i) const { return FieldNames->at(static_cast<std::size_t>(i)); }
+    int FieldCount() const { return static_cast<int>(FieldNames->size()); }
+    // "<strategy>.SetValue <field>\r\n<cause>".
+    [[noreturn]] void RaiseSetValue(const char* strategy, int fieldIndex, const Exception& cause) const;
+    // A database error keeps its message (statement, "\r\n", server text); any
+    // other failure gets the statement in front the same way.
+    [[noreturn]] static void RaiseWithSql(const std::string& sql, const Exception& cause);
+    // A row of bound values as a SQL value list (quoted texts, null), for the bad-record file.
+    static std::string ValueList(const std::vector<std::optional<std::string>>& row);
+
+    TSqlCreator* SqlCreator = nullptr;
+    const std::vector<std::string>* FieldNames = nullptr;
+    TConnection* Connection = nullptr;
+    std::string ErrorData_;
+    int FailedRows_ = 0;
+    int BatchSize_ = 0;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,166 @@
+#include "dbwrite/DBWriter.h"
+
+#include "connection/Connection.h"
+#include "connection/TextUtil.h"
+#include "dbschema/TableStruct.h"
+#include "dbwrite/BatchOperateExecutor.h"
+#include "dbwrite/LoaderExecutor.h"
+#include "dbwrite/OneByOneExecutor.h"
+#include "dbwrite/SimpleUpsertExecutor.h"
+#include "dbwrite/SqlCreator.h"
+#include "dbwrite/ValuesArrayExecutor.h"
+#include "log/Log.h"
+#include "platform/Exception.h"
+
+namespace tarnwick {
+
+TDBWriter::TDBWriter() : SqlCreator_(std::make_unique<TSqlCreator>()) {}
+TDBWriter::~TDBWriter() = default;
+
+void TDBWriter::SetTableStruct(TTableStruct* tableStruct)
+{
+    TableStruct_ = tableStruct;
+    SqlCreator_->SetTableStruct(tableStruct);
+}
+
+std::string TDBWriter::GetLoadType() const { return TableStruct_ ? TableStruct_->LoadType : std::string(); }
+
+const std::vector<std::string>& TDBWriter::GetFieldNames() const { return SqlCreator_->FieldNames(); }
+
+bool TDBWriter::NeedReadSourceSample() const
+{
+    if (!TableStruct_)
+        return false;
+    for (const auto& [name, format] : TableStruct_->DateFormats) {
+        if (LowerAscii(format) == "auto detect")
+            return true;
+    }
+    return false;
+}
+
+void TDBWriter::ReadSourceSample(const TSampleRows& rows) { SqlCreator_->DetectAutoDateFormats(rows); }
+
+TUniDBWriter::TUniDBWriter() = default;
+TUniDBWriter::~TUniDBWriter() = default;
+
+std::string TUniDBWriter::GetDesc() const
+{
+    return TableStruct_ ? "To Table: " + SqlCreator_->GetQualifiedTableName() : std::string("To Table: ");
+}
+
+void TUniDBWriter::BeforeWork()
+{
+    RecordIndex_ = 0;
+    Cancelled = false;
+    FailedData_.clear();
+    FailedRows_ = 0;
+    Executor.reset();
+    if (GetFieldNames().empty())
+        throw Exception("FieldNames is not init.");
+    if (!Connection_)
+        throw Exception("TUniDBWriter.BeforeWork: no connection");
+    // Statements and a refused update key are found before the table is touched.
+    SqlCreator_->PrepareSql();
+    DoBeforeClearTable();
+    if (Cancelled)
+        return;
+    ClearTable();
+    DoAfterClearTable();
+    CreateExecutor();
+}
+
+void TUniDBWriter::ClearTable()
+{
+    if (LowerAscii(GetLoadType()) != "replace")
+        return;
+    try {
+        Connection_->Execute(SqlCreator_->GetTruncateSql());
+        return;
+    } catch (const Exception& e) {
+        TLog::Global().Debug("TUniDBWriter.ClearTable truncate: " + e.message());
+    }
+    const std::string deleteSql = SqlCreator_->GetDeleteSql() + "\r\n";
+    try {
+        Connection_->Execute(deleteSql);
+    } catch (const DatabaseException& e) {
+        // The message already is the statement, "\r\n" and the server's text.
+        throw Exception(e.message());
+    } catch (const Exception& e) {
+        throw Exception(deleteSql + "\r\n" + e.message());
+    }
+}
+
+std::unique_ptr<TDBWriteExecutor> NewWriteExecutor(const std::string& writeMethod)
+{
+    if (writeMethod == "values_array")
+        return std::make_unique<TValuesArrayExecutor>();
+    if (writeMethod == "batch_operate")
+        return std::make_unique<TBatchOperateExecutor>();
+    if (writeMethod == "simple_upsert")
+        return std::make_unique<TSimpleUpsertExecutor>();
+    if (writeMethod == "loader")
+        return std::make_unique<TLoaderExecutor>();
+    return std::make_unique<TOneByOneExecutor>();
+}
+
+void TUniDBWriter::CreateExecutor()
+{
+    DecideWriteMethod();
+    Executor = NewWriteExecutor(WriteMethod_);
+    Executor->Init(SqlCreator_.get(), &GetFieldNames());
+    Executor->SetDataSet(Connection_);
+    Executor->Prepare();
+}
+
+void TUniDBWriter::StartRecord()
+{
+    if (Executor)
+        Executor->StartRecord();
+}
+
+void TUniDBWriter::SetValue(int fieldIndex, const std::string& value)
+{
+    if (!Executor)
+        throw Exception("TUniDBWriter.SetValue: BeforeWork has not run");
+    Executor->SetValue(RecordIndex_, fieldIndex, value);
+}
+
+void TUniDBWriter::Write()
+{
+    if (!Executor)
+        throw Exception("TUniDBWriter.Write: BeforeWork has not run");
+    try {
+        Executor->Write(RecordIndex_);
+    } catch (const Exception&) {
+        KeepFailure(*Executor);
+        throw;
+    }
+    ++RecordIndex_;
+}
+
+void TUniDBWriter::KeepFailure(const TDBWriteExecutor& executor)
+{
+    FailedData_ = executor.ErrorData();
+    FailedRows_ = executor.FailedRowCount();
+}
+
+int TUniDBWriter::GetFailedRowCount() const { return IsBatchWrite() ? FailedRows_ : 0; }
+
+void TUniDBWriter::AfterWork()
+{
+    if (!Executor) {
+        DoAfterWork();
+        return;
+    }
+    // The strategy goes even when its last group fails; what failed is kept.
+    std::unique_ptr<TDBWriteExecutor> executor = std::move(Executor);
+    try {
+        executor->Finish();
+    } catch (const Exception&) {
+        KeepFailure(*executor);
+        throw;
+    }
+    DoAfterWork();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,70 @@
+#pragma once
+// Writers that store records in a file: the file name with its date
+// placeholders, the encoding, and the open file (TFlatFileWriter).
+#include "connection/FieldType.h"
+#include "dbwrite/DataWriter.h"
+
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// The template with "#yyyy#", "#mm#", "#dd#", "#hh#", "#mi#" and "#ss#" (any
+// case) replaced by the parts of `now` (four and two digits).
+std::string ResolveFileNameTemplate(const std::string& fileNameTemplate, const std::tm& now);
+
+// The bytes of a UTF-8 text in an encoding: "Unicode" (and any name that is not
+// "ANSI" and holds no "UTF-8") as UTF-16 LE, "Unicode Big Endian" as UTF-16 BE,
+// any other as UTF-8 ("ANSI" stands for UTF-8 without a byte-order mark here).
+std::string EncodeText(const std::string& text, const std::string& encoding);
+// EF BB BF for "UTF-8 + BOM", FF FE for "Unicode", FE FF for "Unicode Big Endian", else none.
+std::string ByteOrderMark(const std::string& encoding);
+
+class TFileWriter : public TDataWriter {
+public:
+    // Stores the template and resolves the file name from the clock.
+    void SetFileName(const std::string& fileNameTemplate);
+    // A name taken as it is, "#" included (a bad-record file named after its source).
+    void SetExactFileName(const std::string& fileName);
+    const std::string& FileName() const { return FileName_; }
+    const std::string& FileNameTemplate() const { return FileNameTemplate_; }
+    void SetEncoding(const std::string& encoding) { Encoding_ = encoding; }
+    const std::string& Encoding() const { return Encoding_; }
+    void SetFieldNames(const std::vector<std::string>& names) { FieldNames_ = names; }
+    void SetSourceFieldNames(const std::vector<std::string>& names) { SourceFieldNames_ = names; }
+
+    const std::vector<std::string>& GetFieldNames() const override { return FieldNames_; }
+    // The source's field names (also as output names while those are empty) and types.
+    void InitBySourceTableStruct(const TTableStruct* source) override;
+    std::string GetDesc() const override { return "To File: " + FileName_; }
+
+protected:
+    std::string FileNameTemplate_;
+    std::string FileName_;
+    std::string Encoding_;
+    std::vector<std::string> FieldNames_;
+    std::vector<std::string> SourceFieldNames_;
+    std::vector<TFieldType> SourceFieldTypes_;
+    std::string SourceName_;
+};
+
+class TFlatFileWriter : public TFileWriter {
+public:
+    ~TFlatFileWriter() override;
+
+    // Creates the missing folders, keeps an existing file as FileName + ".bak",
+    // creates the file empty and writes the encoding's byte-order mark.
+    void OpenFile();
+    bool IsOpen() const { return File_.is_open(); }
+    // The text in the file's encoding; fails when the file cannot be written.
+    void WriteText(const std::string& text);
+    // Closes the file.
+    void AfterWork() override;
+
+private:
+    std::ofstream File_;
+};
+
+} // namespace tarnwick

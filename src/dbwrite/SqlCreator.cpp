@@ -1,0 +1,628 @@
+#include "dbwrite/SqlCreator.h"
+
+#include "connection/TextUtil.h"
+#include "dbschema/DBDictionary.h"
+#include "dbschema/TypeInference.h"
+#include "log/Log.h"
+#include "platform/Exception.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kAutoDetectLower = "auto detect";
+
+bool EqualsNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+bool ContainsNoCase(const std::vector<std::string>& list, const std::string& name)
+{
+    return std::any_of(list.begin(), list.end(), [&](const std::string& item) { return EqualsNoCase(item, name); });
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Carriage returns and line feeds made blanks: a date or number text is one line.
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// The text between the first "(" and the ")" after it, when there is a "(".
+std::string InsideBrackets(const std::string& text)
+{
+    const std::size_t open = text.find('(');
+    if (open == std::string::npos)
+        return text;
+    const std::size_t close = text.find(')', open + 1);
+    return text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+}
+
+std::string BinaryAsByteaHex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "\\x";
+    out.reserve(2 + bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
+bool IsPostgresType(const std::string& dbType) { return LowerAscii(dbType).find("postgres") != std::string::npos; }
+
+} // namespace
+
+bool IsNullText(const std::string& text) { return text == "null" || text == "(null)"; }
+
+bool IsEmptyNumberText(const std::string& text)
+{
+    return text.empty() || text == "-" || text == "--" || EqualsNoCase(text, "N/A");
+}
+
+bool IsEmptyDate(const std::string& text)
+{
+    static const char* const empties[] = {"",           "-",          "--",         "null",
+                                          "n/a",        "1899-12-31", "1899-12-31 00:00:00",
+                                          "1900-01-01", "1900-01-01 00:00:00",
+                                          "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
+    const std::string lower = LowerAscii(TrimText(text));
+    return std::any_of(std::begin(empties), std::end(empties), [&](const char* e) { return lower == e; });
+}
+
+bool IsPlainNumber(const std::string& text)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < n && IsDigit(text[i]))
+        ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        std::size_t exponent = 0;
+        while (i < n && IsDigit(text[i]))
+            ++i, ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    return i == n;
+}
+
+std::string MakeParamName(const std::string& fieldName)
+{
+    std::string name;
+    name.reserve(fieldName.size());
+    for (std::size_t i = 0; i < fieldName.size(); ++i) {
+        const auto c = static_cast<unsigned char>(fieldName[i]);
+        if (c == '\r' || c == '\n')
+            continue;
+        if (c == '/')
+            break;
+        if (c >= 0x80) {
+            // One "_" per character, not per byte of its UTF-8 form.
+            while (i + 1 < fieldName.size() && (static_cast<unsigned char>(fieldName[i + 1]) & 0xC0) == 0x80)
+                ++i;
+            name.push_back('_');
+            continue;
+        }
+        // Only letters, digits and "_" can stand in a placeholder name.
+        name.push_back(std::isalnum(c) || c == '_' ? static_cast<char>(c) : '_');
+    }
+    name = ("p_" + name).substr(0, 28);
+    return name + "_0";
+}
+
+std::string NextUniqueName(const std::string& name, int width, int suffixWidth)
+{
+    const std::size_t keep = static_cast<std::size_t>(width - suffixWidth);
+    int counter = 1;
+    if (name.size() > keep && name[keep] == '_' && name.size() > keep + 1) {
+        const std::string rest = name.substr(keep + 1);
+        if (std::all_of(rest.begin(), rest.end(), [](char c) { return IsDigit(c); }) && rest.size() < 9)
+            counter = std::stoi(rest) + 1;
+    }
+    std::string number = std::to_string(counter);
+    if (number.size() < 3)
+        number.insert(0, 3 - number.size(), '0');
+    return name.substr(0, keep) + "_" + number;
+}
+
+TSqlCreator::TSqlCreator() : Helper_(NewDBHelperFor("")), DateParser_(std::make_unique<TDateFormatParser>()) {}
+
+TSqlCreator::~TSqlCreator() = default;
+
+void TSqlCreator::SetTableStruct(TTableStruct* tableStruct)
+{
+    TableStruct_ = tableStruct;
+    const std::string dbType = tableStruct ? tableStruct->DBType() : std::string();
+    Helper_ = NewDBHelperFor(dbType);
+    IsPostgres_ = IsPostgresType(dbType);
+    if (IsPostgres_)
+        DateParser_ = std::make_unique<TPostgresDateFormatParser>();
+    else
+        DateParser_ = std::make_unique<TDateFormatParser>();
+}
+
+const std::vector<std::string>& TSqlCreator::FieldNames() const
+{
+    static const std::vector<std::string> none;
+    return TableStruct_ ? TableStruct_->DestFieldNames : none;
+}
+
+std::string TSqlCreator::GetLoadType() const { return TableStruct_ ? TableStruct_->LoadType : std::string(); }
+
+bool TSqlCreator::IsUpdateLoad() const
+{
+    const std::string type = LowerAscii(GetLoadType());
+    return type == "update" || type == "upsert";
+}
+
+void TSqlCreator::PrepareSql()
+{
+    if (!TableStruct_)
+        throw Exception("TSqlCreator.PrepareSql: no table description");
+    DateParser_->ClearLocalNameCaches();
+    BuildParamNames();
+    ClassifyFields();
+    NumberFormats_.assign(FieldNames().size(), nfUndefined);
+    BuildValueExprs();
+    CheckUpdateKey();
+}
+
+std::string TSqlCreator::GetWriteSql()
+{
+    PrepareSql();
+    const std::string type = LowerAscii(GetLoadType());
+    if (type == "update")
+        return GetUpdateSql();
+    if (type == "upsert")
+        return GetUpsertSql();
+    return GetInsertSql();
+}
+
+void TSqlCreator::BuildParamNames()
+{
+    ParamNames_.clear();
+    for (const std::string& field : FieldNames()) {
+        std::string name = MakeParamName(field);
+        while (std::find(ParamNames_.begin(), ParamNames_.end(), name) != ParamNames_.end())
+            name = NextUniqueName(name, 30, 4);
+        ParamNames_.push_back(name);
+    }
+}
+
+TFieldType TSqlCreator::GetFieldType(int i) const
+{
+    const auto& types = TableStruct_->FieldTypes;
+    const auto found = types.find(FieldName(i));
+    return found == types.end() ? ftUnknown : found->second;
+}
+
+std::string TSqlCreator::GetFieldDBType(int i) const { return TableStruct_->FieldDBTypes.Value(FieldName(i)); }
+
+void TSqlCreator::ClassifyFields()
+{
+    DateFields_.clear();
+    NumericFields_.clear();
+    LobFields_.clear();
+    HasBinaryLob_ = false;
+    Classes_.assign(FieldNames().size(), FieldClass::Other);
+    const bool typed = !TableStruct_->FieldTypes.empty();
+    const std::vector<std::string>& numeric =
+        SourceNumericFields_.empty() ? TableStruct_->NumericFields : SourceNumericFields_;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const std::string& name = FieldName(i);
+        FieldClass& cls = Classes_[static_cast<std::size_t>(i)];
+        if (typed) {
+            const TFieldType type = GetFieldType(i);
+            if (IsDateTimeFieldType(type))
+                cls = FieldClass::Date;
+            else if (IsNumericFieldType(type) || type == ftShortint)
+                cls = FieldClass::Numeric;
+            else if (IsBlobFieldType(type))
+                cls = FieldClass::Binary;
+            else if (IsMemoFieldType(type))
+                cls = FieldClass::Memo;
+            else if (type == ftBoolean)
+                cls = FieldClass::Boolean;
+        } else if (!TrimText(TableStruct_->DateFormats.Value(name)).empty()) {
+            cls = FieldClass::Date;
+        } else if (ContainsNoCase(numeric, name)) {
+            cls = FieldClass::Numeric;
+        }
+        if (cls == FieldClass::Date)
+            DateFields_.push_back(name);
+        else if (cls == FieldClass::Numeric)
+            NumericFields_.push_back(name);
+        else if (cls == FieldClass::Memo || cls == FieldClass::Binary)
+            LobFields_.push_back(name);
+        if (cls == FieldClass::Binary)
+            HasBinaryLob_ = true;
+    }
+}
+
+void TSqlCreator::BuildValueExprs()
+{
+    ValueExprs_.clear();
+    HasConversion_.assign(FieldNames().size(), 0);
+    for (int i = 0; i < FieldCount(); ++i) {
+        const std::string& param = GetParamName(i);
+        const std::string dbType = GetFieldDBType(i);
+        const FieldClass cls = Classes_[static_cast<std::size_t>(i)];
+        std::string expr;
+        if (cls == FieldClass::Memo || cls == FieldClass::Binary)
+            expr = dbType.empty() ? ":" + param : Helper_->GetLobParamExpr(param, dbType);
+        else if (cls == FieldClass::Date)
+            expr = GetDateExpr(i);
+        else
+            expr = dbType.empty() ? ":" + param : Helper_->GetParamExpr(param, dbType);
+        HasConversion_[static_cast<std::size_t>(i)] = expr != ":" + param;
+        ValueExprs_.push_back(std::move(expr));
+    }
+}
+
+std::string TSqlCreator::RunDateFormat(int i) const
+{
+    const std::string format = TableStruct_->DateFormats.Value(FieldName(i));
+    // A format still undecided at run time is found for each value on its own.
+    return LowerAscii(TrimText(format)) == kAutoDetectLower ? std::string(kDetectPerRecord) : format;
+}
+
+std::string TSqlCreator::GetDateExpr(int i) const
+{
+    const std::string plain = ":" + GetParamName(i);
+    if (!Helper_->NeedStringToDate())
+        return plain;
+    const TFieldType type = TableStruct_->FieldTypes.empty() ? ftDateTime : GetFieldType(i);
+    const std::string format = RunDateFormat(i);
+    if (TrimText(format).empty())
+        return plain;
+    const std::string converted = DateParser_->ToSqlFormat(format, type);
+    if (TrimText(converted).empty() || LowerAscii(TrimText(converted)) == kAutoDetectLower)
+        return plain;
+    const std::size_t at = converted.find("ParamName");
+    if (at == std::string::npos)
+        return Helper_->GetStringToDateFunction(type) + "(" + plain + ",'" + Helper_->EscapeText(converted) + "')";
+    std::string expr = converted;
+    expr.replace(at, 9, plain);
+    return expr;
+}
+
+bool TSqlCreator::HasConversion(int i) const { return HasConversion_.at(static_cast<std::size_t>(i)) != 0; }
+
+std::string TSqlCreator::GetQualifiedTableName() const
+{
+    return Helper_->GetQualifiedName(TableStruct_->Schema, TableStruct_->TableName);
+}
+
+std::string TSqlCreator::GetInsertHead() const
+{
+    return "insert into " + GetQualifiedTableName() + " (" + Helper_->QuoteNameList(FieldNames()) + ") " + "\r\n"
+           + "  values";
+}
+
+std::string TSqlCreator::GetInsertRow() const
+{
+    std::string row = " (";
+    for (std::size_t i = 0; i < ValueExprs_.size(); ++i) {
+        if (i > 0)
+            row += ",";
+        row += ValueExprs_[i];
+    }
+    return row + ") ";
+}
+
+std::string TSqlCreator::GetInsertSql() const { return GetInsertHead() + GetInsertRow(); }
+
+std::string TSqlCreator::GetNamedInsertSql()
+{
+    PrepareSql();
+    std::string values;
+    for (int i = 0; i < FieldCount(); ++i)
+        values += (i > 0 ? "," : "") + (":" + GetParamName(i));
+    return GetInsertHead() + " (" + values + ") ";
+}
+
+int TSqlCreator::KeyIndex() const
+{
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (EqualsNoCase(FieldName(i), TableStruct_->UpdateKey))
+            return i;
+    }
+    return -1;
+}
+
+void TSqlCreator::CheckUpdateKey() const
+{
+    if (!IsUpdateLoad() || KeyIndex() >= 0)
+        return;
+    // Without the key in the where clause the statement would rewrite every row.
+    throw Exception("The update key \"" + TableStruct_->UpdateKey + "\" is not one of the destination fields of "
+                    + GetQualifiedTableName() + ": the load type " + GetLoadType() + " needs it. Nothing was written.");
+}
+
+std::string TSqlCreator::GetUpdateSql() const
+{
+    CheckUpdateKey();
+    const int key = KeyIndex();
+    std::string assignments;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (i == key)
+            continue;
+        if (!assignments.empty())
+            assignments += ",";
+        assignments += Helper_->QuoteFieldName(FieldName(i)) + "=" + ValueExprs_[static_cast<std::size_t>(i)];
+    }
+    const std::string keyCondition =
+        Helper_->QuoteFieldName(FieldName(key)) + "=" + ValueExprs_[static_cast<std::size_t>(key)];
+    if (assignments.empty())   // only the key: set it to itself so the statement still finds the row
+        assignments = keyCondition;
+    return "update " + GetQualifiedTableName() + " set " + assignments + "\r\n" + "where " + keyCondition + " ";
+}
+
+std::string TSqlCreator::GetUpsertSql() const
+{
+    CheckUpdateKey();
+    return Helper_->GetUpsertSql(TableStruct_->Schema, TableStruct_->TableName, ValueExprs_, FieldNames(),
+                                 TableStruct_->UpdateKey);
+}
+
+bool TSqlCreator::IsNullValue(const std::string& fieldName, const std::string& value) const
+{
+    if (!TableStruct_)
+        return false;
+    const int index = TableStruct_->NullValues.IndexOfName(fieldName);
+    if (index < 0)
+        return false;
+    const std::string& nullText = TableStruct_->NullValues.Entries()[static_cast<std::size_t>(index)].second;
+    return !nullText.empty() && EqualsNoCase(nullText, value);
+}
+
+bool TSqlCreator::IsDateField(const std::string& name) const { return ContainsNoCase(DateFields_, name); }
+bool TSqlCreator::IsNumericField(const std::string& name) const { return ContainsNoCase(NumericFields_, name); }
+bool TSqlCreator::IsLobField(const std::string& name) const { return ContainsNoCase(LobFields_, name); }
+
+std::string TSqlCreator::ParseNumber(int i, const std::string& value, const std::string& target)
+{
+    TNumberFormat& format = NumberFormats_.at(static_cast<std::size_t>(i));
+    if (format == nfUndefined) {
+        format = NumberParser_.DetectNumberFormat(value);
+        TLog::Global().Debug("In TSqlCreator.ParseNumber, " + FieldName(i) + " => " + NumberFormatName(format));
+    }
+    return NumberParser_.ConvertNumber(value, format, target);
+}
+
+std::string TSqlCreator::NumberText(int i, const std::string& value, const std::string& target)
+{
+    const std::string number = TrimText(ParseNumber(i, TrimText(value), target));
+    // Only a plain number may stand in SQL text or reach a numeric parameter.
+    if (!IsPlainNumber(number))
+        throw Exception("\"" + value + "\" is not a number");
+    return number;
+}
+
+std::optional<bool> TSqlCreator::BooleanValue(int i, const std::string& value) const
+{
+    (void)i;
+    const std::string trimmed = TrimText(value);
+    if (trimmed.empty() || IsNullText(trimmed) || EqualsNoCase(trimmed, "N/A"))
+        return std::nullopt;
+    const std::optional<bool> yesNo = TNumberFormatParser::ReadYesNo(trimmed);
+    if (!yesNo)
+        throw Exception("\"" + value + "\" is not a yes/no value");
+    return yesNo;
+}
+
+std::string TSqlCreator::TextLiteral(const std::string& text) const
+{
+    if (text.find('\0') != std::string::npos)
+        throw Exception("A text holds a NUL character, which the database cannot store");
+    if (IsPostgres_ && text.find('\\') != std::string::npos) {
+        // An E'' literal reads the same whatever standard_conforming_strings says.
+        std::string out = "E'";
+        out.reserve(text.size() + 4);
+        for (const char c : text) {
+            if (c == '\\' || c == '\'')
+                out.push_back(c);
+            out.push_back(c);
+        }
+        return out + "'";
+    }
+    return "'" + Helper_->EscapeText(text) + "'";
+}
+
+std::string TSqlCreator::FormatDate(int i, const std::string& value)
+{
+    const TFieldType type = TableStruct_->FieldTypes.empty() ? ftDateTime : GetFieldType(i);
+    return DateParser_->PrepareValue(value, RunDateFormat(i), type);
+}
+
+std::string TSqlCreator::FormatDate(const std::string& fieldName, const std::string& value)
+{
+    const auto& names = FieldNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (EqualsNoCase(names[i], fieldName))
+            return FormatDate(static_cast<int>(i), value);
+    }
+    throw Exception("TSqlCreator.FormatDate: no field " + fieldName);
+}
+
+TDateTime TSqlCreator::ParseDate(int i, const std::string& value)
+{
+    const std::string field = FieldName(i);
+    std::string format = RunDateFormat(i);
+    if (TrimText(format).empty() || format == kDetectPerRecord) {
+        format = DateParser_->Detect(value);
+        if (TrimText(format).empty() || LowerAscii(format) == "cannot detect")
+            throw Exception("Cannot detect the date format of \"" + value + "\"");
+        if (RunDateFormat(i).empty())
+            TableStruct_->DateFormats.SetValue(field, DateParser_->ToTargetFormat(format));
+    } else if (LowerAscii(DateParser_->Detect(value)) == "cannot detect") {
+        // The parser would answer 1 January 1900 for a text it cannot read.
+        throw Exception("\"" + value + "\" is not a date");
+    }
+    return DateParser_->ParseDateTime(value, format);
+}
+
+std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
+{
+    const std::string& field = FieldName(i);
+    if (IsNullValue(field, value))
+        return "null";
+    switch (Classes_.at(static_cast<std::size_t>(i))) {
+    case FieldClass::Date:
+        // to_timestamp(null, ...) is null, so the slot inside the conversion takes it.
+        if (IsEmptyDate(value))
+            return "null";
+        return TextLiteral(FormatDate(i, OneLine(value)));
+    case FieldClass::Boolean: {
+        const std::optional<bool> flag = BooleanValue(i, value);
+        if (!flag)
+            return "null";
+        if (IsPostgres_)
+            return *flag ? "True" : "False";
+        return *flag ? "1" : "0";
+    }
+    case FieldClass::Numeric: {
+        const std::string text = InsideBrackets(TrimText(OneLine(value)));
+        const std::string lower = LowerAscii(TrimText(text));
+        if (lower == "null" || lower == "n/a" || lower == "na" || lower == "nan" || lower.empty() || lower == "-"
+            || lower == "--")
+            return "null";
+        return NumberText(i, text, "SQL");
+    }
+    default:
+        if (value == "null")
+            return "null";
+        return TextLiteral(value);
+    }
+}
+
+std::optional<std::string> TSqlCreator::ParamValue(int i, const std::string& value)
+{
+    if (IsNullText(value) || IsNullValue(FieldName(i), value))
+        return std::nullopt;
+    switch (Classes_.at(static_cast<std::size_t>(i))) {
+    case FieldClass::Binary:
+        return IsPostgres_ ? BinaryAsByteaHex(value) : value;
+    case FieldClass::Numeric: {
+        const std::string text = InsideBrackets(TrimText(value));
+        if (IsEmptyNumberText(TrimText(text)))
+            return std::nullopt;
+        return NumberText(i, text, "DB");
+    }
+    case FieldClass::Boolean: {
+        const std::optional<bool> flag = BooleanValue(i, value);
+        if (!flag)
+            return std::nullopt;
+        return std::string(*flag ? "true" : "false");
+    }
+    case FieldClass::Date: {
+        const std::string text = TrimText(value);
+        if (IsEmptyDate(text))
+            return std::nullopt;
+        return FormatDate(i, text);
+    }
+    default:
+        return value;
+    }
+}
+
+std::optional<std::string> TSqlCreator::PlainValue(int i, const std::string& value)
+{
+    if (Classes_.at(static_cast<std::size_t>(i)) != FieldClass::Date || !HasConversion(i)
+        || IsNullText(value) || IsNullValue(FieldName(i), value))
+        return ParamValue(i, value);
+    const std::string text = TrimText(value);
+    if (IsEmptyDate(text))
+        return std::nullopt;
+    return ParseDate(i, text).ToText();
+}
+
+void TSqlCreator::InitBySourceTableStruct(const TTableStruct* source)
+{
+    SourceNumericFields_.clear();
+    if (!source)
+        return;
+    for (const auto& [name, type] : source->FieldTypes) {
+        if (IsNumericFieldType(type))
+            SourceNumericFields_.push_back(name);
+    }
+}
+
+namespace {
+
+void CheckSampleColumn(const char* operation, const std::string& name, std::size_t index, const TSampleRows& rows)
+{
+    const std::size_t columnCount = rows.empty() ? 0 : rows.front().size();
+    if (index >= columnCount)
+        throw Exception(std::string(operation) + ", FieldName: " + name + " FieldIndex: " + std::to_string(index)
+                        + " > " + " Source Column Count: " + std::to_string(columnCount) + " - 1");
+}
+
+bool HasSampleValue(const TSampleRows& rows, std::size_t column)
+{
+    return std::any_of(rows.begin(), rows.end(), [&](const std::vector<std::string>& row) {
+        return column < row.size() && !TrimText(row[column]).empty() && !EqualsNoCase(TrimText(row[column]), "N/A");
+    });
+}
+
+} // namespace
+
+void TSqlCreator::DetectAutoDateFormats(const TSampleRows& rows)
+{
+    for (auto& [name, format] : TableStruct_->DateFormats) {
+        if (LowerAscii(TrimText(format)) != kAutoDetectLower)
+            continue;
+        const auto& names = FieldNames();
+        const auto found = std::find_if(names.begin(), names.end(),
+                                        [&](const std::string& n) { return EqualsNoCase(n, name); });
+        if (found == names.end())
+            continue;
+        const auto index = static_cast<std::size_t>(found - names.begin());
+        CheckSampleColumn("TTableStruct.ReadSourceSample", name, index, rows);
+        const std::string detected = HasSampleValue(rows, index) ? DateParser_->DetectColumnFormat(rows, index) : "";
+        // With nothing to go by, or no one format for the whole sample, each value is read on its own.
+        format = detected.empty() || LowerAscii(detected) == "cannot detect" ? std::string(kDetectPerRecord) : detected;
+    }
+}
+
+void TSqlCreator::ReadSourceSample(const TSampleRows& rows)
+{
+    TableStruct_->NumericFields.clear();
+    const auto& names = FieldNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        CheckSampleColumn("TTableStruct.ReadSourceSampleForToFile", names[i], i, rows);
+        const std::string configured = LowerAscii(TrimText(TableStruct_->DateFormats.Value(names[i])));
+        if (!configured.empty() && configured != kAutoDetectLower)
+            continue;   // a format the user chose stays
+        const std::string raw = DateParser_->DetectColumnFormatRaw(rows, i);
+        if (IsRealDateFormat(raw))
+            TableStruct_->DateFormats.SetValue(names[i], DateParser_->ToTargetFormat(raw));
+        else {
+            TableStruct_->DateFormats.Remove(names[i]);
+            if (IsNumericColumn(rows, i))
+                TableStruct_->NumericFields.push_back(names[i]);
+        }
+    }
+}
+
+} // namespace tarnwick

@@ -1,0 +1,155 @@
+#pragma once
+// Turns a destination table description into the SQL that loads records: the
+// parameterised insert, update and upsert statements, the statements that empty
+// a table, and for the strategies that send SQL text (multi-row VALUES, the SQL
+// script file) the SQL literal of each value. Numbers and dates are normalised on
+// their way to the database.
+//
+// Every value reaches SQL either as a bound parameter or as a literal built here:
+// texts are quoted with their quotes doubled (and backslashes in an E'' literal),
+// numbers are checked to be numbers with a decimal point, booleans are True or
+// False. Identifiers always go through the dialect helper's quoting.
+#include "connection/FieldType.h"
+#include "dbschema/DBHelper.h"
+#include "dbschema/TableStruct.h"
+#include "dbwrite/SqlTemplate.h"
+#include "valueparse/DateFormatParser.h"
+#include "valueparse/NumberFormatParser.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+// Exactly "null" or "(null)" (case matters).
+bool IsNullText(const std::string& text);
+// Empty, "-", "--" or "N/A" (any case).
+bool IsEmptyNumberText(const std::string& text);
+// Empty, "-", "--", "null", "N/A" (any case) and the zero dates of other tools.
+bool IsEmptyDate(const std::string& text);
+// A plain number: optional sign, digits with at most one decimal point, an
+// optional exponent. What a numeric literal must be before it goes into SQL text.
+bool IsPlainNumber(const std::string& text);
+// "p_" + the name with every character other than an ASCII letter, digit or "_"
+// made "_" (line breaks removed, text from the first "/" dropped), at most 28
+// characters, then "_0".
+std::string MakeParamName(const std::string& fieldName);
+// The name cut to width - suffixWidth characters, "_" and a counter of at least
+// three digits: 1, or one more than the counter the name already ends with.
+std::string NextUniqueName(const std::string& name, int width, int suffixWidth);
+
+class TSqlCreator {
+public:
+    TSqlCreator();
+    ~TSqlCreator();
+    TSqlCreator(const TSqlCreator&) = delete;
+    TSqlCreator& operator=(const TSqlCreator&) = delete;
+
+    // Stores the description (not owned) and makes the dialect helper and the
+    // date parser of its database type.
+    void SetTableStruct(TTableStruct* tableStruct);
+    TTableStruct* TableStruct() const { return TableStruct_; }
+    const TDBHelper& Helper() const { return *Helper_; }
+    const std::vector<std::string>& FieldNames() const;
+    int FieldCount() const { return static_cast<int>(FieldNames().size()); }
+
+    // Recomputes parameter names, field classes and value expressions, and forgets
+    // the number notations of the last run. Fails for an Update or Upsert whose
+    // update key is not a destination field.
+    void PrepareSql();
+    // PrepareSql, then the insert, update or upsert statement of the load type.
+    std::string GetWriteSql();
+    std::string GetLoadType() const;
+    bool IsUpdateLoad() const;   // "update" or "upsert"
+
+    std::string GetInsertSql() const;
+    // "insert into T (F1,...,Fn) \r\n  values" and the row " (V1,...,Vn) " of it.
+    std::string GetInsertHead() const;
+    std::string GetInsertRow() const;
+    // The insert with plain parameters (no conversion around them); calls PrepareSql.
+    std::string GetNamedInsertSql();
+    std::string GetUpdateSql() const;
+    std::string GetUpsertSql() const;
+    std::string GetTruncateSql() const { return "truncate table " + GetQualifiedTableName(); }
+    std::string GetDeleteSql() const { return "delete from " + GetQualifiedTableName(); }
+    std::string GetQualifiedTableName() const;
+
+    // The template of a statement built by this creator, one slot per field.
+    TSqlTemplate MakeTemplate(const std::string& statement) const { return TSqlTemplate(statement, ParamNames_); }
+
+    // The SQL literal of a value of field i: null, a quoted text, a checked
+    // number or True/False. Fails for a number or boolean text that is none.
+    std::string SqlLiteral(int i, const std::string& value);
+    // The value of field i as a bound parameter, empty for NULL: numbers as
+    // point-decimal text, booleans "true"/"false", dates prepared for the
+    // statement's conversion, binary large objects as bytea hex text, texts as
+    // they are. Fails for a number or boolean text that is none.
+    std::optional<std::string> ParamValue(int i, const std::string& value);
+    // Dates as "yyyy-mm-dd hh:mi:ss.ffffff" for paths without a conversion
+    // function around the value (the bulk loader); otherwise as ParamValue.
+    std::optional<std::string> PlainValue(int i, const std::string& value);
+
+    std::string ParseNumber(int i, const std::string& value, const std::string& target);
+    TDateTime ParseDate(int i, const std::string& value);
+    std::string FormatDate(int i, const std::string& value);
+    std::string FormatDate(const std::string& fieldName, const std::string& value);
+    // The field has a null text and the value equals it, ignoring case.
+    bool IsNullValue(const std::string& fieldName, const std::string& value) const;
+
+    bool HasLobField() const { return !LobFields_.empty(); }
+    bool HasBinaryLob() const { return HasBinaryLob_; }
+    bool IsDateField(const std::string& name) const;
+    bool IsNumericField(const std::string& name) const;
+    bool IsLobField(const std::string& name) const;
+    TFieldType GetFieldType(int i) const;
+    const std::string& GetParamName(int i) const { return ParamNames_.at(static_cast<std::size_t>(i)); }
+    std::string GetFieldDBType(int i) const;
+    const std::vector<std::string>& ParamNames() const { return ParamNames_; }
+
+    // For the SQL script writer, whose description has no field types: the
+    // source's numeric fields, and date formats and numeric fields from samples.
+    void InitBySourceTableStruct(const TTableStruct* source);
+    void ReadSourceSample(const TSampleRows& rows);
+    // For the database writer: every "auto detect" date format replaced by the
+    // format detected from its sample column ("detect per record" when none fits).
+    void DetectAutoDateFormats(const TSampleRows& rows);
+    TDateFormatParser& DateParser() { return *DateParser_; }
+
+private:
+    void BuildParamNames();
+    void ClassifyFields();
+    void BuildValueExprs();
+    std::string GetDateExpr(int i) const;
+    // The date format the run uses for field i ("detect per record" for an
+    // unresolved "auto detect").
+    std::string RunDateFormat(int i) const;
+    bool HasConversion(int i) const;
+    void CheckUpdateKey() const;
+    int KeyIndex() const;
+    std::string TextLiteral(const std::string& text) const;
+    std::string NumberText(int i, const std::string& value, const std::string& target);
+    std::optional<bool> BooleanValue(int i, const std::string& value) const;
+    const std::string& FieldName(int i) const { return FieldNames().at(static_cast<std::size_t>(i)); }
+
+    TTableStruct* TableStruct_ = nullptr;
+    std::unique_ptr<TDBHelper> Helper_;
+    std::unique_ptr<TDateFormatParser> DateParser_;
+    TNumberFormatParser NumberParser_;
+    std::vector<std::string> ParamNames_;
+    std::vector<std::string> ValueExprs_;
+    std::vector<std::string> DateFields_;
+    std::vector<std::string> NumericFields_;
+    std::vector<std::string> LobFields_;
+    std::vector<std::string> SourceNumericFields_;
+    std::vector<TNumberFormat> NumberFormats_;
+    // Per field index: its class, and whether a conversion function wraps its parameter.
+    enum class FieldClass : char { Other, Date, Numeric, Boolean, Memo, Binary };
+    std::vector<FieldClass> Classes_;
+    std::vector<char> HasConversion_;
+    bool HasBinaryLob_ = false;
+    bool IsPostgres_ = false;
+};
+
+} // namespace tarnwick

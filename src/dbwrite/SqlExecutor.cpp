@@ -1,0 +1,26 @@
+#include "dbwrite/SqlExecutor.h"
+
+#include "connection/Script.h"
+#include "connection/TextUtil.h"
+#include "log/Log.h"
+#include "platform/Exception.h"
+
+namespace tarnwick {
+
+bool TUniSqlExecutor::Execute(const std::string& script)
+{
+    TLog::Global().Debug(script);
+    if (!Connection_)
+        throw Exception("TUniSqlExecutor.Execute: no connection");
+    TScript runner(*Connection_);
+    runner.SQL = script;
+    runner.Execute();
+    // A file database (DBF) must be reopened to see its new tables; PostgreSQL never.
+    if (LowerAscii(Connection_->ProviderName()) == "dbf") {
+        Connection_->Close();
+        Connection_->Open();
+    }
+    return true;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,33 @@
+#pragma once
+// Multi-row INSERT ... VALUES statements of up to 100 rows, each row built from
+// SQL literals. The rows of a group are kept as a list: a failed group is sent
+// again row by row from that list, and only the rows that fail alone are
+// reported, so one bad row costs neither its neighbours nor the statement text.
+#include "dbwrite/DBWriteExecutor.h"
+#include "dbwrite/SqlTemplate.h"
+
+namespace tarnwick {
+
+class TValuesArrayExecutor : public TDBWriteExecutor {
+public:
+    static constexpr int kGroupSize = 100;
+
+    void Prepare() override;
+    void Finish() override;
+    void StartRecord() override { Record.StartRecord(); }
+    void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
+    void Write(int recordIndex) override;
+
+    std::size_t PendingRows() const { return Pending.size(); }
+
+private:
+    void Flush();
+    void RetryRows();
+
+    std::string Head;
+    TSqlTemplate RowTemplate;
+    TRecordValues Record;
+    std::vector<std::string> Pending;
+};
+
+} // namespace tarnwick
