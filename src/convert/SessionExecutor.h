@@ -57,15 +57,20 @@ class TSessionExecutor {
 public:
     virtual ~TSessionExecutor() = default;
     virtual void SetSession(TExecutableSession* session) { Session = session; }
+    // Runs a loaded convert session (not owned).
+    virtual void SetConvertSession(TConvertSession& session) = 0;
     // Runs the session; true when it ran to its end. Never raises for the
     // program's own failures.
     virtual bool Execute() = 0;
     virtual void Stop() = 0;
     void SetOutputer(TOutputer* outputer) { Outputer = outputer; }
+    // The outcome of the last Execute.
+    TRunOutcome Outcome() const { return LastOutcome; }
 
 protected:
     TExecutableSession* Session = nullptr;   // not owned
     TOutputer* Outputer = nullptr;           // not owned
+    TRunOutcome LastOutcome = TRunOutcome::Success;
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {
@@ -74,8 +79,7 @@ public:
     ~TConvertSessionExecutor() override;
 
     void SetSession(TExecutableSession* session) override;
-    // Runs a loaded convert session (not owned).
-    void SetConvertSession(TConvertSession& session);
+    void SetConvertSession(TConvertSession& session) override;
     void SetBatchOutputer(TBatchOutputer* outputer) { BatchOutputer = outputer; }
     bool Execute() override;
     // Ends the item in progress at its next record and starts no further item.
@@ -90,9 +94,6 @@ public:
 
     TGridDataConverter& GetConverter() { return *Converter; }
     long long GetTotalConverted() const { return TotalConverted; }
-    // The outcome of the last Execute.
-    TRunOutcome Outcome() const { return LastOutcome; }
-
 protected:
     virtual void Convert();
 
@@ -112,7 +113,6 @@ private:
     std::unique_ptr<TConvertSessionRun> SessionLink;   // when given a TConvertSession
     TConvertOutputer* ConvertOutputer = nullptr;   // Outputer, seen as what it must be
     TBatchOutputer* BatchOutputer = nullptr;       // not owned; optional
-    TRunOutcome LastOutcome = TRunOutcome::Success;
 };
 
 } // namespace tarnwick

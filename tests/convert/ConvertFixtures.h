@@ -5,9 +5,11 @@
 #include "convert/SessionExecutor.h"
 #include "jsonsource/DataReader.h"
 #include "platform/Exception.h"
+#include "support/TempDir.h"
 
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,20 @@ public:
 
 // The log file's lines without their time stamps ("[yyyy-mm-dd hh:mm:ss:zzz] ").
 // Lines inside a multi-line entry are kept as they are.
-std::vector<std::string> LogLines(const std::string& fileName);
+inline std::vector<std::string> LogLines(const std::string& fileName)
+{
+    static const std::regex stamp(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] )");
+    const std::string text = readFile(fileName);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(std::regex_replace(text.substr(start, end - start), stamp, ""));
+        start = end + 2;
+    }
+    return lines;
+}
 
 } // namespace tarnwick::test

@@ -1,0 +1,325 @@
+#include "app/CmdLineProcessor.h"
+
+#include "app/CmdLineDatabase.h"
+#include "convert/ConvertSessionRun.h"
+#include "convert/Outputer.h"
+#include "convert/SessionObjectFactory.h"
+#include "convert/TerminalProgressMonitor.h"
+#include "log/Log.h"
+#include "platform/Exception.h"
+#include "platform/FileUtil.h"
+#include "platform/IniFile.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace tarnwick {
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// name=value: the name before the first "=", or none without one.
+bool SplitParam(const std::string& param, std::string& name, std::string& value)
+{
+    const auto equals = param.find('=');
+    if (equals == std::string::npos)
+        return false;
+    name = param.substr(0, equals);
+    value = Trimmed(param.substr(equals + 1));
+    // A value quoted for a shell that did not remove the quotes.
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    return true;
+}
+
+std::string ReadTextFile(const std::string& fileName)
+{
+    std::string bytes;
+    if (!platform::readFileBytes(fileName, bytes))
+        throw Exception("Cannot open file \"" + fileName + "\".");
+    return platform::decodeText(bytes);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool FileExists(const std::string& fileName)
+{
+    std::error_code ec;
+    return !fileName.empty() && std::filesystem::is_regular_file(fileName, ec);
+}
+
+} // namespace
+
+TCmdLineProcessor::TCmdLineProcessor() : Logger(TLog::GetLogger("cmdline")) {}
+
+TCmdLineProcessor::~TCmdLineProcessor()
+{
+    if (LogAppender)
+        Logger.RemoveAppender(LogAppender.get());
+}
+
+std::string TCmdLineProcessor::ParamValue(const std::string& name) const
+{
+    const std::string wanted = Lower(name);
+    std::string paramName, value;
+    for (const std::string& param : Params) {
+        if (SplitParam(param, paramName, value) && Lower(paramName) == wanted)
+            return value;
+    }
+    return {};
+}
+
+void TCmdLineProcessor::SilenceLogFile(const std::string& reason)
+{
+    if (LogAppender)
+        LogAppender->FileName.clear();
+    std::fprintf(stderr, "%s (%s)\n", reason.c_str(), LogFile.c_str());
+    LogFile.clear();
+    Failed();
+}
+
+bool TCmdLineProcessor::Execute(const std::vector<std::string>& args)
+{
+    if (args.empty()) {
+        Failed();
+        return false;
+    }
+    Params = args;
+    LogFile = ParamValue("logfile");
+    LogAppender = std::make_unique<TFileLogAppender>(LogFile);
+    LogAppender->SetInfoLevel();
+    Logger.AddAppender(LogAppender.get());
+    bool result = false;
+    try {
+        result = Process();
+    } catch (const std::exception& e) {
+        Failed();
+        try {
+            Logger.Error(e.what());
+        } catch (const std::exception& logError) {
+            // The log file itself cannot be written: say so where it can be seen.
+            std::fprintf(stderr, "%s\n%s\n", e.what(), logError.what());
+        }
+    }
+    return result;
+}
+
+bool TCmdLineProcessor::IsHelpRequest(const std::vector<std::string>& args)
+{
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "-?"; });
+}
+
+std::string TCmdLineProcessor::UsageText(const std::string& exeName)
+{
+    return "Usage: " + exeName + " name=value ...\n"
+           "With no arguments the window opens; with any argument the run is unattended.\n"
+           "\n"
+           "  session=FILE     run a saved session (.jif or .jin); its \"TargetDB\" section\n"
+           "                   may hold the logon\n"
+           "  workspace=FILE   run every session file listed in FILE, one per line\n"
+           "                   (takes precedence over session)\n"
+           "  logfile=FILE     write the run's report to FILE; without it nothing is written\n"
+           "  source_sql=FILE, dest_sql=FILE, sql=FILE\n"
+           "                   run a SQL script (when no session or workspace is given)\n"
+           "  server=, port=, database=, username=, password=, unicode=\n"
+           "                   log on from the command line (each also with the prefix\n"
+           "                   \"postgres_\"); otherwise the session file's \"TargetDB\" section\n"
+           "\n"
+           "Exit codes:\n"
+           "  0  every item of every session was converted\n"
+           "  1  the run finished, but some item was only partly converted (records were\n"
+           "     rejected, or it stopped at the error limit or on a stop request)\n"
+           "  2  something failed: the logon, a missing or invalid session or workspace\n"
+           "     file, an item, a SQL script, or writing the log file\n";
+}
+
+bool TDBConvertCmdLineProcessor::LogFileIsInput(const std::vector<std::string>& inputs)
+{
+    const bool clash = std::any_of(inputs.begin(), inputs.end(),
+                                   [this](const std::string& input) { return platform::isSameFile(input, LogFile); });
+    if (clash)
+        SilenceLogFile("Log File can not set to Source Data File.");
+    return clash;
+}
+
+bool TDBConvertCmdLineProcessor::Process()
+{
+    SessionFile = ParamValue("session");
+    WorkspaceFile = ParamValue("workspace");
+    if (LogFileIsInput({SessionFile, WorkspaceFile, ParamValue("source_sql"), ParamValue("dest_sql"), ParamValue("sql")}))
+        return false;
+    if (!Logon()) {
+        Failed();
+        return false;
+    }
+    if (!WorkspaceFile.empty()) {
+        RunWorkspace();
+    } else if (!SessionFile.empty()) {
+        RunSession();
+    } else {
+        const std::pair<const char*, const char*> scripts[] = {{"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
+        for (const auto& [name, target] : scripts) {
+            SqlFile = ParamValue(name);
+            if (!SqlFile.empty()) {
+                SqlTarget = target;
+                RunSqlScript();
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) const
+{
+    return FileExists(SessionFile) && TIniFile(SessionFile).SectionExists(section);
+}
+
+bool TDBConvertCmdLineProcessor::LogonSide(TCmdLineDatabase& database, bool fromParams, const char* section,
+                                           const char* missingText, const char* fallbackSection)
+{
+    if (fromParams)
+        return database.LogonFromParams(Params);
+    if (SessionHasSection(section))
+        return database.LogonFromIniFile(SessionFile, section);
+    if (fallbackSection && SessionHasSection(fallbackSection))
+        return database.LogonFromIniFile(SessionFile, fallbackSection);
+    Logger.Error(missingText);
+    return false;
+}
+
+bool TDBConvertCmdLineProcessor::Logon()
+{
+    if (!SourceDatabase && !DestDatabase)
+        return true;
+    std::string name, value;
+    const bool fromParams = std::any_of(Params.begin(), Params.end(), [&](const std::string& param) {
+        if (!SplitParam(param, name, value))
+            return false;
+        const std::string lower = Lower(name);
+        return lower.find("database") != std::string::npos || lower.find("server") != std::string::npos;
+    });
+    try {
+        if (SourceDatabase &&
+            !LogonSide(*SourceDatabase, fromParams, "SourceDB", "Can not logon Source DB, no cmd params, no ini values.",
+                       DestDatabase == SourceDatabase ? "TargetDB" : nullptr))
+            return false;
+        if (DestDatabase && DestDatabase != SourceDatabase)
+            return LogonSide(*DestDatabase, fromParams, "TargetDB", "Can not logon Target DB, no cmd params, no ini values.",
+                             nullptr);
+        return true;
+    } catch (const std::exception& e) {
+        Logger.Error(e.what());
+        return false;
+    }
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspace()
+{
+    if (!FileExists(WorkspaceFile)) {
+        Logger.Error("workspace file: " + WorkspaceFile + " not exists.");
+        Failed();
+        return;
+    }
+    Logger.Info(WorkspaceFile);
+    for (const std::string& line : Lines(ReadTextFile(WorkspaceFile))) {
+        SessionFile = line;
+        RunSession();
+    }
+}
+
+void TDBConvertCmdLineProcessor::RunSession()
+{
+    if (!FileExists(SessionFile)) {
+        Logger.Error("session file: " + SessionFile + " not exists.");
+        Failed();
+        return;
+    }
+    if (!SessionObjectFactory)
+        throw Exception("TDBConvertCmdLineProcessor: no session object factory.");
+    if (!SessionObjectFactory->IsValidSessionFile(SessionFile)) {
+        Logger.Info(SessionFile);
+        Logger.Error("invalid session file: " + SessionFile);
+        Failed();
+        return;
+    }
+    std::unique_ptr<TConvertSession> session;
+    try {
+        session = SessionObjectFactory->LoadSession(SessionFile);
+    } catch (const std::exception&) {
+        Logger.Info(SessionFile);
+        throw;   // ends a workspace run; Execute logs it
+    }
+    // Before the first line of this session: its source must not be the log file.
+    if (LogFileIsInput(TConvertSessionRun(*session).SourceFiles()))
+        return;
+    Logger.Info(SessionFile);
+    Note(TConvertSessionCmdHandler(*SessionObjectFactory).Run(*session, SessionFile, LogFile));
+}
+
+void TDBConvertCmdLineProcessor::RunSqlScript()
+{
+    TCmdLineDatabase* database = SqlTarget == "source" ? SourceDatabase
+                                 : SqlTarget == "dest" ? DestDatabase
+                                 : (SourceDatabase ? SourceDatabase : DestDatabase);
+    if (!database) {
+        Logger.Error("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+        Failed();
+        return;
+    }
+    Logger.Info("start execute sql.");
+    try {
+        const std::string script = ReadTextFile(SqlFile);
+        Logger.Info(script);
+        database->ExecuteScript(script);
+    } catch (const Exception& e) {
+        Logger.Error("exception: " + e.message());
+        Failed();
+    }
+    Logger.Info("end execute sql.");
+}
+
+TRunOutcome TConvertSessionCmdHandler::Run(TConvertSession& session, const std::string& sessionFile,
+                                           const std::string& logFile)
+{
+    std::unique_ptr<TOutputer> outputer = Factory.NewOutputer(sessionFile, logFile);
+    if (auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get()); logOutputer && IsStdErrTerminal())
+        logOutputer->SetProgressMonitor(std::make_unique<TTerminalProgressMonitor>(stderr));
+    std::unique_ptr<TSessionExecutor> executor = Factory.NewExecutor();
+    executor->SetConvertSession(session);
+    executor->SetOutputer(outputer.get());
+    executor->Execute();
+    return executor->Outcome();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,92 @@
+#pragma once
+// The unattended run: reads name=value arguments, logs on to the database, and
+// runs the sessions of a workspace file, one session file, or one SQL script,
+// writing everything it does to the "logfile". The process exit code tells a
+// scheduler how it went (see UsageText).
+#include "convert/SessionExecutor.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+
+class TCmdLineDatabase;
+class TConvertSession;
+class TFileLogAppender;
+class TLogger;
+class TSessionObjectFactory;
+
+class TCmdLineProcessor {
+public:
+    TCmdLineProcessor();
+    virtual ~TCmdLineProcessor();
+
+    void SetSessionObjectFactory(TSessionObjectFactory* factory) { SessionObjectFactory = factory; }
+
+    // True when there were arguments and Process returned true. Never raises.
+    bool Execute(const std::vector<std::string>& args);
+    // 0 all converted, 1 some item only partly converted, 2 something failed.
+    int ExitCode() const { return static_cast<int>(RunOutcome); }
+    TRunOutcome Outcome() const { return RunOutcome; }
+
+    // The value of the first argument of that name (any case), trimmed; empty when absent.
+    std::string ParamValue(const std::string& name) const;
+
+    // The text of "--help", exit codes included.
+    static std::string UsageText(const std::string& exeName);
+    static bool IsHelpRequest(const std::vector<std::string>& args);
+
+protected:
+    virtual bool Process() { return false; }
+    void Note(TRunOutcome outcome) { RunOutcome = Worse(RunOutcome, outcome); }
+    void Failed() { Note(TRunOutcome::Failed); }
+    // Stops every further line to the log file (it must not be written).
+    void SilenceLogFile(const std::string& reason);
+
+    std::vector<std::string> Params;
+    std::string LogFile;
+    TSessionObjectFactory* SessionObjectFactory = nullptr;   // not owned
+    TLogger& Logger;
+
+private:
+    std::unique_ptr<TFileLogAppender> LogAppender;
+    TRunOutcome RunOutcome = TRunOutcome::Success;
+};
+
+class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
+public:
+    // The database sides (either may be absent; both may be one object); not owned.
+    void SetSourceDatabase(TCmdLineDatabase* database) { SourceDatabase = database; }
+    void SetDestDatabase(TCmdLineDatabase* database) { DestDatabase = database; }
+
+protected:
+    bool Process() override;
+
+private:
+    bool Logon();
+    bool LogonSide(TCmdLineDatabase& database, bool fromParams, const char* section, const char* missingText,
+                   const char* fallbackSection);
+    bool SessionHasSection(const std::string& section) const;
+    void RunWorkspace();
+    void RunSession();
+    void RunSqlScript();
+    // A log file that is one of the files the run reads is never written.
+    bool LogFileIsInput(const std::vector<std::string>& inputs);
+
+    TCmdLineDatabase* SourceDatabase = nullptr;
+    TCmdLineDatabase* DestDatabase = nullptr;
+    std::string WorkspaceFile, SessionFile, SqlFile, SqlTarget;
+};
+
+// Runs one loaded session into the run's log file.
+class TConvertSessionCmdHandler {
+public:
+    explicit TConvertSessionCmdHandler(TSessionObjectFactory& factory) : Factory(factory) {}
+    TRunOutcome Run(TConvertSession& session, const std::string& sessionFile, const std::string& logFile);
+
+private:
+    TSessionObjectFactory& Factory;
+};
+
+} // namespace tarnwick
