@@ -76,17 +76,18 @@ void TConnection::Open()
     const std::string port = Port > 0 ? std::to_string(Port) : std::string();
     std::vector<const char*> keys;
     std::vector<const char*> values;
-    auto add = [&](const char* key, const std::string& value) {
-        if (!value.empty()) {
+    // Values must outlive the connect call: only pointers to named strings and literals.
+    auto add = [&](const char* key, const char* value) {
+        if (value && *value) {
             keys.push_back(key);
-            values.push_back(value.c_str());
+            values.push_back(value);
         }
     };
-    add("host", Server);
-    add("port", port);
-    add("user", Username);
-    add("password", Password);
-    add("dbname", Database);
+    add("host", Server.c_str());
+    add("port", port.c_str());
+    add("user", Username.c_str());
+    add("password", Password.c_str());
+    add("dbname", Database.c_str());
     add("client_encoding", "UTF8");
     add("fallback_application_name", "tarnwick");
     if (!std::getenv("PGCONNECT_TIMEOUT"))
