@@ -166,7 +166,10 @@ TResult TConnection::CheckResult(pg_result* result, const std::string& statement
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const std::string serverText = primary ? primary : TrimEnd(conn_ ? PQerrorMessage(conn_) : "no connection");
-    throw DatabaseException(statement + "\r\n" + serverText, statement, state ? state : "");
+    // A session the server ended (terminated backend, restart) counts as a lost
+    // connection whatever state the last message carried.
+    const bool lost = !conn_ || PQstatus(conn_) == CONNECTION_BAD;
+    throw DatabaseException(statement + "\r\n" + serverText, statement, lost ? "08006" : state ? state : "");
 }
 
 TResult TConnection::Execute(const std::string& sql)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace tarnwick {
 namespace {
@@ -225,6 +226,49 @@ TEST(ConnectionDb, CopyNotFinishedKeepsNoRowsAndLeavesTheSessionUsable)
     bad.EndRow();
     EXPECT_THROW(bad.Finish(), DatabaseException);
     EXPECT_EQ(Count(connection, "conn_copy_abort"), 0);
+}
+
+TEST(ConnectionDb, CancelFromAnotherThreadStopsTheRunningStatement)
+{
+    TARNWICK_REQUIRE_SERVER();
+    TConnection connection = Connect();
+    TConnection watcher = Connect();
+    const std::string pid = connection.Execute("select pg_backend_pid()").Value(0, 0);
+    std::thread canceller([&] {
+        // Cancel only once the statement is really running on the server.
+        TQuery active(watcher, "select count(*) from pg_stat_activity where pid = :pid::int and state = 'active'");
+        active.SetParam("pid", pid);
+        while (active.Execute().Value(0, 0) != "1")
+            std::this_thread::yield();
+        connection.Cancel();
+    });
+    try {
+        connection.Execute("select pg_sleep(60)");
+        ADD_FAILURE() << "not cancelled";
+    } catch (const DatabaseException& e) {
+        EXPECT_EQ(e.sqlState(), "57014");
+        EXPECT_FALSE(e.connectionLost());
+    }
+    canceller.join();
+    EXPECT_EQ(connection.Execute("select 1").Value(0, 0), "1");
+}
+
+TEST(ConnectionDb, SessionEndedByTheServerIsALostConnection)
+{
+    TARNWICK_REQUIRE_SERVER();
+    TConnection connection = Connect();
+    TConnection admin = Connect();
+    // With a timeout the call returns only once the session has ended.
+    TQuery terminate(admin, "select pg_terminate_backend(:pid::int, 10000)");
+    terminate.SetParam("pid", connection.Execute("select pg_backend_pid()").Value(0, 0));
+    EXPECT_EQ(terminate.Execute().Value(0, 0), "t");
+    try {
+        connection.Execute("select 1");
+        ADD_FAILURE() << "the session was not ended";
+    } catch (const DatabaseException& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.sqlState();
+    }
+    EXPECT_FALSE(connection.IsOpen());
 }
 
 TEST(ConnectionDb, MissingServerAndWrongPasswordFailWithLibpqText)
