@@ -2,6 +2,7 @@
 
 #include "connection/TextUtil.h"
 #include "dbschema/DBDictionary.h"
+#include "dbschema/TableCreator.h"
 #include "dbschema/TypeInference.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
@@ -431,23 +432,7 @@ std::optional<bool> TSqlCreator::BooleanValue(int i, const std::string& value) c
     return yesNo;
 }
 
-std::string TSqlCreator::TextLiteral(const std::string& text) const
-{
-    if (text.find('\0') != std::string::npos)
-        throw Exception("A text holds a NUL character, which the database cannot store");
-    if (IsPostgres_ && text.find('\\') != std::string::npos) {
-        // An E'' literal reads the same whatever standard_conforming_strings says.
-        std::string out = "E'";
-        out.reserve(text.size() + 4);
-        for (const char c : text) {
-            if (c == '\\' || c == '\'')
-                out.push_back(c);
-            out.push_back(c);
-        }
-        return out + "'";
-    }
-    return "'" + Helper_->EscapeText(text) + "'";
-}
+std::string TSqlCreator::TextLiteral(const std::string& text) const { return QuotedTextLiteral(*Helper_, text); }
 
 std::string TSqlCreator::FormatDate(int i, const std::string& value)
 {
