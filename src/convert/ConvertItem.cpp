@@ -1,6 +1,9 @@
 #include "convert/ConvertItem.h"
 
+#include "convert/OptionsViews.h"
+#include "dbwrite/DestOptions.h"
 #include "jsonsource/PartRowDataReader.h"
+#include "jsonsource/SourceOptions.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 
@@ -18,6 +21,22 @@ std::string Lower(std::string text)
     return text;
 }
 
+// The item's view of an option object: the object itself when it is one
+// already, else a view of the real option class, kept while it stays the same.
+template <class View, class Real, class Base, class Interface>
+Interface* ViewOf(Base* options, std::unique_ptr<Interface>& kept)
+{
+    if (auto* direct = dynamic_cast<Interface*>(options))
+        return direct;
+    auto* real = dynamic_cast<Real*>(options);
+    if (!real)
+        return nullptr;
+    auto* view = dynamic_cast<View*>(kept.get());
+    if (!view || &view->Target() != real)
+        kept = std::make_unique<View>(*real);
+    return kept.get();
+}
+
 } // namespace
 
 TConvertItem::TConvertItem(std::unique_ptr<TBadRecordSink> badFileCreator) : BadFile(std::move(badFileCreator)) {}
@@ -33,8 +52,8 @@ void TConvertItem::Configure(const TItemConfig& config)
                              config.RowsSelectOptions->SkipRows};
     if (config.MiscOptions)
         ErrorsToAllow = config.MiscOptions->ErrorsToAllow;
-    SourceOptions = dynamic_cast<TItemSourceOptions*>(config.SourceOptions);
-    DestOptions = dynamic_cast<TItemDestOptions*>(config.DestOptions);
+    SourceOptions = ViewOf<TSourceOptionsView, TSourceOptions>(config.SourceOptions, SourceView);
+    DestOptions = ViewOf<TDestOptionsView, TDestOptions>(config.DestOptions, DestView);
 }
 
 bool TConvertItem::OwnsWriterStart() const { return !DestOptions || !DestOptions->InSet() || !WriterInWork; }

@@ -23,7 +23,8 @@ public:
     virtual TDataReader* DataReader() = 0;
     virtual std::string GetDescription() const = 0;
     virtual const TTableStruct* TableStruct() const = 0;
-    virtual const TSampleRows& SampleRows() const = 0;
+    // Up to ten rows laid out as the reader's columns (through the selection).
+    virtual TSampleRows SampleRows() const = 0;
     virtual int SelectedColumnCount() const = 0;
     virtual int OriginColumnCount() const = 0;
     // The URL when one is set, otherwise the file path: the item's name in reports.
@@ -102,6 +103,9 @@ public:
 
 private:
     std::unique_ptr<TBadRecordSink> BadFile;
+    // Views of the session's real option objects, made when first configured.
+    std::unique_ptr<TItemSourceOptions> SourceView;
+    std::unique_ptr<TItemDestOptions> DestView;
     std::unique_ptr<TDataReader> RowWindow;
 };
 

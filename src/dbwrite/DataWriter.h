@@ -6,6 +6,7 @@
 // record StartRecord, SetValue for fields 0..n-1, Write; finally AfterWork, also
 // after a run that stopped on errors.
 #include "platform/Object.h"
+#include "valueparse/SampleRows.h"
 
 #include <string>
 #include <vector>
@@ -13,8 +14,6 @@
 namespace tarnwick {
 
 class TTableStruct;
-
-using TSampleRows = std::vector<std::vector<std::string>>;
 
 class TDataWriter : public TObject {
 public:

@@ -44,7 +44,7 @@ public:
     TDataReader* DataReader() override { return Reader.get(); }
     std::string GetDescription() const override { return "lines " + File; }
     const TTableStruct* TableStruct() const override { return nullptr; }
-    const TSampleRows& SampleRows() const override { return Samples; }
+    TSampleRows SampleRows() const override { return Samples; }
     int SelectedColumnCount() const override { return 2; }
     int OriginColumnCount() const override { return 2; }
     std::string GetSourceDesc() const override { return File; }

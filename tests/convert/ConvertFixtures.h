@@ -176,7 +176,7 @@ public:
     TDataReader* DataReader() override { return Reader; }
     std::string GetDescription() const override { return "source " + File; }
     const TTableStruct* TableStruct() const override { return nullptr; }
-    const TSampleRows& SampleRows() const override { return Samples; }
+    TSampleRows SampleRows() const override { return Samples; }
     int SelectedColumnCount() const override { return Reader->GetFieldCount(); }
     int OriginColumnCount() const override { return Reader->GetFieldCount(); }
     std::string GetSourceDesc() const override { return File; }
