@@ -13,34 +13,6 @@
 #include <unistd.h>
 
 namespace tarnwick {
-namespace {
-
-// Length of the valid UTF-8 prefix, skipping plain ASCII eight bytes at a time.
-std::size_t ValidUtf8Prefix(const char* data, std::size_t size)
-{
-    std::size_t i = 0;
-    while (i < size) {
-        while (i + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, data + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            i += 8;
-        }
-        while (i < size && static_cast<unsigned char>(data[i]) < 0x80)
-            ++i;
-        if (i == size)
-            break;
-        // One window of at most four bytes always holds the whole character at i.
-        const std::size_t valid = platform::validUtf8Prefix(std::string_view(data + i, std::min<std::size_t>(4, size - i)));
-        if (valid == 0)
-            return i;
-        i += valid;
-    }
-    return size;
-}
-
-} // namespace
 
 TBlockTextReader::~TBlockTextReader() { CloseFile(); }
 
@@ -147,7 +119,9 @@ bool TBlockTextReader::FindLineEnd(std::size_t& lineEnd, std::size_t& next)
     for (;;) {
         const char* data = Buf.data();
         std::size_t i = std::max(ScanFrom, Pos);
-        if (unit == 1) {
+        if (i >= Filled) {
+            i = Filled;   // nothing buffered (the buffer may not even exist yet)
+        } else if (unit == 1) {
             const void* lf = std::memchr(data + i, '\n', Filled - i);
             const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : Filled;
             const void* cr = std::memchr(data + i, '\r', lfAt - i);
@@ -199,7 +173,7 @@ void TBlockTextReader::DecodeLine(std::size_t begin, std::size_t end)
     }
     if (end > ValidEnd) {
         const std::size_t from = std::max(ValidEnd, begin);
-        ValidEnd = from + ValidUtf8Prefix(Buf.data() + from, Filled - from);
+        ValidEnd = from + ValidUtf8Length(std::string_view(Buf.data() + from, Filled - from));
     }
     if (end <= ValidEnd) {
         Current = raw;

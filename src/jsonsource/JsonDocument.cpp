@@ -1,8 +1,8 @@
 #include "jsonsource/JsonDocument.h"
 
 #include "jsonsource/JsonParser.h"
+#include "jsonsource/TextFile.h"
 #include "platform/Exception.h"
-#include "platform/FileUtil.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -49,10 +49,14 @@ void TJsonDocument::ParseBuffer(TJsonParseMode mode)
 
 void TJsonDocument::ParseFile(const std::string& path, TJsonParseMode mode)
 {
-    std::string bytes;
-    if (!platform::readFileBytes(path, bytes))
+    if (!ReadWholeFile(path, Buffer))
         throw Exception("Cannot open file \"" + path + "\"");
-    Buffer = platform::decodeText(bytes);
+    // Plain UTF-8 (the common case) is parsed where it was read, without a copy.
+    const bool plainUtf8 = platform::detectBom(Buffer).length == 0 &&
+                           platform::guessUtf16WithoutBom(Buffer) == platform::TextEncoding::Utf8 &&
+                           ValidUtf8Length(Buffer) == Buffer.size();
+    if (!plainUtf8)
+        Buffer = platform::decodeText(Buffer);
     ParseBuffer(mode);
 }
 

@@ -3,9 +3,10 @@
 #include "jsonsource/BlockTextReader.h"
 #include "jsonsource/StringUtils.h"
 #include "platform/Exception.h"
-#include "platform/FileUtil.h"
 #include "platform/TextCodec.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,56 @@ std::string_view FirstChars(std::string_view text, std::size_t count)
 }
 
 } // namespace
+
+std::size_t ValidUtf8Length(std::string_view text)
+{
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        while (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        while (i < size && static_cast<unsigned char>(data[i]) < 0x80)
+            ++i;
+        if (i == size)
+            break;
+        // One window of at most four bytes always holds the whole character at i.
+        const std::size_t valid = platform::validUtf8Prefix(std::string_view(data + i, std::min<std::size_t>(4, size - i)));
+        if (valid == 0)
+            return i;
+        i += valid;
+    }
+    return size;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bytes.resize(ok ? static_cast<std::size_t>(info.st_size) : 0);
+    std::size_t done = 0;
+    bool failed = false;
+    while (ok && done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        failed = got < 0;
+        if (got <= 0)
+            break;   // an error, or a file that shrank while being read
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return ok && !failed;
+}
 
 std::string ReadBOM(const std::string& path)
 {
@@ -139,7 +190,7 @@ std::string ExtractFileNameOnly(const std::string& path)
 std::string ReadTextFile(const std::string& path)
 {
     std::string bytes;
-    if (!platform::readFileBytes(path, bytes))
+    if (!ReadWholeFile(path, bytes))
         throw Exception("Cannot open file \"" + path + "\"");
     const std::string text = platform::decodeText(bytes);
     return JoinLines(SplitLines(text));

@@ -28,6 +28,12 @@ std::string GuessUnicodeEncoding(const std::string& path);
 // By mark when there is one, else GuessUnicodeEncoding. Never "Ansi".
 std::string DetectEncodingName(const std::string& path);
 
+// Length of the longest prefix that is valid UTF-8 (plain ASCII is skipped eight bytes at a time).
+std::size_t ValidUtf8Length(std::string_view text);
+
+// Reads the whole file into `bytes`; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
 // Size in bytes; throws Exception("Cannot open file \"<path>\"") when the file cannot be read.
 std::int64_t GetFileSize(const std::string& path);
 
