@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
 namespace tarnwick {
 namespace {
 
@@ -182,6 +186,42 @@ TEST_F(DBLogonDb, CommandLineChoosesParametersThenTheSessionFile)
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), "Can not logon Target DB, no cmd params, no ini values.");
     }
+}
+
+// Restores an environment variable when the test ends.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : name_(name)
+    {
+        if (const char* value = std::getenv(name))
+            saved_ = value;
+    }
+    ~EnvGuard()
+    {
+        if (saved_.empty())
+            unsetenv(name_);
+        else
+            setenv(name_, saved_.c_str(), 1);
+    }
+
+private:
+    const char* name_;
+    std::string saved_;
+};
+
+TEST_F(DBLogonDb, PasswordLeftEmptyComesFromThePasswordFile)
+{
+    EnvGuard password("PGPASSWORD");
+    EnvGuard passFile("PGPASSFILE");
+    unsetenv("PGPASSWORD");
+    const std::string file = dir.write(".pgpass", server.host + ":" + server.port + ":" + server.database + ":"
+                                                      + server.user + ":" + server.password + "\n");
+    chmod(file.c_str(), 0600);
+    setenv("PGPASSFILE", file.c_str(), 1);
+    TDBLogon logon("Postgres");
+    EXPECT_TRUE(logon.LogonFromParams({"server=" + server.host, "port=" + server.port, "username=" + server.user,
+                                       "database=" + server.database}));
+    EXPECT_EQ(logon.GetLogonOption().Password, "");
 }
 
 TEST_F(DBLogonDb, DialogConnectSavesTheLogonWithoutItsPassword)
