@@ -1,13 +1,154 @@
+// Statement texts, parameter names, literals and the slot template, without a server.
 #include "dbwrite/SqlCreator.h"
 
+#include "platform/Exception.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
 
-TEST(SqlCreator, ParamNames)
+class SqlCreatorTest : public ::testing::Test {
+protected:
+    void Use(const std::vector<std::string>& fields, std::map<std::string, TFieldType> types,
+             const std::string& loadType = "Append", const std::string& key = "")
+    {
+        table.SetDBType("Postgres");
+        table.Schema = "public";
+        table.TableName = "orders";
+        table.DestFieldNames = fields;
+        table.FieldTypes = std::move(types);
+        table.LoadType = loadType;
+        table.UpdateKey = key;
+        creator.SetTableStruct(&table);
+        creator.PrepareSql();
+    }
+    TTableStruct table;
+    TSqlCreator creator;
+};
+
+TEST(SqlCreatorNames, ParamNames)
 {
     EXPECT_EQ(MakeParamName("order id"), "p_order_id_0");
+    EXPECT_EQ(MakeParamName("order/id"), "p_order_0");
+    EXPECT_EQ(MakeParamName(std::string(40, 'a')), "p_" + std::string(26, 'a') + "_0");
+    EXPECT_EQ(MakeParamName("a,b=c;\xE6\x97\xA5"), "p_a_b_c___0");   // nothing that could end a placeholder stays
+    EXPECT_EQ(NextUniqueName("p_a_b_0", 30, 4), "p_a_b_0_001");
+    EXPECT_EQ(NextUniqueName("p_a_b_0_001", 30, 4), "p_a_b_0_001_001");
+    const std::string full = "p_" + std::string(26, 'x') + "_0";
+    EXPECT_EQ(NextUniqueName(full, 30, 4), full.substr(0, 26) + "_001");
+    EXPECT_EQ(NextUniqueName(full.substr(0, 26) + "_001", 30, 4), full.substr(0, 26) + "_002");
+}
+
+TEST_F(SqlCreatorTest, DuplicateParamNamesAreNumbered)
+{
+    Use({"order id", "order-id", "order/id"}, {});
+    EXPECT_EQ(creator.ParamNames(), (std::vector<std::string>{"p_order_id_0", "p_order_id_0_001", "p_order_0"}));
+}
+
+TEST_F(SqlCreatorTest, StatementTexts)
+{
+    Use({"id", "name", "qty"}, {{"id", ftInteger}, {"name", ftString}, {"qty", ftInteger}}, "Update", "id");
+    EXPECT_EQ(creator.GetInsertSql(),
+              "insert into \"public\".\"orders\" (\"id\",\"name\",\"qty\") \r\n  values (:p_id_0,:p_name_0,:p_qty_0) ");
+    EXPECT_EQ(creator.GetUpdateSql(),
+              "update \"public\".\"orders\" set \"name\"=:p_name_0,\"qty\"=:p_qty_0\r\nwhere \"id\"=:p_id_0 ");
+    EXPECT_EQ(creator.GetTruncateSql(), "truncate table \"public\".\"orders\"");
+    EXPECT_EQ(creator.GetDeleteSql(), "delete from \"public\".\"orders\"");
+    for (const char* key : {"id", "name", "qty"}) {
+        table.UpdateKey = key;
+        const std::string upsert = creator.GetUpsertSql();
+        const std::string set = upsert.substr(upsert.find(" SET ") + 5, upsert.find(" WHERE ") - upsert.find(" SET ") - 5);
+        EXPECT_EQ(set.find(std::string("\"") + key + "\""), std::string::npos) << set;
+        EXPECT_NE(set.back(), ',');
+    }
+}
+
+TEST_F(SqlCreatorTest, DateExpressions)
+{
+    table.DateFormats.SetValue("created", "yyyy-mm-dd hh24:mi:ss");
+    table.DateFormats.SetValue("odd", "dd/mm/yyyy'); drop table x; --");
+    Use({"created", "plain", "odd"}, {{"created", ftDateTime}, {"plain", ftDateTime}, {"odd", ftDateTime}});
+    EXPECT_THAT(creator.GetInsertSql(),
+                testing::HasSubstr("values (to_timestamp(:p_created_0,'YYYY-MM-DD HH24:MI:SS'),:p_plain_0,"));
+    // A format text cannot leave its literal.
+    EXPECT_THAT(creator.GetInsertSql(), testing::HasSubstr("''); DROP TABLE X; --')"));
+}
+
+TEST_F(SqlCreatorTest, UpdateKeyMustBeADestinationField)
+{
+    table.SetDBType("Postgres");
+    table.TableName = "orders";
+    table.DestFieldNames = {"name"};
+    table.LoadType = "Upsert";
+    table.UpdateKey = "id";
+    creator.SetTableStruct(&table);
+    EXPECT_THAT([&] { creator.GetWriteSql(); },
+                testing::ThrowsMessage<Exception>(testing::HasSubstr("update key \"id\" is not one of the destination")));
+}
+
+TEST_F(SqlCreatorTest, Literals)
+{
+    table.NullValues.SetValue("t", "NULL");
+    Use({"n", "t", "b", "u"}, {{"n", ftFloat}, {"t", ftString}, {"b", ftBoolean}, {"u", ftString}});
+    struct Case {
+        int field;
+        std::string value;
+        std::string literal;
+    };
+    const Case cases[] = {
+        {0, "(12.5)", "12.5"},      {0, "N/A", "null"},           {0, "-", "null"},
+        {0, "", "null"},            {0, " 7 ", "7"},              {0, "1,234", "1234"},
+        {1, "NULL", "null"},        {3, "NULL", "'NULL'"},        {3, "null", "null"},
+        {3, "(null)", "'(null)'"},  {3, "it's", "'it''s'"},       {3, "'&x", "'''&x'"},
+        {3, "a\\b", "E'a\\\\b'"},   {3, "a\r\nb", "'a\r\nb'"},    {2, "yes", "True"},
+        {2, "N", "False"},          {2, "null", "null"},          {2, "", "null"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(creator.SqlLiteral(c.field, c.value), c.literal) << c.value;
+    for (const char* bad : {"1); drop table x; --", "12abc", "1 2"})
+        EXPECT_THROW(creator.SqlLiteral(0, bad), Exception) << bad;
+    EXPECT_THROW(creator.SqlLiteral(2, "maybe"), Exception);
+}
+
+TEST_F(SqlCreatorTest, AFieldKeepsTheNotationOfItsFirstValue)
+{
+    Use({"n"}, {{"n", ftFloat}});
+    EXPECT_EQ(creator.SqlLiteral(0, "1,5"), "1.5");
+    EXPECT_THROW(creator.SqlLiteral(0, "2.5"), Exception);   // would otherwise become 25
+    creator.PrepareSql();                                     // a new run detects afresh
+    EXPECT_EQ(creator.SqlLiteral(0, "2.5"), "2.5");
+}
+
+TEST_F(SqlCreatorTest, BoundValues)
+{
+    Use({"i", "big", "b", "blob", "memo"},
+        {{"i", ftInteger}, {"big", ftLargeint}, {"b", ftBoolean}, {"blob", ftBlob}, {"memo", ftMemo}});
+    EXPECT_EQ(creator.ParamValue(0, "(42)"), "42");
+    EXPECT_EQ(creator.ParamValue(0, "N/A"), std::nullopt);
+    EXPECT_EQ(creator.ParamValue(1, "505874924095815681"), "505874924095815681");
+    EXPECT_EQ(creator.ParamValue(2, "\xE6\x98\xAF"), "true");
+    EXPECT_EQ(creator.ParamValue(2, "null"), std::nullopt);
+    EXPECT_EQ(creator.ParamValue(3, "A'\\"), "\\x41275c");
+    EXPECT_EQ(creator.ParamValue(4, ""), "");
+    EXPECT_EQ(creator.ParamValue(4, "(null)"), std::nullopt);
+}
+
+// A slot is a whole placeholder outside quoted text; the values go in afresh
+// for each record and are never scanned for placeholders.
+TEST(SqlTemplate, FillsWholePlaceholdersOnly)
+{
+    const TSqlTemplate tpl("insert into \":p_a_0\" values (:p_a_0, :p_a_0_001, ':p_a_0', f(:p_a_0_001::int))",
+                           {"p_a_0", "p_a_0_001"});
+    EXPECT_EQ(tpl.Fill({"'x :p_a_0_001'", "2"}),
+              "insert into \":p_a_0\" values ('x :p_a_0_001', 2, ':p_a_0', f(2::int))");
+    TRecordValues record;
+    record.Reset(2);
+    record.Set(0, "1");
+    EXPECT_THROW(record.Values(), Exception);   // an abandoned record lends nothing to the next
+    record.StartRecord();
+    EXPECT_THROW(record.Values(), Exception);
 }
 
 } // namespace
