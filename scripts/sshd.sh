@@ -23,7 +23,7 @@ ensure_user() {
     id -u "$user" >/dev/null 2>&1 \
       || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
     echo "$user:$password" | chpasswd
-  ) 9>/run/lock/tarnwick-ssh-test.lock
+  ) 9>"${TMPDIR:-/tmp}/tarnwick-ssh-test.lock"
 }
 
 free_port() {
@@ -95,6 +95,7 @@ export TARNWICK_SSH_PASSWORD=$password
 export TARNWICK_SSH_KEY_FOLDER=$dir/client
 export TARNWICK_SSH_FINGERPRINT=$fingerprint
 export TARNWICK_SSH_HOST_KEY_FILE=$dir/host_ed25519_key.pub
+export TARNWICK_SSH_PID=$(cat "$dir/sshd.pid")
 EOT
     ;;
   stop)

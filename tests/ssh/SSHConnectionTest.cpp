@@ -99,12 +99,9 @@ TEST_F(SshTunnel, ForwardsOnlyOnTheLoopbackAddress)
     TARNWICK_REQUIRE_SSHD(server);
     Trust(server->knownHostsLine);
     auto tunnel = Tunnel(*server, server->port);
-    EXPECT_EQ(tunnel->LocalPort, 4217);
     tunnel->Connect();
     ASSERT_TRUE(tunnel->IsOpen());
     const int port = tunnel->LocalPort;
-    EXPECT_GE(port, 4217);
-    EXPECT_LE(port, 4236);
 
     EXPECT_THAT(firstWordsOn("127.0.0.1", port), ::testing::StartsWith("SSH-2.0-"));
     EXPECT_EQ(firstWordsOn("127.0.0.2", port), "(refused)");
@@ -316,6 +313,30 @@ TEST_F(SshTunnel, DisconnectEndsTheForwardingThreadAndItsConnections)
     EXPECT_EQ(n, 0);   // the tunnel's end was closed
     close(client);
     tunnel->Disconnect();   // closing a closed tunnel does nothing
+}
+
+TEST_F(SshTunnel, LostSessionClosesTheTunnel)
+{
+    TARNWICK_REQUIRE_SSHD(server);
+    Trust(server->knownHostsLine);
+    auto tunnel = Tunnel(*server, server->port);
+    const int threads = threadCount();
+    tunnel->Connect();
+    ASSERT_TRUE(tunnel->IsOpen());
+
+    killSessions(*server);
+    // The forwarding thread notices on its own; give it up to ten seconds.
+    for (int i = 0; i < 100 && tunnel->IsOpen(); ++i)
+        usleep(100000);
+    EXPECT_FALSE(tunnel->IsOpen());
+    EXPECT_EQ(tunnel->LastForwardError(), "The SSH connection was lost.");
+    EXPECT_FALSE(listening(tunnel->LocalPort));
+    tunnel->Disconnect();
+    EXPECT_EQ(threadCount(), threads);
+
+    // The same object connects again.
+    tunnel->Connect();
+    EXPECT_TRUE(tunnel->IsOpen());
 }
 
 } // namespace

@@ -109,7 +109,11 @@ TEST_F(SshTunnelDb, KeyTunnelRunsAQuery)
     tunnel->Authentication = "PublicKey";
     tunnel->Password.clear();
     tunnel->KeyFolder = server->keyFolder;
+    tunnel->LocalPort = TSSHConnection().LocalPort;
+    EXPECT_EQ(tunnel->LocalPort, 4217);
     tunnel->Connect();
+    EXPECT_GE(tunnel->LocalPort, 4217);
+    EXPECT_LE(tunnel->LocalPort, 4236);
     Conn conn = connectThrough(*tunnel);
     EXPECT_EQ(queryValue(conn.get(), "select current_database()"), serverSettings().database);
 }

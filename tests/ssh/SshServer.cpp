@@ -14,7 +14,9 @@
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <csignal>
 #include <unistd.h>
+#include <vector>
 
 namespace tarnwick::test {
 namespace {
@@ -85,6 +87,7 @@ public:
         server_.password = values["TARNWICK_SSH_PASSWORD"];
         server_.keyFolder = values["TARNWICK_SSH_KEY_FOLDER"];
         server_.fingerprint = values["TARNWICK_SSH_FINGERPRINT"];
+        server_.pid = std::stoi(values["TARNWICK_SSH_PID"]);
         std::istringstream key(readFile(values["TARNWICK_SSH_HOST_KEY_FILE"]));
         std::string type, base64;
         key >> type >> base64;
@@ -116,6 +119,45 @@ SshdEnvironment* const environment =
 } // namespace
 
 const SshServer* sshServer(std::string& why) { return environment->Start(why); }
+
+// The processes whose parent is `parent`.
+std::vector<int> childrenOf(int parent)
+{
+    std::vector<int> children;
+    if (DIR* dir = opendir("/proc")) {
+        while (const dirent* entry = readdir(dir)) {
+            const int pid = std::atoi(entry->d_name);
+            if (pid <= 0)
+                continue;
+            // The parent id is the fourth field of /proc/<pid>/stat, after "pid (name) state".
+            const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream fields(stat.substr(close + 1));
+            std::string state;
+            int ppid = 0;
+            fields >> state >> ppid;
+            if (ppid == parent)
+                children.push_back(pid);
+        }
+        closedir(dir);
+    }
+    return children;
+}
+
+void killSessions(const SshServer& server)
+{
+    // Each connection has a privileged monitor (a child of the server) and the
+    // user's process under it, which the monitor may be forking just now:
+    // stopped first, the monitor cannot start a child that would survive it.
+    for (const int monitor : childrenOf(server.pid)) {
+        kill(monitor, SIGSTOP);
+        for (const int child : childrenOf(monitor))
+            kill(child, SIGKILL);
+        kill(monitor, SIGKILL);
+    }
+}
 
 int threadCount()
 {
@@ -151,12 +193,19 @@ bool listening(int port)
 
 int freePortBlock(int count)
 {
-    // Start somewhere that depends on the process, so that test programs run
-    // side by side look at different ports.
-    for (int base = 40000 + (getpid() % 400) * 50; base < 60000; base += count + 1) {
+    // Each call hands out ports after the last block; each process starts at its
+    // own place, so that test programs run side by side look at different ports.
+    // Below the ephemeral range, where the sshd of another test program may be.
+    constexpr int first = 20000, last = 32000;
+    static int next = first + (getpid() % 24) * 500;
+    for (int tries = 0; tries < 20000; ++tries) {
+        if (next + count > last)
+            next = first;
+        const int base = next;
         bool free = true;
         for (int port = base; free && port < base + count; ++port)
             free = !listening(port);
+        next = base + count;
         if (free)
             return base;
     }

@@ -14,17 +14,23 @@ struct SshServer {
     std::string keyFolder;       // holds the client key the server accepts, as id_ed25519
     std::string fingerprint;     // "SHA256:..." of the server's host key
     std::string knownHostsLine;  // "[host]:port type base64", the line that records that key
+    int pid = 0;                 // the listening sshd
 };
 
 // The running server, or null with `why` set when it cannot run here.
 const SshServer* sshServer(std::string& why);
+
+// Kills the processes that serve the server's open sessions (not the server):
+// to the client, the SSH connection is lost.
+void killSessions(const SshServer& server);
 
 // Process-wide resources that a closed tunnel must have given back.
 int threadCount();
 int openFdCount();
 // Whether something accepts TCP connections on 127.0.0.1:port.
 bool listening(int port);
-// The first of `count` consecutive ports on 127.0.0.1 that nothing listens on.
+// The first of `count` consecutive ports on 127.0.0.1 that nothing listens on,
+// never overlapping a block handed out before.
 int freePortBlock(int count);
 
 } // namespace tarnwick::test
