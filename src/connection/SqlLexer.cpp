@@ -208,7 +208,12 @@ std::vector<std::string> SplitSqlScript(std::string_view script)
         if (HasContent(piece))
             statements.emplace_back(piece);
     };
+    // As psql: a ";" inside parentheses, or inside BEGIN ... END or CASE ... END
+    // (SQL-standard function bodies), does not end the statement. A BEGIN that is
+    // the statement's first word starts a transaction and does not count.
     int parenDepth = 0;
+    int beginDepth = 0;
+    int wordCount = 0;
     std::size_t start = 0;
     std::size_t i = 0;
     while (i < script.size()) {
@@ -218,13 +223,27 @@ std::vector<std::string> SplitSqlScript(std::string_view script)
             continue;
         }
         const char c = script[i];
+        if (IsIdentStart(c) && !(i > 0 && IsSqlIdentChar(script[i - 1]))) {
+            std::size_t end = i + 1;
+            while (end < script.size() && IsSqlIdentChar(script[end]))
+                ++end;
+            const std::string word = Lower(script.substr(i, end - i));
+            ++wordCount;
+            if ((word == "begin" || word == "case") && wordCount > 1)
+                ++beginDepth;
+            else if (word == "end" && beginDepth > 0)
+                --beginDepth;
+            i = end;
+            continue;
+        }
         if (c == '(')
             ++parenDepth;
         else if (c == ')' && parenDepth > 0)
             --parenDepth;
-        else if (c == ';' && parenDepth == 0) {
+        else if (c == ';' && parenDepth == 0 && beginDepth == 0) {
             addPiece(start, i);
             start = i + 1;
+            wordCount = 0;
         }
         ++i;
     }

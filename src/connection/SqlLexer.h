@@ -29,8 +29,9 @@ struct TParsedSql {
 TParsedSql ParseNamedParams(std::string_view sql);
 
 // Splits a script into statements the way psql does: at ";" outside quotes,
-// dollar quotes, comments and parentheses. Statements are trimmed and carry no
-// ";"; pieces holding nothing but blanks and comments are dropped.
+// dollar quotes, comments, parentheses and BEGIN ATOMIC ... END bodies.
+// Statements are trimmed and carry no ";"; pieces holding nothing but blanks
+// and comments are dropped.
 std::vector<std::string> SplitSqlScript(std::string_view script);
 
 } // namespace tarnwick

@@ -174,6 +174,11 @@ TEST(ConnectionDb, ScriptRunsStatementsAndStopsAtTheFirstError)
     EXPECT_EQ(script.RowsAffected()[1], 2);
     EXPECT_EQ(script.LastResult().Value(0, 0), "2");
 
+    script.SQL = "create function pg_temp.conn_two() returns int language sql begin atomic select 1; select 2; end;"
+                 "select pg_temp.conn_two()";
+    script.Execute();
+    EXPECT_EQ(script.LastResult().Value(0, 0), "2");
+
     script.SQL = "insert into conn_script values ('e'); insert into conn_nowhere values (1); "
                  "insert into conn_script values ('f')";
     EXPECT_THROW(script.Execute(), DatabaseException);

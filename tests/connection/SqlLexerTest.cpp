@@ -51,6 +51,11 @@ TEST(SqlLexer, SplitsScriptsLikePsql)
         {"  ;\n-- only a comment\n; /* and another */ ;", {}},
         {"select E'\\';'; select 2", {"select E'\\';'", "select 2"}},
         {"select $1; select a$b$c from t", {"select $1", "select a$b$c from t"}},
+        {"create function f() returns int language sql begin atomic select 1; select case when true then 2 end; "
+         "end; select f()",
+         {"create function f() returns int language sql begin atomic select 1; select case when true then 2 end; end",
+          "select f()"}},
+        {"begin; insert into t values (1); end; select 2", {"begin", "insert into t values (1)", "end", "select 2"}},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.script);
