@@ -1,12 +1,11 @@
 #include "connection/Connection.h"
-#include "connection/TextUtil.h"
 
+#include "connection/TextUtil.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 
 #include <libpq-fe.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <utility>

@@ -1,14 +1,13 @@
 #include "connection/DBLogon.h"
-#include "connection/TextUtil.h"
 
 #include "connection/LogonSSHTunnel.h"
 #include "connection/PostgresDBLogonOption.h"
+#include "connection/TextUtil.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace tarnwick {

@@ -1,19 +1,19 @@
 #include "connection/LogonOption.h"
-#include "connection/TextUtil.h"
 
 #include "connection/PasswordCipher.h"
+#include "connection/TextUtil.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 namespace tarnwick {
+
 void RestrictFileToOwner(const std::string& fileName)
 {
     const std::filesystem::path path(fileName);

@@ -1,7 +1,7 @@
 #include "connection/PostgresDBLogonOption.h"
-#include "connection/TextUtil.h"
 
 #include "connection/Connection.h"
+#include "connection/TextUtil.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -9,8 +9,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <clocale>
 

@@ -1,14 +1,12 @@
 #include "dbschema/DBDictionary.h"
-#include "connection/TextUtil.h"
 
+#include "connection/TextUtil.h"
 #include "dbschema/PostgresDBHelper.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace tarnwick {
+
 std::unique_ptr<TDBHelper> NewDBHelperFor(const std::string& providerOrType)
 {
     if (LowerAscii(providerOrType).find("postgres") != std::string::npos)

@@ -1,11 +1,10 @@
 #include "dbschema/DBHelper.h"
-#include "connection/TextUtil.h"
 
+#include "connection/TextUtil.h"
 #include "platform/Exception.h"
 
-#include <strings.h>
-
 namespace tarnwick {
+
 std::string TDBHelper::EscapeText(const std::string& text) const
 {
     std::string escaped;

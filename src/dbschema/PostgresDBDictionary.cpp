@@ -1,12 +1,9 @@
 #include "dbschema/PostgresDBDictionary.h"
-#include "connection/TextUtil.h"
 
 #include "connection/Query.h"
+#include "connection/TextUtil.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace tarnwick {
 namespace {
