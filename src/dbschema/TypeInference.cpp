@@ -41,8 +41,9 @@ bool readsAsInteger(std::string_view text)
 
 bool readsAsNumber(std::string_view text)
 {
-    static const TRegex point(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
-    static const TRegex comma(R"(^[+-]?(\d+,?\d*|,\d+)([eE][+-]?\d+)?$)");
+    // One per thread: a compiled expression keeps its match buffer.
+    thread_local const TRegex point(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
+    thread_local const TRegex comma(R"(^[+-]?(\d+,?\d*|,\d+)([eE][+-]?\d+)?$)");
     if (point.Matches(text))
         return true;
     return platform::LocaleSettings::current().decimalSeparator == "," && comma.Matches(text);

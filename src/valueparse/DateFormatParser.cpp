@@ -235,7 +235,12 @@ std::string TDateFormatParser::PrepareValue(const std::string& value, const std:
         return CurrentValue;
     }
 
-    CurrentIndexes = FormatIndexes(format);
+    // A field asks with the same format for every value: resolve it once.
+    if (format != ResolvedFormat_) {
+        ResolvedFormat_ = format;
+        ResolvedIndexes_ = FormatIndexes(format);
+    }
+    CurrentIndexes = ResolvedIndexes_;
     CurrentFormat = CurrentIndexes.empty() ? format : Detector_->FormatPatterns()[CurrentIndexes.back()].Name;
     if (contains(KnownFormats, CurrentFormat))
         ConvertKnownFormatValue();

@@ -109,6 +109,8 @@ private:
     std::vector<std::string> TargetNames_;
     std::unordered_map<std::string, std::vector<std::size_t>> TargetFormats_;
     std::vector<std::string> FormatChoices_;
+    std::string ResolvedFormat_;
+    std::vector<std::size_t> ResolvedIndexes_;
 };
 
 // The PostgreSQL spelling: templates of to_timestamp.

@@ -37,9 +37,8 @@ std::string withoutCommas(std::string_view text)
 
 std::string notationError(std::string_view text, TNumberFormat format)
 {
-    return "TNumberFormatParser.ConvertNumber: the value \"" + std::string(text) +
-           "\" is not written in the number notation " + NumberFormatName(format) +
-           " that the field's first value fixed";
+    return "TNumberFormatParser.ConvertNumber: \"" + std::string(text) + "\" is not a number in the notation " +
+           NumberFormatName(format) + " of its field";
 }
 
 } // namespace
@@ -95,6 +94,8 @@ bool TNumberFormatParser::IsNetherlands(std::string_view text) const
 {
     if (!text.empty() && text.back() == '-')
         return true;
+    if (IsDollar(text))
+        return false;   // dollar amounts are written with a decimal point: US$1,200 is 1200
     const std::size_t comma = text.find(',');
     if (comma == std::string_view::npos || comma + 1 == text.size())
         return false;

@@ -118,9 +118,8 @@ TEST(NumberFormatParser, LaterValuesMustFitTheFieldsNotation)
             EXPECT_EQ(parser.ConvertNumber(c.later, format, "DB"), c.converted) << c.first << " then " << c.later;
         } else {
             EXPECT_EQ(messageOf(parser, c.later, format),
-                      "TNumberFormatParser.ConvertNumber: the value \"" + std::string(c.later) +
-                          "\" is not written in the number notation " + NumberFormatName(format) +
-                          " that the field's first value fixed")
+                      "TNumberFormatParser.ConvertNumber: \"" + std::string(c.later) + "\" is not a number in the notation " +
+                          NumberFormatName(format) + " of its field")
                 << c.first << " then " << c.later;
         }
     }
@@ -149,8 +148,7 @@ TEST(NumberFormatParser, YesNoWordsReadTheSameOnEveryPath)
     EXPECT_FALSE(TNumberFormatParser::ReadYesNo("null").has_value());
     EXPECT_FALSE(TNumberFormatParser::ReadYesNo("").has_value());
     EXPECT_EQ(messageOf(parser, "null", nfBoolean),
-              "TNumberFormatParser.ConvertNumber: the value \"null\" is not written in the number notation nfBoolean "
-              "that the field's first value fixed");
+              "TNumberFormatParser.ConvertNumber: \"null\" is not a number in the notation nfBoolean of its field");
 }
 
 TEST(NumberFormatParser, DecimalSeparatorComesFromTheLocale)
@@ -161,6 +159,7 @@ TEST(NumberFormatParser, DecimalSeparatorComesFromTheLocale)
         EXPECT_EQ(parser.DecimalSeparator(), ",");
         EXPECT_EQ(parser.DetectNumberFormat("1,234"), nfNethedland);
         EXPECT_EQ(parser.ConvertNumber("1,234", nfUndefined, "SQL"), "1.234");
+        EXPECT_EQ(parser.ConvertNumber("US$1,200", nfUndefined, "SQL"), "1200");
     }
     {
         TARNWICK_USE_LOCALE(locale, "fr_FR.UTF-8");
