@@ -44,7 +44,7 @@ class CreateAndLoadDb : public test::WriterDb {};
 
 TEST_F(CreateAndLoadDb, JsonFileToANewTable)
 {
-    const SourceRows source = ReadJson(std::string(TARNWICK_TEST_DATA) + "/dbwrite/orders.json", "{}|orders", 2);
+    const SourceRows source = ReadJson(std::string(TARNWICK_TEST_DATA) + "/dbwrite/example/orders.json", "{}|orders", 2);
     ASSERT_EQ(source.Values.size(), 3u);
     EXPECT_EQ(source.Names, (std::vector<std::string>{"id", "customer.name", "customer.city", "ordered", "shipped",
                                                       "total", "paid", "items.sku", "items.qty", "items"}));
