@@ -95,6 +95,7 @@ void TJsonColumnCollector::MergeInto(std::vector<std::string>& names, const std:
 }
 
 void TJsonColumnIndex::Build(const std::vector<std::string>& names) {
+    ++Generation_;
     Exact.clear();
     Folded.clear();
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -120,9 +121,31 @@ void TJsonRowValues::Reset(std::size_t columns) {
     State.assign(columns, Absent);
 }
 
+int TJsonRowValues::FindColumn(const TJsonColumnIndex& columns, std::string_view name, bool& exact) {
+    if (SeenColumns != &columns || SeenGeneration != columns.Generation()) {
+        Seen.clear();
+        SeenColumns = &columns;
+        SeenGeneration = columns.Generation();
+    }
+    const std::size_t at = SeenAt++;
+    if (at < Seen.size() && Seen[at].Name == name) {
+        exact = Seen[at].Exact;
+        return Seen[at].Column;
+    }
+    const int column = columns.Find(name, exact);
+    if (at < Seen.size()) {
+        Seen[at].Name.assign(name);
+        Seen[at].Column = column;
+        Seen[at].Exact = exact;
+    } else if (at == Seen.size()) {
+        Seen.push_back(TSeen{std::string(name), column, exact});
+    }
+    return column;
+}
+
 void TJsonRowValues::Store(const TJsonColumnIndex& columns, std::string_view name, TJsonValue value) {
     bool exact = false;
-    const int column = columns.Find(name, exact);
+    const int column = FindColumn(columns, name, exact);
     if (column < 0)
         return;
     const auto slot = static_cast<std::size_t>(column);
@@ -136,6 +159,7 @@ void TJsonRowValues::Store(const TJsonColumnIndex& columns, std::string_view nam
 void TJsonRowValues::Spread(const TJsonColumnIndex& columns, const std::string& itemName, const std::string& prefix,
                             TJsonValue value, int depth, bool topLevel) {
     Key = prefix;
+    SeenAt = 0;
     SpreadInto(columns, itemName, value, depth, topLevel);
 }
 

@@ -34,7 +34,9 @@ private:
 // exactly falls back to the first column equal to it without regard to case.
 class TJsonColumnIndex {
 public:
+    // Rebuilding also tells the row values that use this index to forget what they learned.
     void Build(const std::vector<std::string>& names);
+    unsigned Generation() const { return Generation_; }
     // -1 when no column fits; `exact` tells how it was found.
     int Find(std::string_view name, bool& exact) const;
 
@@ -46,6 +48,7 @@ private:
     std::unordered_map<std::string, int, THash, std::equal_to<>> Exact;
     std::unordered_map<std::string, int, THash, std::equal_to<>> Folded;
     mutable std::string FoldBuffer;
+    unsigned Generation_ = 0;
 };
 
 // The texts of one record (or sub-row), one slot per column. A value stored
@@ -67,9 +70,22 @@ private:
     void SpreadInto(const TJsonColumnIndex& columns, const std::string& itemName, TJsonValue value, int depth,
                     bool topLevel);
 
+    // The column of the n-th value stored for the last record: records of one
+    // shape (the usual case) find their columns by a name compare, not a hash.
+    struct TSeen {
+        std::string Name;
+        int Column;
+        bool Exact;
+    };
+    int FindColumn(const TJsonColumnIndex& columns, std::string_view name, bool& exact);
+
     std::vector<std::string> Texts;
     std::vector<unsigned char> State;
     std::string Key;  // the name being built, reused between values
+    std::vector<TSeen> Seen;
+    std::size_t SeenAt = 0;
+    const TJsonColumnIndex* SeenColumns = nullptr;
+    unsigned SeenGeneration = 0;
 };
 
 // The text of a value as a column shows it: plain values as written (strings
