@@ -309,6 +309,10 @@ TDateTime TDateFormatParser::ReadParts(const std::string& value, std::size_t ind
         case TDateToken::None: break;
         }
     }
+    // The designator expression takes any word: one that is no designator (a zone
+    // name such as PST) must not be dropped silently.
+    if (!amPm.empty() && amPm != "AM" && amPm != "PM")
+        throw Exception("\"" + amPm + "\" is not an AM/PM designator");
     if (!hasYear4 && year2 >= 0)
         t.Year = century >= 0 ? century * 100 + year2 : fullYear(year2);
     if (amPm == "PM" && t.Hour < 12)
@@ -317,6 +321,8 @@ TDateTime TDateFormatParser::ReadParts(const std::string& value, std::size_t ind
         t.Hour = 0;
     t.Validate();
     if (offset) {
+        if (toInt(zoneHour) > 15)   // no zone is that far from UTC; the server refuses it too
+            throw Exception("Invalid time zone offset in \"" + value + "\"");
         if (!zoneHour.empty())
             *offset = normalizedOffset(zoneSign, zoneHour, zoneMinute);
         else if (!zoneName.empty())

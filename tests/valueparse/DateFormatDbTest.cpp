@@ -4,8 +4,12 @@
 
 #include "support/TestServer.h"
 
+#include "platform/Exception.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <regex>
 #include <map>
 #include <memory>
 #include <set>
@@ -133,10 +137,17 @@ protected:
     // to_timestamp(value, template) as text in UTC, or the server's error.
     std::string convert(const std::string& value, const std::string& templ)
     {
-        const char* params[] = {value.c_str(), templ.c_str()};
-        std::unique_ptr<PGresult, ResultCloser> result(PQexecParams(
-            connection_.get(), "SELECT to_char(to_timestamp($1, $2), 'YYYY-MM-DD HH24:MI:SS.US')", 2, nullptr, params,
-            nullptr, nullptr, 0));
+        return query("SELECT to_char(to_timestamp($1, $2), 'YYYY-MM-DD HH24:MI:SS.US')", {value, templ});
+    }
+
+    // The first value of a one-row query with text parameters, or the server's error.
+    std::string query(const char* sql, const std::vector<std::string>& values)
+    {
+        std::vector<const char*> params;
+        for (const std::string& v : values)
+            params.push_back(v.c_str());
+        std::unique_ptr<PGresult, ResultCloser> result(PQexecParams(connection_.get(), sql, static_cast<int>(params.size()),
+                                                                    nullptr, params.data(), nullptr, nullptr, 0));
         if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
             return std::string("error: ") + PQresultErrorMessage(result.get());
         return PQgetvalue(result.get(), 0, 0);
@@ -202,6 +213,37 @@ TEST_F(DateFormatDb, TimeZoneColumnsApplyTheOffset)
         EXPECT_EQ(convert(prepared, parser_.ToSqlFormat(choice, ftTimeStampOffset)), "2021-05-06 08:20:30.000000")
             << format << ": " << prepared;
     }
+}
+
+// RFC 3339 texts from a public test suite: each one the detector reads comes out
+// as the same instant the server's own input gives; impossible dates and a zone
+// name in the place of a designator are refused.
+TEST_F(DateFormatDb, PublicDateTimeSamplesReadAsTheServerReadsThem)
+{
+    const std::string json = test::readFile(TARNWICK_TEST_DATA "/valueparse/draft2020-12-date-time.json");
+    ASSERT_FALSE(json.empty());
+    const std::regex data(R"re("data": "([^"\\]*)")re");
+    const std::set<std::string> mustRefuse = {"1990-02-31T15:59:59.123-08:00", "1990-12-31T24:00:00Z",
+                                              "1990-12-31T15:60:00Z", "1990-12-31T15:59:59-24:00",
+                                              "06/19/1963 08:30:06 PST"};
+    int read = 0;
+    std::set<std::string> refused;
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), data); it != std::sregex_iterator(); ++it) {
+        const std::string value = (*it)[1];
+        std::string prepared;
+        try {
+            prepared = parser_.PrepareValue(value, kDetectPerRecord, ftTimeStampOffset);
+        } catch (const Exception&) {
+            refused.insert(value);
+            continue;
+        }
+        ++read;
+        const char* sql = "SELECT to_char($1::timestamptz, 'YYYY-MM-DD HH24:MI:SS.US')";
+        EXPECT_EQ(query(sql, {prepared}), query(sql, {value})) << value;
+    }
+    EXPECT_GE(read, 6);
+    for (const std::string& value : mustRefuse)
+        EXPECT_TRUE(refused.count(value)) << value;
 }
 
 } // namespace

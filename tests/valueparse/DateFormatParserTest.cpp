@@ -158,6 +158,9 @@ TEST_F(PostgresParser, PrepareValueRejectsWhatNoFormatReads)
               "The date \"ISODate(\"soon\")\" is not in the format \"ISODate\"");
     EXPECT_EQ(messageOf([&] { parser.PrepareValue("2021-02-30", "detect per record"); }),
               "Invalid argument to date encode");
+    // The designator expression takes any word; a zone name there is not dropped.
+    EXPECT_EQ(messageOf([&] { parser.PrepareValue("06/19/1963 08:30:06 PST", "detect per record"); }),
+              "\"PST\" is not an AM/PM designator");
 }
 
 struct ParseCase {
