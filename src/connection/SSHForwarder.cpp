@@ -46,7 +46,10 @@ int onChannelData(ssh_session, ssh_channel, void* data, uint32_t length, int, vo
     return static_cast<int>(length);
 }
 
-void onChannelEof(ssh_session, ssh_channel, void* user) { static_cast<TSSHForwarder::Forward*>(user)->channelEof = true; }
+void onChannelEof(ssh_session, ssh_channel, void* user)
+{
+    static_cast<TSSHForwarder::Forward*>(user)->channelEof = true;
+}
 
 void onChannelClose(ssh_session, ssh_channel, void* user)
 {

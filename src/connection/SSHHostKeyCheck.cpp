@@ -136,8 +136,8 @@ void CheckSSHHostKey(ssh_session session, const std::string& hostLabel, const st
     case SSH_KNOWN_HOSTS_CHANGED:
     case SSH_KNOWN_HOSTS_OTHER:
         // Never accepted, not even by the prompt: it is what an intercepted connection looks like.
-        throw Exception("The host key of SSH server " + hostLabel + " has changed: it does not match the key recorded in "
-                        + file + ".\r\n" + received
+        throw Exception("The host key of SSH server " + hostLabel
+                        + " has changed: it does not match the key recorded in " + file + ".\r\n" + received
                         + "Someone may be intercepting the connection, so it was refused. If the server's key was "
                           "changed on purpose, remove the old line for "
                         + hostLabel + " from " + file + " and connect again.");

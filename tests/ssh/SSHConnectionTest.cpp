@@ -174,7 +174,8 @@ TEST_F(SshTunnel, WindowIsAskedOnceAboutANewHostKey)
     RecordingPrompt cancel(false);
     auto refused = Tunnel(*server, server->port);
     refused->SetHostKeyPrompt(&cancel);
-    EXPECT_EQ(messageOf([&] { refused->Connect(); }), "The host key of SSH server " + label(*server) + " was not accepted.");
+    EXPECT_EQ(messageOf([&] { refused->Connect(); }),
+              "The host key of SSH server " + label(*server) + " was not accepted.");
     ASSERT_EQ(cancel.questions.size(), 1u);
     EXPECT_EQ(cancel.questions[0], question);
     EXPECT_EQ(KnownHosts(), "");

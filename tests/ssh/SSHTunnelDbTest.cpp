@@ -2,6 +2,7 @@
 // PostgreSQL test server, reached with libpq on 127.0.0.1 and the tunnel's port.
 #include "SshTestSupport.h"
 
+#include "log/Log.h"
 #include "support/TestServer.h"
 
 #include <gmock/gmock.h>
@@ -81,7 +82,8 @@ TEST_F(SshTunnelDb, PasswordTunnelCarriesSeveralDatabaseConnectionsAtOnce)
     for (size_t i = 0; i < sent.size(); i += 997)
         sent[i] = static_cast<char>('a' + i % 26);
     const char* parameters[] = {sent.c_str()};
-    ASSERT_TRUE(PQsendQuery(download.get(), "select string_agg(lpad(i::text, 8, '0'), '') from generate_series(1, 200000) i"));
+    ASSERT_TRUE(PQsendQuery(download.get(),
+                            "select string_agg(lpad(i::text, 8, '0'), '') from generate_series(1, 200000) i"));
     ASSERT_TRUE(PQsendQueryParams(upload.get(), "select $1::text", 1, nullptr, parameters, nullptr, nullptr, 0));
     ASSERT_TRUE(PQsendQuery(small.get(), "select current_user"));
 
@@ -98,6 +100,12 @@ TEST_F(SshTunnelDb, PasswordTunnelCarriesSeveralDatabaseConnectionsAtOnce)
     EXPECT_EQ(threadCount(), threads);
     EXPECT_FALSE(listening(tunnel->LocalPort));
     EXPECT_THAT(queryValue(small.get(), "select 1"), ::testing::StartsWith("(error)"));
+
+    // The log tells what the tunnel did, and never the password.
+    const std::string log = TDebugHelper::GetLogText();
+    EXPECT_THAT(log, ::testing::HasSubstr("TSSHConnection.Connect forwarding 127.0.0.1:"
+                                          + std::to_string(tunnel->LocalPort)));
+    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr(server->password)));
 }
 
 TEST_F(SshTunnelDb, KeyTunnelRunsAQuery)
