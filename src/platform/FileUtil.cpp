@@ -60,8 +60,15 @@ void writeFileAtomically(const std::string& path, const std::string& bytes)
 
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw failure;
+    if (fd < 0) {
+        // A folder we may not create files in can still hold a file we may
+        // rewrite: then rewrite it in place.
+        const int direct = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const bool written = direct >= 0 && writeAll(direct, bytes);
+        if (direct < 0 || ::close(direct) != 0 || !written)
+            throw failure;
+        return;
+    }
 
     struct stat existing {};
     const bool keepMode = ::stat(target.c_str(), &existing) == 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tarnwick;
 using tarnwick::test::readFile;
@@ -198,4 +199,17 @@ TEST(Registry, DefaultFileIsUnderTheConfigFolder)
     reg.WriteString("StartPage", "1");
     EXPECT_EQ(readFile(dir.path() + "/Ovelmark/registry.ini"), "[Software\\Ovelmark\\Tarnwick]\nStartPage=1\n");
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(IniFile, RewritesInPlaceWhenTheFolderIsReadOnly)
+{
+    TempDir dir;
+    const std::string path = dir.write("ro/s.ini", "[S]\nA=1\n");
+    ::chmod(dir.file("ro").c_str(), 0500);
+    if (::access(dir.file("ro/probe").c_str(), F_OK) != 0 && ::geteuid() != 0) {
+        TIniFile ini(path);
+        ini.WriteString("S", "B", "2");
+        EXPECT_EQ(readFile(path), "[S]\nA=1\nB=2\n");
+    }
+    ::chmod(dir.file("ro").c_str(), 0700);
 }
