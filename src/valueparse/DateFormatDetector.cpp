@@ -218,9 +218,4 @@ std::string TDateFormatDetector::Detect(std::string_view text) const
     return index < 0 ? std::string(kCannotDetect) : Patterns_[index].Name;
 }
 
-bool TDateFormatDetector::MatchesFormat(std::string_view text, std::size_t index) const
-{
-    return index < Patterns_.size() && Patterns_[index].Regex.Matches(Normalize(text));
-}
-
 } // namespace tarnwick

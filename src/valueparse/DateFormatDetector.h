@@ -35,8 +35,6 @@ public:
     std::string Detect(std::string_view text) const;
     // The list position of the text's format, or -1.
     int DetectIndex(std::string_view text) const;
-    // Whether the text is in the notation of the list entry.
-    bool MatchesFormat(std::string_view text, std::size_t index) const;
 
     // The list in trial order.
     const std::vector<TDateFormatPattern>& FormatPatterns() const { return Patterns_; }

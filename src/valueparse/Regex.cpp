@@ -69,12 +69,10 @@ std::size_t TRegex::CaptureCount() const
 
 bool TRegex::Matches(std::string_view subject) const { return Compiled_->run(subject, 0) > 0; }
 
-bool TRegex::Match(std::string_view subject, TRegexMatch& match) const { return Match(subject, 0, match); }
-
-bool TRegex::Match(std::string_view subject, std::size_t start, TRegexMatch& match) const
+bool TRegex::Match(std::string_view subject, TRegexMatch& match) const
 {
     match.Spans_.clear();
-    if (start > subject.size() || Compiled_->run(subject, start) <= 0)
+    if (Compiled_->run(subject, 0) <= 0)
         return false;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(Compiled_->data);
     const std::size_t groups = CaptureCount() + 1;

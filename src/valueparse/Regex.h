@@ -50,8 +50,6 @@ public:
     bool Matches(std::string_view subject) const;
     // As Matches, also filling the groups' spans.
     bool Match(std::string_view subject, TRegexMatch& match) const;
-    // The first match at or after the start offset.
-    bool Match(std::string_view subject, std::size_t start, TRegexMatch& match) const;
 
     // The text with every character that has a meaning in a pattern escaped.
     static std::string Escape(std::string_view text);
