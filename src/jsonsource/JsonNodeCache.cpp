@@ -14,7 +14,7 @@ namespace {
 struct TEntry {
     std::string Path;
     TFileStamp Stamp;
-    std::unique_ptr<TJsonObjectReader> Reader;
+    std::shared_ptr<TJsonObjectReader> Reader;
 };
 
 std::list<TEntry>& Entries() {
@@ -24,23 +24,23 @@ std::list<TEntry>& Entries() {
 
 } // namespace
 
-TJsonObjectReader& TJsonNodeCache::GetObjectReader(const std::string& path) {
+std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetObjectReader(const std::string& path) {
     const TFileStamp stamp = GetFileStamp(path);
     auto& entries = Entries();
     auto it = std::find_if(entries.begin(), entries.end(), [&](const TEntry& e) { return e.Path == path; });
     if (it != entries.end() && it->Stamp == stamp)
-        return *it->Reader;
+        return it->Reader;
     // Created before anything is replaced, so a failure keeps the cache as it was.
-    std::unique_ptr<TJsonObjectReader> reader = TJsonObjectReader::CreateForFile(path);
+    std::shared_ptr<TJsonObjectReader> reader = TJsonObjectReader::CreateForFile(path);
     if (it != entries.end()) {
         it->Stamp = stamp;
-        it->Reader = std::move(reader);
-        return *it->Reader;
+        it->Reader = reader;
+        return reader;
     }
     if (entries.size() >= MaxEntries)
         entries.pop_front();
-    entries.push_back(TEntry{path, stamp, std::move(reader)});
-    return *entries.back().Reader;
+    entries.push_back(TEntry{path, stamp, reader});
+    return reader;
 }
 
 void TJsonNodeCache::Clear() { Entries().clear(); }

@@ -2,6 +2,7 @@
 // The process-wide cache of object readers, one per file, so that previews and
 // the conversion of one file share one reader and its parsed first object.
 // Used from the main thread only.
+#include <memory>
 #include <string>
 
 namespace tarnwick {
@@ -12,7 +13,9 @@ class TJsonNodeCache {
 public:
     // The object reader of the file, created anew when the file changed since it
     // was cached. Paths are compared exactly (file names differ by case here).
-    static TJsonObjectReader& GetObjectReader(const std::string& path);
+    // Shared: a reader evicted or replaced while a JSON reader still walks it
+    // stays alive until that JSON reader lets it go.
+    static std::shared_ptr<TJsonObjectReader> GetObjectReader(const std::string& path);
     // Frees every cached reader.
     static void Clear();
 

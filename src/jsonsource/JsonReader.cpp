@@ -40,7 +40,7 @@ void TJsonReader::Open() {
     FieldNames.clear();
     DataItemChoices.clear();
     RecordOnChoices.clear();
-    ObjectReader = &TJsonNodeCache::GetObjectReader(FileName);
+    ObjectReader = TJsonNodeCache::GetObjectReader(FileName);
     StartWalk();
     if (!AtEnd) {
         CollectFieldNames();

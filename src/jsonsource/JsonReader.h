@@ -73,7 +73,8 @@ private:
     void NextStreamObject();
     void MarkBadRow(const std::string& message, const std::string& text);
 
-    TJsonObjectReader* ObjectReader = nullptr;  // owned by the node cache
+    // Shared with the node cache; kept while this reader may walk it.
+    std::shared_ptr<TJsonObjectReader> ObjectReader;
     // Objects parsed here: the following objects of a line-based file, a start object chosen by index.
     std::unique_ptr<TJsonDocument> OwnDocument;
     TJsonValue Container;

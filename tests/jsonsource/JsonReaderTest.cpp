@@ -187,6 +187,22 @@ TEST_F(JsonReaderTest, NothingIsMadeUp) {
     }
 }
 
+TEST_F(JsonReaderTest, AReaderKeepsItsFileWhileTheCacheMovesOn) {
+    TJsonReader first;
+    first.SetFileName(Dir.write("first.jsonl", "{\"n\": 1}\n{\"n\": 2}\n{\"n\": 3}\n"));
+    first.DataItem = "[]";
+    first.Open();
+    for (std::size_t i = 0; i <= TJsonNodeCache::MaxEntries; ++i) {
+        TJsonReader other;
+        other.SetFileName(Dir.write("other" + std::to_string(i) + ".json", "[{\"x\": 1}]"));
+        other.Open();
+    }
+    first.GotoIndex(2);
+    EXPECT_EQ(first.GetFieldValue(0), "2");
+    first.Next();
+    EXPECT_EQ(first.GetFieldValue(0), "3");
+}
+
 TEST_F(JsonReaderTest, ChoicesOfTheSourcePage) {
     TJsonReader reader;
     reader.SetFileName(Dir.write("orders.json", Orders));
