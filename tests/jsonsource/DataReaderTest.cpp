@@ -1,4 +1,5 @@
 #include "jsonsource/FileReader.h"
+#include "log/Log.h"
 #include "jsonsource/PartColumnDataReader.h"
 #include "jsonsource/PartRowDataReader.h"
 #include "platform/Exception.h"
@@ -132,6 +133,26 @@ TEST(FileReader, SetFileNameRejectsMissingAndEmptyFiles) {
     const std::string good = dir.write("good.json", "{}\n");
     reader.SetFileName(good);
     EXPECT_EQ(reader.FileName, good);
+}
+
+TEST(FileReader, DescribesTheFileOnceInTheDebugLog) {
+    EXPECT_EQ(FileSizeText(1023), "1023 Bytes");
+    EXPECT_EQ(FileSizeText(1536), "1.500 KB");
+    EXPECT_EQ(FileSizeText(3 * 1048576 / 2), "   1.500 MB");
+
+    test::TempDir dir;
+    TRowsReader reader(1);
+    reader.SetFileName(dir.write("two.json", "{\"a\": 1}\n{\"a\": 2}\n"));
+    EXPECT_EQ(reader.LineCount, 2);
+    TMemoryLogAppender log;
+    TLog::Global().AddAppender(&log);
+    reader.LogFileInfo();
+    reader.LogFileInfo();
+    TLog::Global().RemoveAppender(&log);
+    const std::string text = log.GetText();
+    EXPECT_NE(text.find("18 Bytes"), std::string::npos) << text;
+    EXPECT_NE(text.find("2 lines"), std::string::npos) << text;
+    EXPECT_EQ(text.find(reader.FileName), text.rfind(reader.FileName)) << "described once";
 }
 
 TEST(PartColumnDataReader, ExposesChosenColumnsInOrder) {
