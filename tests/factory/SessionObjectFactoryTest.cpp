@@ -2,6 +2,7 @@
 #include "convert/Outputer.h"
 #include "convert/SessionExecutor.h"
 #include "platform/Exception.h"
+#include "platform/IniFile.h"
 #include "support/TempDir.h"
 
 #include "MessageOf.h"
@@ -157,4 +158,36 @@ TEST_F(SessionObjectFactoryTest, WindowClassesByKind)
     EXPECT_EQ(factory.WizardDialogClass("JsonSet", "Convert"), "TOutputAllDlg");
     EXPECT_EQ(factory.WizardDialogClass("Json", "Convert"), "TOutputDlg");
     EXPECT_EQ(messageOf([&] { factory.WizardDialogClass("Json", "SourceSet"); }), "Error ItemType/DlgType: Json/SourceSet");
+}
+
+TEST_F(SessionObjectFactoryTest, WrittenEditedByHandLoadedAndSavedAgain)
+{
+    const std::string file = dir.file("orders.jin");
+    auto written = factory.NewSession(std::make_unique<TConvertTypeOptions>("JsonSetToTable"));
+    written->MiscOptions().ErrorsToAllow = 3;
+    written->SaveToFile(file);
+
+    // By hand: names in other case, a section of its own, a very long log file name.
+    const std::string longLog(300000, 'g');
+    std::string text = test::readFile(file);
+    text.replace(text.find("ErrorsToAllow=3"), 15, "errorstoallow=12");
+    text.replace(text.find("LogFile="), 8, "LOGFILE=" + longLog);
+    text = "[Mine]\nNote=hand made\n\n" + text + "\n[TargetDB]\nServer=127.0.0.1\n";
+    const std::string edited = dir.write("orders.jin", text);
+
+    auto loaded = factory.LoadSession(edited);
+    EXPECT_TRUE(loaded->ConvertTypeOptions().IsNTo1());
+    EXPECT_EQ(loaded->MiscOptions().ErrorsToAllow, 12);
+    EXPECT_EQ(loaded->MiscOptions().LogFile, longLog);
+    EXPECT_FALSE(loaded->IsModified());
+
+    loaded->MiscOptions().ErrorsToAllow = 13;
+    loaded->SaveToFile(file);
+    EXPECT_EQ(test::readFile(file + ".bak"), text);
+    const TMyIniFile ini(file);
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Mine", "Load", "TargetDB"}));
+    EXPECT_EQ(ini.ReadString("Mine", "Note", ""), "hand made");
+    EXPECT_EQ(ini.ReadString("TargetDB", "Server", ""), "127.0.0.1");
+    EXPECT_EQ(ini.ReadString("Load", "LogFile", ""), longLog);
+    EXPECT_EQ(ini.ReadInteger("Load", "ErrorsToAllow", 0), 13);
 }
