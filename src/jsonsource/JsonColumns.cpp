@@ -146,8 +146,10 @@ int TJsonRowValues::FindColumn(const TJsonColumnIndex& columns, std::string_view
 void TJsonRowValues::Store(const TJsonColumnIndex& columns, std::string_view name, TJsonValue value) {
     bool exact = false;
     const int column = FindColumn(columns, name, exact);
-    if (column < 0)
+    if (column < 0) {
+        UnplacedNames.emplace_back(name);
         return;
+    }
     const auto slot = static_cast<std::size_t>(column);
     if (!exact && State[slot] == Exact)
         return;
@@ -160,6 +162,7 @@ void TJsonRowValues::Spread(const TJsonColumnIndex& columns, const std::string& 
                             TJsonValue value, int depth, bool topLevel) {
     Key = prefix;
     SeenAt = 0;
+    UnplacedNames.clear();
     SpreadInto(columns, itemName, value, depth, topLevel);
 }
 

@@ -57,6 +57,8 @@ class TJsonRowValues {
 public:
     void Reset(std::size_t columns);
     bool Has(int column) const { return State[static_cast<std::size_t>(column)] != Absent; }
+    // Names of values of the last Spread that no column takes.
+    const std::vector<std::string>& Unplaced() const { return UnplacedNames; }
     const std::string& Text(int column) const { return Texts[static_cast<std::size_t>(column)]; }
 
     // Spreads a value into the slots: objects member by member to `depth`
@@ -83,6 +85,7 @@ private:
     std::vector<unsigned char> State;
     std::string Key;  // the name being built, reused between values
     std::vector<TSeen> Seen;
+    std::vector<std::string> UnplacedNames;
     std::size_t SeenAt = 0;
     const TJsonColumnIndex* SeenColumns = nullptr;
     unsigned SeenGeneration = 0;

@@ -6,6 +6,8 @@
 #include "log/Log.h"
 #include "platform/Exception.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
@@ -38,6 +40,7 @@ TJsonReader::~TJsonReader() = default;
 void TJsonReader::Open() {
     LogFileInfo();
     FieldNames.clear();
+    Unplaced.clear();
     DataItemChoices.clear();
     RecordOnChoices.clear();
     ObjectReader = TJsonNodeCache::GetObjectReader(FileName);
@@ -214,6 +217,17 @@ void TJsonReader::LoadCurrentRow() {
 void TJsonReader::ReadRecordValues() {
     RecordValues.Reset(FieldNames.size());
     RecordValues.Spread(Columns, ItemName, std::string(), CurrentRecord, Sublevel, true);
+    NoteUnplaced(RecordValues);
+}
+
+void TJsonReader::NoteUnplaced(const TJsonRowValues& values) {
+    for (const std::string& name : values.Unplaced()) {
+        if (std::find(Unplaced.begin(), Unplaced.end(), name) != Unplaced.end())
+            continue;
+        Unplaced.push_back(name);
+        TLog::Global().Warn("TJsonReader: " + FileName + GetPositionText() + ": member \"" + name +
+                            "\" has no column; its values are not loaded");
+    }
 }
 
 void TJsonReader::ReadSubRowValues() {
@@ -221,6 +235,7 @@ void TJsonReader::ReadSubRowValues() {
     const TJsonValue element =
         RecordOnContainer.IsArray() ? RecordOnContainer.Element(static_cast<std::size_t>(SubRowIndex)) : TJsonValue();
     SubRowValues.Spread(Columns, ItemName, RecordOn, element, Sublevel - 1, false);
+    NoteUnplaced(SubRowValues);
 }
 
 void TJsonReader::Next() {

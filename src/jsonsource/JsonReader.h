@@ -35,6 +35,10 @@ public:
     std::vector<std::string> DataItemChoices;
     // Arrays of objects met while gathering columns: the RecordOn choices.
     std::vector<std::string> RecordOnChoices;
+    // Members met in the rows read so far that have no column (the columns come
+    // from the first records): their values are not delivered. Each is also
+    // logged once as a warning, so nothing is left out silently.
+    const std::vector<std::string>& UnplacedMembers() const { return Unplaced; }
 
     int GetRowNo() override { return RowIndex + 1; }
     void Open() override;
@@ -72,6 +76,7 @@ private:
     void ReadSubRowValues();
     void NextStreamObject();
     void MarkBadRow(const std::string& message, const std::string& text);
+    void NoteUnplaced(const TJsonRowValues& values);
 
     // Shared with the node cache; kept while this reader may walk it.
     std::shared_ptr<TJsonObjectReader> ObjectReader;
@@ -98,6 +103,7 @@ private:
     TJsonColumnIndex Columns;
     TJsonRowValues RecordValues;
     TJsonRowValues SubRowValues;
+    std::vector<std::string> Unplaced;
 };
 
 } // namespace tarnwick

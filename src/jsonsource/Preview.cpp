@@ -115,6 +115,12 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
                 WriteCsvLine(out, fields, line);
             ++shown;
         }
+        if (!reader.UnplacedMembers().empty()) {
+            err << "Members without a column, not shown:";
+            for (const std::string& name : reader.UnplacedMembers())
+                err << " " << name;
+            err << "\n";
+        }
         reader.Close();
         out.flush();
         return 0;

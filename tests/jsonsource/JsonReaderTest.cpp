@@ -1,5 +1,6 @@
 #include "jsonsource/JsonNodeCache.h"
 #include "jsonsource/JsonReader.h"
+#include "log/Log.h"
 
 #include "support/TempDir.h"
 
@@ -185,6 +186,24 @@ TEST_F(JsonReaderTest, NothingIsMadeUp) {
         EXPECT_EQ(walked.Total, static_cast<int>(c.rows.size())) << c.json;
         TJsonNodeCache::Clear();
     }
+}
+
+TEST_F(JsonReaderTest, MembersBeyondTheSampledRecordsAreReported) {
+    std::string lines;
+    for (int i = 1; i <= 12; ++i)
+        lines += "{\"n\": " + std::to_string(i) + (i == 12 ? ", \"late\": {\"x\": 1}" : "") + "}\n";
+    TJsonReader reader;
+    reader.SetFileName(Dir.write("late.jsonl", lines));
+    TMemoryLogAppender log;
+    log.SetInfoLevel();
+    TLog::Global().AddAppender(&log);
+    const Walked walked = Walk(reader);
+    TLog::Global().RemoveAppender(&log);
+    EXPECT_EQ(walked.Columns, Row{"n"});
+    EXPECT_EQ(walked.Rows.size(), 12u);
+    EXPECT_EQ(reader.UnplacedMembers(), Row{"late"});
+    ASSERT_EQ(log.Lines.size(), 1u);
+    EXPECT_NE(log.Lines[0].find("Row 12: member \"late\" has no column"), std::string::npos) << log.Lines[0];
 }
 
 TEST_F(JsonReaderTest, AReaderKeepsItsFileWhileTheCacheMovesOn) {
