@@ -4,7 +4,11 @@
 // The same files go through a fast public JSON library when the program is built
 // with TARNWICK_BENCH_PEER (bench/jsonread.sh does that); the product never links it.
 //
-//   bench_jsonread DATA_DIR [CORPUS_DIR]
+// "MiB/s" is input per wall-clock second, "MiB/s cpu" per second of the case's
+// own processor time (user + system), which shows the reader's speed on a busy
+// machine; both include opening the file (layout detection and object count).
+//
+//   bench_jsonread DATA_DIR [CORPUS_DIR [ONLY]]   (ONLY: run the cases whose label contains it)
 // Builds its input files in DATA_DIR when missing: a large one-object-per-line
 // file and a large whole-document array from the corpus' city records (or
 // generated records when there is no corpus), and takes a real nested file
@@ -188,6 +192,7 @@ TRun PeerWhole(const std::string& path, const std::string& member)
 
 struct TMeasure {
     TRun Best;
+    double BestCpuSeconds = 0;   // user + system time of the child, which the machine's load does not inflate
     double PeakMiB = 0;
 };
 
@@ -222,6 +227,10 @@ TMeasure Measure(const std::function<TRun()>& body, int repeats)
             continue;
         if (m.Best.Seconds == 0 || run.Seconds < m.Best.Seconds)
             m.Best = run;
+        const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        if (m.BestCpuSeconds == 0 || cpu < m.BestCpuSeconds)
+            m.BestCpuSeconds = cpu;
         m.PeakMiB = std::max(m.PeakMiB, static_cast<double>(usage.ru_maxrss) / 1024.0);
     }
     return m;
@@ -234,8 +243,8 @@ void Report(const std::string& label, const std::string& path, const std::string
         std::printf("%-34s %9.1f  %-9s %10s\n", label.c_str(), mib, reader.c_str(), "failed");
         return;
     }
-    std::printf("%-34s %9.1f  %-9s %10.1f %10.1f %10zu %12zu\n", label.c_str(), mib, reader.c_str(),
-                mib / m.Best.Seconds, m.PeakMiB, m.Best.Records, m.Best.TextBytes);
+    std::printf("%-34s %9.1f  %-9s %10.1f %10.1f %10.1f %10zu %12zu\n", label.c_str(), mib, reader.c_str(),
+                mib / m.Best.Seconds, mib / m.BestCpuSeconds, m.PeakMiB, m.Best.Records, m.Best.TextBytes);
 }
 
 } // namespace
@@ -248,6 +257,7 @@ int main(int argc, char** argv)
     }
     const std::string data = argv[1];
     const std::string corpus = argc > 2 ? argv[2] : "";
+    const std::string only = argc > 3 ? argv[3] : "";
     fs::create_directories(data);
 
     const std::string ndjson = data + "/records.ndjson", ndjsonSmall = data + "/records-small.ndjson";
@@ -301,9 +311,11 @@ int main(int argc, char** argv)
         {"whole-document array", array, "", false, 3},
         {"nested real file (" + fs::path(nested).filename().string() + ")", nested, nestedMember, false, 20},
     };
-    std::printf("%-34s %9s  %-9s %10s %10s %10s %12s\n", "file", "MiB", "reader", "MiB/s", "peak MiB", "records",
-                "text bytes");
+    std::printf("%-34s %9s  %-9s %10s %10s %10s %10s %12s\n", "file", "MiB", "reader", "MiB/s", "MiB/s cpu", "peak MiB",
+                "records", "text bytes");
     for (const TCase& c : cases) {
+        if (c.Label.find(only) == std::string::npos)
+            continue;
         Report(c.Label, c.Path, "tarnwick",
                Measure([&] { return c.Lines ? OursLines(c.Path) : OursWhole(c.Path, c.Member); }, c.Repeats));
 #ifdef TARNWICK_BENCH_PEER

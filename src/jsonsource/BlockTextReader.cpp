@@ -171,6 +171,10 @@ void TBlockTextReader::DecodeLine(std::size_t begin, std::size_t end)
         Current = LineBuf;
         return;
     }
+    if (!DecodeLines) {
+        Current = raw;
+        return;
+    }
     if (end > ValidEnd) {
         const std::size_t from = std::max(ValidEnd, begin);
         ValidEnd = from + ValidUtf8Length(std::string_view(Buf.data() + from, Filled - from));

@@ -28,6 +28,9 @@ public:
     // "Auto Detect" or empty: by byte-order mark, else UTF-16 by its zero bytes,
     // else 8-bit text. Any other name as in TextFile.h. Rewinds.
     void SetEncoding(const std::string& name);
+    // False: lines of 8-bit text are handed out as their bytes, unchecked and
+    // undecoded, for passes that look only at ASCII characters (counting objects).
+    void SetDecodeLines(bool decode) { DecodeLines = decode; }
     // Reading starts at this byte offset (a byte-order mark there is skipped). Rewinds.
     void SetStartPosition(std::int64_t offset);
     // Back to the start position with no line buffered and LineNo 0.
@@ -69,6 +72,7 @@ private:
     std::size_t ValidEnd = 0;  // [Pos, ValidEnd) is known to be valid UTF-8
     std::size_t ScanFrom = 0;  // [Pos, ScanFrom) holds no line break (long lines are not searched again)
     bool AtEof = true;
+    bool DecodeLines = true;
 
     std::string LineBuf;       // decoded text of the current line when it is not a view into Buf
     std::string_view Current;

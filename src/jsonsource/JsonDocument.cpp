@@ -60,53 +60,9 @@ void TJsonDocument::ParseFile(const std::string& path, TJsonParseMode mode)
     ParseBuffer(mode);
 }
 
-TJsonValue TJsonDocument::Root() const
-{
-    return Nodes.empty() ? TJsonValue() : TJsonValue(this, 0);
-}
-
 int TJsonDocument::StopLine() const
 {
     return static_cast<int>(std::count(Buffer.begin(), Buffer.begin() + static_cast<std::ptrdiff_t>(Stop), '\n'));
-}
-
-std::string_view TJsonDocument::NodeText(const TNode& node) const
-{
-    const std::string& from = (node.Flags & InDecoded) ? Decoded : Buffer;
-    return std::string_view(from).substr(node.A, node.B);
-}
-
-TJsonKind TJsonValue::Kind() const
-{
-    return Doc ? Doc->Nodes[Node].Kind : TJsonKind::Undefined;
-}
-
-std::size_t TJsonValue::Count() const
-{
-    const TJsonKind kind = Kind();
-    return (kind == TJsonKind::Object || kind == TJsonKind::Array) ? Doc->Nodes[Node].B : 0;
-}
-
-TJsonValue TJsonValue::Element(std::size_t index) const
-{
-    if (!IsArray() || index >= Doc->Nodes[Node].B)
-        return {};
-    return TJsonValue(Doc, Doc->Children[Doc->Nodes[Node].A + index]);
-}
-
-std::string_view TJsonValue::MemberName(std::size_t index) const
-{
-    if (!IsObject() || index >= Doc->Nodes[Node].B)
-        return {};
-    return Doc->NodeText(Doc->Nodes[Doc->Children[Doc->Nodes[Node].A + index]]);
-}
-
-TJsonValue TJsonValue::MemberValue(std::size_t index) const
-{
-    if (!IsObject() || index >= Doc->Nodes[Node].B)
-        return {};
-    // A member's value is stored right after its name.
-    return TJsonValue(Doc, Doc->Children[Doc->Nodes[Node].A + index] + 1);
 }
 
 TJsonValue TJsonValue::Member(std::string_view name) const
@@ -120,20 +76,6 @@ TJsonValue TJsonValue::Member(std::string_view name) const
     for (std::size_t i = 0; IsObject() && i < n; ++i) {
         if (MemberName(i) == name)
             return MemberValue(i);
-    }
-    return {};
-}
-
-std::string_view TJsonValue::View() const
-{
-    switch (Kind()) {
-    case TJsonKind::Undefined: return "undefined";
-    case TJsonKind::Null: return "null";
-    case TJsonKind::Boolean: return Doc->Nodes[Node].Flags ? "true" : "false";
-    case TJsonKind::String:
-    case TJsonKind::Number: return Doc->NodeText(Doc->Nodes[Node]);
-    case TJsonKind::Object:
-    case TJsonKind::Array: break;
     }
     return {};
 }

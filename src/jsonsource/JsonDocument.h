@@ -130,4 +130,64 @@ private:
     std::unique_ptr<TJsonParser> Parser;  // kept so its work stacks are reused by the next Parse
 };
 
+// Value access is inline: it sits on the per-value path of every reader.
+
+inline TJsonValue TJsonDocument::Root() const
+{
+    return Nodes.empty() ? TJsonValue() : TJsonValue(this, 0);
+}
+
+inline std::string_view TJsonDocument::NodeText(const TNode& node) const
+{
+    const std::string& from = (node.Flags & InDecoded) ? Decoded : Buffer;
+    return std::string_view(from).substr(node.A, node.B);
+}
+
+inline TJsonKind TJsonValue::Kind() const
+{
+    return Doc ? Doc->Nodes[Node].Kind : TJsonKind::Undefined;
+}
+
+inline std::size_t TJsonValue::Count() const
+{
+    const TJsonKind kind = Kind();
+    return (kind == TJsonKind::Object || kind == TJsonKind::Array) ? Doc->Nodes[Node].B : 0;
+}
+
+inline TJsonValue TJsonValue::Element(std::size_t index) const
+{
+    if (!IsArray() || index >= Doc->Nodes[Node].B)
+        return {};
+    return TJsonValue(Doc, Doc->Children[Doc->Nodes[Node].A + index]);
+}
+
+inline std::string_view TJsonValue::MemberName(std::size_t index) const
+{
+    if (!IsObject() || index >= Doc->Nodes[Node].B)
+        return {};
+    return Doc->NodeText(Doc->Nodes[Doc->Children[Doc->Nodes[Node].A + index]]);
+}
+
+inline TJsonValue TJsonValue::MemberValue(std::size_t index) const
+{
+    if (!IsObject() || index >= Doc->Nodes[Node].B)
+        return {};
+    // A member's value is stored right after its name.
+    return TJsonValue(Doc, Doc->Children[Doc->Nodes[Node].A + index] + 1);
+}
+
+inline std::string_view TJsonValue::View() const
+{
+    switch (Kind()) {
+    case TJsonKind::Undefined: return "undefined";
+    case TJsonKind::Null: return "null";
+    case TJsonKind::Boolean: return Doc->Nodes[Node].Flags ? "true" : "false";
+    case TJsonKind::String:
+    case TJsonKind::Number: return Doc->NodeText(Doc->Nodes[Node]);
+    case TJsonKind::Object:
+    case TJsonKind::Array: break;
+    }
+    return {};
+}
+
 } // namespace tarnwick

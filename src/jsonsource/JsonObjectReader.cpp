@@ -6,6 +6,13 @@
 #include "log/Log.h"
 #include "platform/Exception.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace tarnwick {
@@ -14,7 +21,10 @@ namespace {
 // A line of only "," and "]" between two objects of a multi-line file.
 bool IsSeparatorLine(std::string_view trimmed) { return trimmed.find_first_not_of(",] \t") == std::string_view::npos; }
 
-bool IsSkippedLine(std::string_view trimmed) { return trimmed.empty() || IsCommentLine(trimmed); }
+bool IsSkippedLine(std::string_view trimmed)
+{
+    return trimmed.empty() || ((trimmed[0] == '#' || trimmed[0] == '/') && IsCommentLine(trimmed));
+}
 
 // Next object of a one-object-per-line file: the next line that is neither blank
 // nor a comment, trimmed, without the "," of a "}," ending.
@@ -24,8 +34,8 @@ bool NextLineObject(TBlockTextReader& reader, std::string* text, int& lineNo)
         std::string_view line = Trim(reader.CurrentLine());
         if (IsSkippedLine(line))
             continue;
-        if (EndsWith(line, "},"))
-            line.remove_suffix(1);
+        if (line.size() >= 2 && line.back() == ',' && line[line.size() - 2] == '}')
+            line.remove_suffix(1);   // the "," of a "}," ending
         if (text)
             text->assign(line);
         lineNo = reader.LineNo();
@@ -109,13 +119,75 @@ bool NextMultiLineObject(TBlockTextReader& reader, std::string* text, int& first
     return started;
 }
 
+// Counts the lines of 8-bit text that NextLineObject would hand out, straight
+// from a read-only mapping of the file, a window at a time (no copy, and memory
+// bounded by the window). CR and LF both end a line here: the empty line between
+// the two characters of a CR LF is blank and so is not counted either way.
+int CountObjectLines8Bit(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw Exception("Cannot open file \"" + path + "\"");
+    }
+    constexpr std::size_t Window = std::size_t{16} << 20;   // a multiple of the page size
+    const auto size = static_cast<std::size_t>(info.st_size);
+    int count = 0;
+    std::string carry;   // the start of a line that runs on into the next window
+    auto countLine = [&count](std::string_view line) {
+        if (!line.empty() && line[0] == '{') {
+            ++count;
+            return;
+        }
+        count += !IsSkippedLine(Trim(line));
+    };
+    for (std::size_t offset = 0; offset < size; offset += Window) {
+        const std::size_t length = std::min(Window, size - offset);
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(offset));
+        if (map == MAP_FAILED) {
+            ::close(fd);
+            throw Exception("Cannot read file \"" + path + "\"");
+        }
+        const char* p = static_cast<const char*>(map);
+        const char* end = p + length;
+        if (offset == 0 && length >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+            p += 3;
+        while (p < end) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* stop = lf ? lf : end;
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+            const char* lineEnd = cr ? cr : lf;
+            if (!lineEnd) {
+                carry.append(p, end);
+                break;
+            }
+            if (carry.empty()) {
+                countLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+            } else {
+                carry.append(p, lineEnd);
+                countLine(carry);
+                carry.clear();
+            }
+            p = lineEnd + 1;
+        }
+        ::munmap(map, length);
+    }
+    ::close(fd);
+    if (!carry.empty())
+        countLine(carry);
+    return count;
+}
+
 // Counts the objects of a line-based file with a reader of its own.
-int CountObjects(const std::string& path, const std::string& encoding,
-                 bool (*next)(TBlockTextReader&, std::string*, int&))
+int CountObjectsWithReader(const std::string& path, const std::string& encoding,
+                           bool (*next)(TBlockTextReader&, std::string*, int&))
 {
     TBlockTextReader reader;
     reader.OpenFile(path);
     reader.SetEncoding(encoding);
+    reader.SetDecodeLines(false);
     int count = 0, line = 0;
     while (next(reader, nullptr, line))
         ++count;
@@ -165,7 +237,6 @@ void TJsonObjectReader::SkipTo(int n)
 TLineJsonObjectReader::TLineJsonObjectReader(const std::string& path, const std::string& encoding, TNextObject next)
     : TJsonObjectReader(path), NextObject(next)
 {
-    Count = CountObjects(path, encoding, next);
     LineReader.OpenFile(path);
     LineReader.SetEncoding(encoding);
     if (!ReadNextObject())
@@ -197,11 +268,14 @@ bool TLineJsonObjectReader::ReadNextObject()
 TOneLineJsonObjectReader::TOneLineJsonObjectReader(const std::string& path)
     : TLineJsonObjectReader(path, DetectEncodingName(path), NextLineObject)
 {
+    const bool utf16 = Encoding() == EncodingUnicode || Encoding() == EncodingUnicodeBigEndian;
+    Count = utf16 ? CountObjectsWithReader(path, Encoding(), NextLineObject) : CountObjectLines8Bit(path);
 }
 
 TMultipleLineJsonObjectReader::TMultipleLineJsonObjectReader(const std::string& path)
     : TLineJsonObjectReader(path, std::string(EncodingAutoDetect), NextMultiLineObject)
 {
+    Count = CountObjectsWithReader(path, Encoding(), NextMultiLineObject);
 }
 
 // The file is parsed as one document. Text after the document is never dropped:

@@ -77,8 +77,9 @@ protected:
     // the line it starts on in `firstLine`; false when no object is left.
     using TNextObject = bool (*)(TBlockTextReader& reader, std::string* text, int& firstLine);
 
-    // Opens the file in `encoding`, counts the objects and parses the first one.
+    // Opens the file in `encoding` and parses the first object; the subclass counts the objects.
     TLineJsonObjectReader(const std::string& path, const std::string& encoding, TNextObject next);
+    const std::string& Encoding() const { return LineReader.EncodingName(); }
 
 private:
     TBlockTextReader LineReader;

@@ -58,7 +58,14 @@ void TJsonParser::Fail(const char* reason, const char* at) const
     throw Exception(message);
 }
 
-void TJsonParser::SkipSpace()
+inline void TJsonParser::SkipSpace()
+{
+    if (static_cast<unsigned char>(*P) > ' ' && *P != '/')
+        return;
+    SkipSpaceSlow();
+}
+
+void TJsonParser::SkipSpaceSlow()
 {
     for (;;) {
         while (IsSpace(*P))
@@ -86,7 +93,7 @@ void TJsonParser::SkipComment()
     Fail("Unterminated comment", start);
 }
 
-std::uint32_t TJsonParser::AddNode(TJsonKind kind, std::uint8_t flags, std::uint32_t a, std::uint32_t b)
+inline std::uint32_t TJsonParser::AddNode(TJsonKind kind, std::uint8_t flags, std::uint32_t a, std::uint32_t b)
 {
     Doc.Nodes.push_back({kind, flags, a, b});
     return static_cast<std::uint32_t>(Doc.Nodes.size() - 1);
@@ -106,12 +113,31 @@ std::uint32_t TJsonParser::ReadHex4(const char* at) const
     return v;
 }
 
+// Moves P to the next quote, backslash or control character, eight bytes at a
+// time while eight bytes are left. In each test the lowest flagged byte is exact.
+inline void TJsonParser::ScanStringRun()
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    while (P + 8 <= End) {
+        std::uint64_t w;
+        std::memcpy(&w, P, 8);
+        const std::uint64_t quote = w ^ (Ones * '"'), backslash = w ^ (Ones * '\\');
+        const std::uint64_t hit = (((quote - Ones) & ~quote) | ((backslash - Ones) & ~backslash) | ((w - Ones * 0x20) & ~w)) & Highs;
+        if (hit) {
+            P += __builtin_ctzll(hit) / 8;
+            return;
+        }
+        P += 8;
+    }
+    while (!kStringStop[static_cast<unsigned char>(*P)])
+        ++P;
+}
+
 void TJsonParser::ParseString()
 {
     const char* open = P;
     const char* start = ++P;
-    while (!kStringStop[static_cast<unsigned char>(*P)])
-        ++P;
+    ScanStringRun();
     if (*P == '"') {
         AddNode(TJsonKind::String, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(P - start));
         ++P;
@@ -131,8 +157,7 @@ void TJsonParser::ParseString()
             Fail("Control character in string", P);
         if (c != '\\') {
             const char* run = P;
-            while (!kStringStop[static_cast<unsigned char>(*P)])
-                ++P;
+            ScanStringRun();
             out.append(run, P);
             continue;
         }
@@ -269,8 +294,9 @@ void TJsonParser::CloseContainer()
     ++P;
 }
 
-// Of members sharing a name only the last stays, at its own position. Names are
-// hashed first; only equal hashes are compared as text.
+// Of members sharing a name only the last stays, at its own position. A few
+// names are compared directly (lengths first); many are hashed first, and only
+// equal hashes are compared as text.
 void TJsonParser::DropEarlierDuplicates(std::uint32_t start)
 {
     const std::size_t n = Pending.size() - start;
@@ -279,39 +305,36 @@ void TJsonParser::DropEarlierDuplicates(std::uint32_t start)
     auto name = [&](std::size_t i) { return Doc.NodeText(Doc.Nodes[Pending[start + i]]); };
     constexpr std::uint32_t Dropped = std::numeric_limits<std::uint32_t>::max();
     bool anyDropped = false;
-    Scratch.resize(n);
-    std::uint64_t bloom[4] = {0, 0, 0, 0};
-    bool maybeDuplicate = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        Scratch[i] = HashName(name(i));
-        std::uint64_t& word = bloom[(Scratch[i] >> 6) & 3];
-        const std::uint64_t bit = std::uint64_t{1} << (Scratch[i] & 63);
-        maybeDuplicate |= (word & bit) != 0;
-        word |= bit;
-    }
-    if (!maybeDuplicate)
-        return;
-    if (n <= 32) {
+    auto drop = [&](std::size_t i) {
+        Pending[start + i] = Dropped;
+        anyDropped = true;
+    };
+    if (n <= 12) {
+        // Length, first and last byte as one number: names that differ there differ.
+        std::uint64_t keys[12];
         for (std::size_t i = 0; i < n; ++i) {
+            const std::string_view a = name(i);
+            keys[i] = a.empty() ? 0 : (std::uint64_t{a.size()} << 16) | (static_cast<unsigned char>(a.front()) << 8) |
+                                          static_cast<unsigned char>(a.back());
+        }
+        for (std::size_t i = 0; i + 1 < n; ++i) {
             for (std::size_t j = i + 1; j < n; ++j) {
-                if (Scratch[i] == Scratch[j] && name(i) == name(j)) {
-                    Pending[start + i] = Dropped;
-                    anyDropped = true;
+                if (keys[j] == keys[i] && name(j) == name(i)) {
+                    drop(i);
                     break;
                 }
             }
         }
     } else {
-        std::vector<std::uint64_t> order(n);   // large keyed maps only: (hash, position) sorted
+        Scratch.resize(n);   // (hash, position), sorted so that equal names meet
         for (std::size_t i = 0; i < n; ++i)
-            order[i] = (std::uint64_t{Scratch[i]} << 32) | i;
-        std::sort(order.begin(), order.end());
+            Scratch[i] = (std::uint64_t{HashName(name(i))} << 32) | i;
+        std::sort(Scratch.begin(), Scratch.end());
         for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t i = order[k] & 0xFFFFFFFFu;
-            for (std::size_t m = k + 1; m < n && (order[m] >> 32) == (order[k] >> 32); ++m) {
-                if (name(order[m] & 0xFFFFFFFFu) == name(i)) {   // a later position with the same name
-                    Pending[start + i] = Dropped;
-                    anyDropped = true;
+            const std::size_t i = Scratch[k] & 0xFFFFFFFFu;
+            for (std::size_t m = k + 1; m < n && (Scratch[m] >> 32) == (Scratch[k] >> 32); ++m) {
+                if (name(Scratch[m] & 0xFFFFFFFFu) == name(i)) {   // a later position with the same name
+                    drop(i);
                     break;
                 }
             }

@@ -19,9 +19,11 @@ private:
     };
 
     [[noreturn]] void Fail(const char* reason, const char* at) const;
-    void SkipSpace();
+    [[gnu::always_inline]] inline void SkipSpace();
+    void SkipSpaceSlow();
     void SkipComment();
-    std::uint32_t AddNode(TJsonKind kind, std::uint8_t flags, std::uint32_t a, std::uint32_t b);
+    [[gnu::always_inline]] inline std::uint32_t AddNode(TJsonKind kind, std::uint8_t flags, std::uint32_t a, std::uint32_t b);
+    [[gnu::always_inline]] inline void ScanStringRun();
     void ParseString();
     void ParseNumber();
     void ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags);
@@ -37,7 +39,7 @@ private:
     const char* End = nullptr;
     std::vector<TFrame> Stack;
     std::vector<std::uint32_t> Pending;   // children of the open containers, innermost last
-    std::vector<std::uint32_t> Scratch;   // reused by the duplicate-name check
+    std::vector<std::uint64_t> Scratch;   // reused by the duplicate-name check
 };
 
 } // namespace tarnwick

@@ -76,6 +76,13 @@ std::size_t ValidUtf8Length(std::string_view text)
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
+        while (i + 32 <= size) {
+            std::uint64_t w[4];
+            std::memcpy(w, data + i, 32);
+            if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull)
+                break;
+            i += 32;
+        }
         while (i + 8 <= size) {
             std::uint64_t word;
             std::memcpy(&word, data + i, 8);
@@ -87,6 +94,11 @@ std::size_t ValidUtf8Length(std::string_view text)
             ++i;
         if (i == size)
             break;
+        const auto lead = static_cast<unsigned char>(data[i]);
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (static_cast<unsigned char>(data[i + 1]) & 0xC0) == 0x80) {
+            i += 2;   // the common two-byte character (Latin letters with accents), checked here
+            continue;
+        }
         // One window of at most four bytes always holds the whole character at i.
         const std::size_t valid = platform::validUtf8Prefix(std::string_view(data + i, std::min<std::size_t>(4, size - i)));
         if (valid == 0)
