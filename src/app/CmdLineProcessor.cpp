@@ -1,6 +1,7 @@
 #include "app/CmdLineProcessor.h"
 
 #include "app/CmdLineDatabase.h"
+#include "connection/TextUtil.h"
 #include "convert/ConvertSessionRun.h"
 #include "convert/Outputer.h"
 #include "convert/SessionObjectFactory.h"
@@ -18,20 +19,6 @@
 namespace tarnwick {
 namespace {
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // name=value: the name before the first "=", or none without one.
 bool SplitParam(const std::string& param, std::string& name, std::string& value)
 {
@@ -39,7 +26,7 @@ bool SplitParam(const std::string& param, std::string& name, std::string& value)
     if (equals == std::string::npos)
         return false;
     name = param.substr(0, equals);
-    value = Trimmed(param.substr(equals + 1));
+    value = TrimText(param.substr(equals + 1));
     // A value quoted for a shell that did not remove the quotes.
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
@@ -89,10 +76,10 @@ TCmdLineProcessor::~TCmdLineProcessor()
 
 std::string TCmdLineProcessor::ParamValue(const std::string& name) const
 {
-    const std::string wanted = Lower(name);
+    const std::string wanted = LowerAscii(name);
     std::string paramName, value;
     for (const std::string& param : Params) {
-        if (SplitParam(param, paramName, value) && Lower(paramName) == wanted)
+        if (SplitParam(param, paramName, value) && LowerAscii(paramName) == wanted)
             return value;
     }
     return {};
@@ -226,7 +213,7 @@ bool TDBConvertCmdLineProcessor::Logon()
     const bool fromParams = std::any_of(Params.begin(), Params.end(), [&](const std::string& param) {
         if (!SplitParam(param, name, value))
             return false;
-        const std::string lower = Lower(name);
+        const std::string lower = LowerAscii(name);
         return lower.find("database") != std::string::npos || lower.find("server") != std::string::npos;
     });
     try {

@@ -1,5 +1,6 @@
 #include "convert/ConvertItem.h"
 
+#include "connection/TextUtil.h"
 #include "convert/OptionsViews.h"
 #include "dbwrite/DestOptions.h"
 #include "jsonsource/PartRowDataReader.h"
@@ -14,12 +15,6 @@ namespace tarnwick {
 namespace {
 
 void Trace(const std::string& text) { TLog::Global().Debug(text); }
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The item's view of an option object: the object itself when it is one
 // already, else a view of the real option class, kept while it stays the same.
@@ -100,7 +95,7 @@ void TConvertItem::Prepare()
 
 void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions()
 {
-    if (Lower(RowsSelectOptions.LoadRowsType) != "part")
+    if (LowerAscii(RowsSelectOptions.LoadRowsType) != "part")
         return;
     const int skip = RowsSelectOptions.SkipRows;
     const int total = DataReader->GetTotalRows();

@@ -1,5 +1,6 @@
 #include "convert/GridDataConverter.h"
 
+#include "connection/TextUtil.h"
 #include "convert/ConvertItem.h"
 #include "jsonsource/DataReader.h"
 #include "log/Log.h"
@@ -11,14 +12,6 @@ namespace tarnwick {
 namespace {
 
 void Trace(const char* text) { TLog::Global().Debug(text); }
-
-std::string Trimmed(const std::string& text)
-{
-    const auto blank = [](unsigned char c) { return c <= ' '; };
-    auto begin = std::find_if_not(text.begin(), text.end(), blank);
-    auto end = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(begin), blank).base();
-    return std::string(begin, end);
-}
 
 std::size_t CharacterCount(const std::string& text)
 {
@@ -100,7 +93,7 @@ void TGridDataConverter::Next()
     try {
         DataReader->Next();
     } catch (const Exception& e) {
-        ReadError(e.message());
+        ReadError(e);
         // A reader that cannot move past a bad record would repeat it forever.
         if (DataReader->GetRowNo() == before)
             Stop();
@@ -115,7 +108,7 @@ void TGridDataConverter::ConvertOneRecord()
             Value = DataReader->FilteredValue(i);
         } catch (const Exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
-            ReadError(e.message());
+            ReadError(e);
             return;
         }
         try {
@@ -137,10 +130,15 @@ void TGridDataConverter::ConvertOneRecord()
     }
 }
 
-void TGridDataConverter::ReadError(const std::string& message)
+void TGridDataConverter::ReadError(const Exception& error)
 {
     ++Status.ErrorCount;
-    ReportRecordError("Read Data Error, at: " + Position(), message);
+    ReportRecordError("Read Data Error, at: " + Position(), error.message());
+    // The source text of a record that cannot be read is kept with the other
+    // rejected records, so it is not lost.
+    const auto* readError = dynamic_cast<const TDataReadError*>(&error);
+    if (readError && !readError->RecordText.empty() && BadFileCreator && BadFileStarted)
+        BadFileCreator->WriteFailedData("\r\n" + readError->RecordText);
 }
 
 void TGridDataConverter::SetValueError(int fieldIndex, const std::string& value, const std::string& message)
@@ -162,7 +160,7 @@ void TGridDataConverter::WriteError(const std::string& message)
         ++Status.ErrorCount;
     std::string text = "Write Data Error, at: " + Position() + "\r\n";
     for (int i = 0; i < FieldCount; ++i) {
-        const std::string raw = Trimmed(DataReader->GetFieldValue(i));
+        const std::string raw = TrimText(DataReader->GetFieldValue(i));
         text += "Col: " + std::to_string(i) + "  Value: " + raw + "  Length: " + std::to_string(CharacterCount(raw)) + "\r\n";
     }
     ReportRecordError(text, message);

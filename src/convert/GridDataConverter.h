@@ -12,6 +12,7 @@ class TConvertItem;
 class TDataReader;
 class TDataWriter;
 class TBadRecordSink;
+class Exception;
 
 class TGridDataConverter : public TIterativeConverter {
 public:
@@ -41,7 +42,7 @@ private:
     // Counts and keeps the rows of a group that failed while the writer finished.
     void ReportFinishFailure(const std::string& message);
     void CountFailedGroup();
-    void ReadError(const std::string& message);
+    void ReadError(const Exception& error);
     void SetValueError(int fieldIndex, const std::string& value, const std::string& message);
     void WriteError(const std::string& message);
     std::string Position() const;

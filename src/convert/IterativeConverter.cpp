@@ -9,6 +9,9 @@ TIterativeConverter::~TIterativeConverter() { Stopped = true; }
 
 bool TIterativeConverter::Execute()
 {
+    // A failure before the loop quotes no step of an earlier item.
+    Step = "";
+    DataIndex = 0;
     try {
         Init();
         StartConvert();

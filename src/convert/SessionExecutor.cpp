@@ -1,5 +1,6 @@
 #include "convert/SessionExecutor.h"
 
+#include "connection/TextUtil.h"
 #include "convert/ConvertItem.h"
 #include "convert/ConvertSessionRun.h"
 #include "convert/GridDataConverter.h"
@@ -20,14 +21,6 @@ namespace tarnwick {
 namespace {
 
 const char* const kLogFileIsSource = "Log File can not set to Source Data File.";
-
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 } // namespace
 
@@ -65,9 +58,17 @@ void TConvertSessionExecutor::SetConvertSession(TConvertSession& session)
 
 void TConvertSessionExecutor::Stop()
 {
+    // Only flags here: Stop may come from another thread. The run's own
+    // thread sends "Stopped" when it has ended the item.
     StopRequested = true;
+    StopToReport = true;
     Converter->Stop();
-    Send("Stopped");
+}
+
+void TConvertSessionExecutor::ReportStop()
+{
+    if (StopToReport.exchange(false))
+        Send("Stopped");
 }
 
 void TConvertSessionExecutor::Send(const std::string& text)
@@ -159,10 +160,12 @@ void TConvertSessionExecutor::Convert()
                 std::snprintf(text, sizeof text, "MaybeExceptReason: %s , DataIndex: %d. ", reason.c_str(),
                               Converter->DataIndex);
                 TLog::Global().Debug(text);
+                ReportStop();
                 ReportItemFailure("GridDataConverter.Execute", e.what());
                 failed.push_back(name);
                 continue;
             }
+            ReportStop();
         } else {
             Converter->ResetCounters();
         }
@@ -181,6 +184,7 @@ void TConvertSessionExecutor::Convert()
         }
         ReportBatchItem(partly ? "Partly" : "Success");
     }
+    ReportStop();
     // A shared writer whose last item never finished it still sends the rows
     // of the items before.
     if (!Converter->FinishOpenWriter().empty())
@@ -211,7 +215,7 @@ void TConvertSessionExecutor::ReportItemFailure(const std::string& place, const 
     Send("Convert Failed");
     Send("ConvertSessionExecutor.Convert " + place + " Exception");
     Send(message);
-    if (Trimmed(message) == "I/O error 32")
+    if (TrimText(message) == "I/O error 32")
         Send("Please close data file if it is opened in other application.");
     ReportBatchItem("Failed");
     TLog::Global().Error("In " + place + ", " + message);

@@ -106,7 +106,10 @@ private:
     bool LogFileIsSource(const std::string& sourceFile);
     void WriteTemplateCopy();
 
+    void ReportStop();
+
     std::atomic<bool> StopRequested{false};
+    std::atomic<bool> StopToReport{false};
     int ItemCount = 0;
     long long TotalConverted = 0;
     std::unique_ptr<TGridDataConverter> Converter;

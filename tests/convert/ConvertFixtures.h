@@ -199,55 +199,63 @@ public:
     bool IsLastItem() const override { return Last; }
 };
 
-// A session over in-memory items: one reader per item, one shared writer
-// (N-to-1 when there is more than one reader).
+// A session over in-memory items: one source per item, one shared writer
+// (N-to-1 when there is more than one item).
 class TTestSession : public TExecutableSession {
 public:
     TTestSession(std::vector<TListReader*> readers, TDataWriter* writer)
-        : Item(std::make_unique<TMemoryBadFile>()), Readers(std::move(readers)), Dest(writer)
+        : Item(std::make_unique<TMemoryBadFile>()), Dest(writer)
     {
-        for (TListReader* reader : Readers)
+        Sources.reserve(readers.size());
+        for (TListReader* reader : readers) {
             Sources.emplace_back(reader, reader->Path);
+            Items.push_back(&Sources.back());
+        }
+    }
+    struct OverSources {};
+    TTestSession(OverSources, std::vector<TItemSourceOptions*> sources, TDataWriter* writer)
+        : Item(std::make_unique<TMemoryBadFile>()), Items(std::move(sources)), Dest(writer)
+    {
     }
 
     TConvertItem Item;
-    std::vector<TListReader*> Readers;
     std::vector<TTestSource> Sources;
+    std::vector<TItemSourceOptions*> Items;
     TTestDest Dest;
     std::string SessionLogFile;
     std::vector<std::string> Moved;
     TItemRowsSelect Rows;
     int ErrorsToAllow = 50;
+    bool ListSourceFiles = true;
 
     TMemoryBadFile& BadFile() { return static_cast<TMemoryBadFile&>(*Item.BadFileCreator()); }
 
-    int ItemCount() override { return static_cast<int>(Readers.size()); }
+    int ItemCount() override { return static_cast<int>(Items.size()); }
     void ConfigOne(int index) override
     {
-        const bool set = Readers.size() > 1;
+        const bool set = Items.size() > 1;
         Dest.Shared = set;
         Dest.First = set && index == 0;
         Dest.Last = set && index + 1 == ItemCount();
         Item.IsMultiItem = set;
-        Item.SourceOptions = &Sources.at(static_cast<std::size_t>(index));
+        Item.SourceOptions = Items.at(static_cast<std::size_t>(index));
         Item.DestOptions = &Dest;
         Item.RowsSelectOptions = Rows;
         Item.ErrorsToAllow = ErrorsToAllow;
     }
     void AfterConvertOne(int) override {}
     TConvertItem& ConvertItem() override { return Item; }
-    std::string SourceType() const override { return Readers.size() > 1 ? "JsonSet" : "Json"; }
+    std::string SourceType() const override { return Items.size() > 1 ? "JsonSet" : "Json"; }
     std::string LogFile() const override { return SessionLogFile; }
     void MoveConvertedFiles(const std::vector<std::string>& files) override { Moved = files; }
     std::vector<std::string> SourceFiles() override
     {
         std::vector<std::string> files;
         if (ListSourceFiles)
-            for (TListReader* reader : Readers)
-                files.push_back(reader->Path);
+            for (TItemSourceOptions* source : Items)
+                files.push_back(source->GetSourceFile());
         return files;
     }
-    bool ListSourceFiles = true;
 };
 
 // The log file's lines without their time stamps ("[yyyy-mm-dd hh:mm:ss:zzz] ").

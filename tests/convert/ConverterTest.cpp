@@ -136,17 +136,17 @@ TEST(ConverterSuite, ReaderStuckOnABadRecordEndsTheRun)
 
 TEST(ConverterSuite, TotalStopsTheLoopAndAnUncountedRunEndsWithItsCount)
 {
-    ConverterRun run;
-    run.reader.Rows = Numbered(12);
     struct TenRows : TListReader {
         using TListReader::TListReader;
         int GetTotalRows() override { return 10; }
     } ten("/data/orders.json", kNames, Numbered(12));
-    run.session.Readers = {&ten};
-    run.session.Sources.clear();
-    run.session.Sources.emplace_back(&ten, ten.Path);
-    run.Run();
-    EXPECT_EQ(run.writer.Written.size(), 10u);
+    TListWriter writer(kNames);
+    TTestSession session({&ten}, &writer);
+    session.ConfigOne(0);
+    TGridDataConverter converter;
+    converter.SetConvertItem(&session.ConvertItem());
+    converter.Execute();
+    EXPECT_EQ(writer.Written.size(), 10u);
 
     ConverterRun uncounted;
     uncounted.reader.CanCount = false;

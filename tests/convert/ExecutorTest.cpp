@@ -160,6 +160,17 @@ TEST(ExecutorSuite, SetOfThreeFilesWhoseSecondFailsToOpen)
     EXPECT_EQ(run.executor.Outcome(), TRunOutcome::Failed);
 }
 
+TEST(ExecutorSuite, FileInUseGetsTheCloseItHint)
+{
+    TListReader reader("/data/orders.json", kNames, Numbered(1, 2));
+    reader.OpenError = "I/O error 32 ";
+    TListWriter writer(kNames);
+    TTestSession session({&reader}, &writer);
+    ExecutorRun run;
+    ASSERT_TRUE(run.Run(session));
+    EXPECT_EQ(run.Lines().at(4), "Please close data file if it is opened in other application.");
+}
+
 TEST(ExecutorSuite, SharedWriterIsFinishedWhenTheLastItemFailsBeforeItsEnd)
 {
     TListReader a("/data/a.json", kNames, Numbered(1, 2));
