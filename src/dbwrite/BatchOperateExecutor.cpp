@@ -23,16 +23,6 @@ void TBatchOperateExecutor::Prepare()
     Current.Reset(FieldCount());
 }
 
-void TBatchOperateExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
-{
-    (void)recordIndex;
-    try {
-        Current.Set(fieldIndex, SqlCreator->PlainValue(fieldIndex, value));
-    } catch (const Exception& e) {
-        RaiseSetValue("TBatchOperateExecutor", fieldIndex, e);
-    }
-}
-
 void TBatchOperateExecutor::Write(int recordIndex)
 {
     (void)recordIndex;

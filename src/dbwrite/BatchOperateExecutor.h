@@ -4,7 +4,6 @@
 // array are executed one after another on the prepared statement; a row that
 // fails is reported with its values and the others stay in the table.
 #include "dbwrite/DBWriteExecutor.h"
-#include "dbwrite/SqlTemplate.h"
 
 #include <memory>
 #include <optional>
@@ -13,7 +12,7 @@ namespace tarnwick {
 
 class TQuery;
 
-class TBatchOperateExecutor : public TDBWriteExecutor {
+class TBatchOperateExecutor : public TPlainValueExecutor {
 public:
     static constexpr int kArraySize = 1000;
 
@@ -22,16 +21,16 @@ public:
 
     void Prepare() override;
     void Finish() override;
-    void StartRecord() override { Current.StartRecord(); }
-    void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
     void Write(int recordIndex) override;
+
+protected:
+    const char* Name() const override { return "TBatchOperateExecutor"; }
 
 private:
     using Row = std::vector<std::optional<std::string>>;
     void Flush();
 
     std::unique_ptr<TQuery> Query;
-    TRecordSlots<std::optional<std::string>> Current;
     std::vector<Row> Rows;
 };
 

@@ -1,5 +1,6 @@
 #include "dbwrite/DBWriteExecutor.h"
 
+#include "dbwrite/SqlCreator.h"
 #include "platform/Exception.h"
 
 namespace tarnwick {
@@ -48,6 +49,26 @@ std::string TDBWriteExecutor::ValueList(const std::vector<std::optional<std::str
         list += "'";
     }
     return list;
+}
+
+void TLiteralExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
+{
+    (void)recordIndex;
+    try {
+        Record.Set(fieldIndex, SqlCreator->SqlLiteral(fieldIndex, value));
+    } catch (const Exception& e) {
+        RaiseSetValue(Name(), fieldIndex, e);
+    }
+}
+
+void TPlainValueExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
+{
+    (void)recordIndex;
+    try {
+        Current.Set(fieldIndex, SqlCreator->PlainValue(fieldIndex, value));
+    } catch (const Exception& e) {
+        RaiseSetValue(Name(), fieldIndex, e);
+    }
 }
 
 } // namespace tarnwick

@@ -6,6 +6,8 @@
 // Order: SetDataSet, Prepare; per record StartRecord, SetValue for every field,
 // Write; at the end Finish. Record indexes start at 0 and grow by one per
 // successful Write.
+#include "dbwrite/SqlTemplate.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +60,30 @@ protected:
     std::string ErrorData_;
     int FailedRows_ = 0;
     int BatchSize_ = 0;
+};
+
+// A strategy that builds each record as SQL literals, one per field.
+class TLiteralExecutor : public TDBWriteExecutor {
+public:
+    void StartRecord() override { Record.StartRecord(); }
+    // Field i's literal; a value that is no number or yes/no word where one is needed fails.
+    void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
+
+protected:
+    virtual const char* Name() const = 0;
+    TRecordValues Record;
+};
+
+// A strategy that sends each record's values as plain texts (NULL as none),
+// with dates already in the server's own notation.
+class TPlainValueExecutor : public TDBWriteExecutor {
+public:
+    void StartRecord() override { Current.StartRecord(); }
+    void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
+
+protected:
+    virtual const char* Name() const = 0;
+    TRecordSlots<std::optional<std::string>> Current;
 };
 
 } // namespace tarnwick

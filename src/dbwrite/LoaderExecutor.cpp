@@ -19,17 +19,6 @@ void TLoaderExecutor::Prepare()
     Current.Reset(FieldCount());
 }
 
-void TLoaderExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
-{
-    (void)recordIndex;
-    try {
-        // COPY takes no conversion function: dates go in the server's own notation.
-        Current.Set(fieldIndex, SqlCreator->PlainValue(fieldIndex, value));
-    } catch (const Exception& e) {
-        RaiseSetValue("TLoaderExecutor", fieldIndex, e);
-    }
-}
-
 void TLoaderExecutor::Write(int recordIndex)
 {
     (void)recordIndex;

@@ -3,7 +3,6 @@
 // when a group fails, none of its rows is in the table and all of them are
 // reported.
 #include "dbwrite/DBWriteExecutor.h"
-#include "dbwrite/SqlTemplate.h"
 
 #include <memory>
 #include <optional>
@@ -12,7 +11,7 @@ namespace tarnwick {
 
 class TCopyLoader;
 
-class TLoaderExecutor : public TDBWriteExecutor {
+class TLoaderExecutor : public TPlainValueExecutor {
 public:
     static constexpr int kLoadSize = 2000;
 
@@ -21,15 +20,15 @@ public:
 
     void Prepare() override;
     void Finish() override;
-    void StartRecord() override { Current.StartRecord(); }
-    void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
     void Write(int recordIndex) override;
+
+protected:
+    const char* Name() const override { return "TLoaderExecutor"; }
 
 private:
     void Load();
 
     std::unique_ptr<TCopyLoader> Loader;
-    TRecordSlots<std::optional<std::string>> Current;
     // The value lists of the rows sent in the running COPY, for the report of a failure.
     std::vector<std::string> SentRows;
 };

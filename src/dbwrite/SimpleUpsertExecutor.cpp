@@ -14,16 +14,6 @@ void TSimpleUpsertExecutor::Prepare()
     Record.Reset(FieldCount());
 }
 
-void TSimpleUpsertExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
-{
-    (void)recordIndex;
-    try {
-        Record.Set(fieldIndex, SqlCreator->SqlLiteral(fieldIndex, value));
-    } catch (const Exception& e) {
-        RaiseSetValue("TSimpleUpsertExecutor", fieldIndex, e);
-    }
-}
-
 void TSimpleUpsertExecutor::Write(int recordIndex)
 {
     (void)recordIndex;

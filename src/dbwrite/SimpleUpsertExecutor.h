@@ -2,22 +2,21 @@
 // An update of the record's row by the update key, followed by an insert when
 // the update touched no row. Both statements are filled with SQL literals.
 #include "dbwrite/DBWriteExecutor.h"
-#include "dbwrite/SqlTemplate.h"
 
 namespace tarnwick {
 
-class TSimpleUpsertExecutor : public TDBWriteExecutor {
+class TSimpleUpsertExecutor : public TLiteralExecutor {
 public:
     void Prepare() override;
     void Finish() override {}
-    void StartRecord() override { Record.StartRecord(); }
-    void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
     void Write(int recordIndex) override;
+
+protected:
+    const char* Name() const override { return "TSimpleUpsertExecutor"; }
 
 private:
     TSqlTemplate UpdateTemplate;
     TSqlTemplate InsertTemplate;
-    TRecordValues Record;
 };
 
 } // namespace tarnwick

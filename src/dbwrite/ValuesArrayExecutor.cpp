@@ -18,16 +18,6 @@ void TValuesArrayExecutor::Prepare()
     Pending.reserve(kGroupSize);
 }
 
-void TValuesArrayExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
-{
-    (void)recordIndex;
-    try {
-        Record.Set(fieldIndex, SqlCreator->SqlLiteral(fieldIndex, value));
-    } catch (const Exception& e) {
-        RaiseSetValue("TValuesArrayExecutor", fieldIndex, e);
-    }
-}
-
 void TValuesArrayExecutor::Write(int recordIndex)
 {
     (void)recordIndex;

@@ -4,21 +4,21 @@
 // again row by row from that list, and only the rows that fail alone are
 // reported, so one bad row costs neither its neighbours nor the statement text.
 #include "dbwrite/DBWriteExecutor.h"
-#include "dbwrite/SqlTemplate.h"
 
 namespace tarnwick {
 
-class TValuesArrayExecutor : public TDBWriteExecutor {
+class TValuesArrayExecutor : public TLiteralExecutor {
 public:
     static constexpr int kGroupSize = 100;
 
     void Prepare() override;
     void Finish() override;
-    void StartRecord() override { Record.StartRecord(); }
-    void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
     void Write(int recordIndex) override;
 
     std::size_t PendingRows() const { return Pending.size(); }
+
+protected:
+    const char* Name() const override { return "TValuesArrayExecutor"; }
 
 private:
     void Flush();
@@ -26,7 +26,6 @@ private:
 
     std::string Head;
     TSqlTemplate RowTemplate;
-    TRecordValues Record;
     std::vector<std::string> Pending;
 };
 

@@ -4,7 +4,6 @@
 
 #include "dbwrite/SqlExecutor.h"
 #include "dbwrite/TableDestOptions.h"
-#include "jsonsource/JsonReader.h"
 #include "support/TempDir.h"
 
 namespace tarnwick {
@@ -16,7 +15,7 @@ class ExampleSessionDb : public test::WriterDb {};
 
 TEST_F(ExampleSessionDb, LoadsTheExampleOrders)
 {
-    const std::string folder = std::string(TARNWICK_TEST_DATA) + "/dbwrite/example/";
+    const std::string folder = test::ExamplesFolder();
     db->Connection.Execute("set search_path to " + Q(schema));
     TUniSqlExecutor(&db->Connection).Execute(test::readFile(folder + "orders_table.sql"));
     db->Connection.Execute("reset search_path");
@@ -27,18 +26,7 @@ TEST_F(ExampleSessionDb, LoadsTheExampleOrders)
     dest->SchemaOptions().Schema = schema;   // the test's own schema instead of public
     dest->PrepareConvert();
 
-    TJsonReader reader;
-    reader.SetFileName(folder + "orders.json");
-    reader.DataItem = "{}|orders";
-    reader.Sublevel = 2;
-    reader.Open();
-    Rows rows;
-    for (; reader.HasNext(); reader.Next()) {
-        std::vector<std::string> row;
-        for (int i = 0; i < reader.GetFieldCount(); ++i)
-            row.push_back(reader.GetFieldValue(i));
-        rows.push_back(std::move(row));
-    }
+    const Rows rows = test::ReadJsonRows(folder + "orders.json", "{}|orders", 2).Values;
     const auto result = test::RunRows(*dest->DataWriter(), rows);
     EXPECT_EQ(result.Errors, 0) << (result.Messages.empty() ? "" : result.Messages[0]);
     EXPECT_EQ(db->Rows("select id, customer_name, customer_city, ordered::text, shipped::text, total::text, paid::text,"

@@ -7,6 +7,7 @@
 #include "dbschema/TableStruct.h"
 #include "dbwrite/DataWriter.h"
 #include "jsonsource/DataReader.h"
+#include "jsonsource/JsonReader.h"
 #include "platform/Exception.h"
 #include "support/TestServer.h"
 
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -162,5 +164,34 @@ inline RunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std:
         bad->EndCreate();
     return result;
 }
+
+// A JSON file as the reader gives it: column names and every row's texts.
+struct JsonRows {
+    std::vector<std::string> Names;
+    std::vector<std::vector<std::string>> Values;
+};
+
+inline JsonRows ReadJsonRows(const std::string& file, const std::string& dataItem, int sublevel,
+                             std::size_t maxRows = std::numeric_limits<std::size_t>::max())
+{
+    TJsonReader reader;
+    reader.SetFileName(file);
+    reader.DataItem = dataItem;
+    reader.Sublevel = sublevel;
+    reader.Open();
+    JsonRows rows;
+    for (int i = 0; i < reader.GetFieldCount(); ++i)
+        rows.Names.push_back(reader.GetFieldName(i));
+    for (; reader.HasNext() && rows.Values.size() < maxRows; reader.Next()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < reader.GetFieldCount(); ++i)
+            row.push_back(reader.GetFieldValue(i));
+        rows.Values.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The examples folder of the repository.
+inline std::string ExamplesFolder() { return std::string(TARNWICK_TEST_DATA) + "/../../examples/"; }
 
 } // namespace tarnwick::test

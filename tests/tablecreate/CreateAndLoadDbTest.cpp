@@ -5,7 +5,6 @@
 #include "dbschema/TypeInference.h"
 #include "dbwrite/DestTableCreator.h"
 #include "dbwrite/TableDestOptions.h"
-#include "jsonsource/JsonReader.h"
 #include "valueparse/DateFormatParser.h"
 
 #include <gmock/gmock.h>
@@ -15,36 +14,11 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-struct SourceRows {
-    std::vector<std::string> Names;
-    Rows Values;
-};
-
-SourceRows ReadJson(const std::string& file, const std::string& dataItem, int sublevel)
-{
-    TJsonReader reader;
-    reader.SetFileName(file);
-    reader.DataItem = dataItem;
-    reader.Sublevel = sublevel;
-    reader.Open();
-    SourceRows rows;
-    for (int i = 0; i < reader.GetFieldCount(); ++i)
-        rows.Names.push_back(reader.GetFieldName(i));
-    while (reader.HasNext()) {
-        std::vector<std::string> row;
-        for (int i = 0; i < reader.GetFieldCount(); ++i)
-            row.push_back(reader.GetFieldValue(i));
-        rows.Values.push_back(std::move(row));
-        reader.Next();
-    }
-    return rows;
-}
-
 class CreateAndLoadDb : public test::WriterDb {};
 
 TEST_F(CreateAndLoadDb, JsonFileToANewTable)
 {
-    const SourceRows source = ReadJson(std::string(TARNWICK_TEST_DATA) + "/dbwrite/example/orders.json", "{}|orders", 2);
+    const test::JsonRows source = test::ReadJsonRows(test::ExamplesFolder() + "orders.json", "{}|orders", 2);
     ASSERT_EQ(source.Values.size(), 3u);
     EXPECT_EQ(source.Names, (std::vector<std::string>{"id", "customer.name", "customer.city", "ordered", "shipped",
                                                       "total", "paid", "items.sku", "items.qty", "items"}));
