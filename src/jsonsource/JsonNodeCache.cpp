@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <list>
 #include <memory>
+#include <mutex>
 
 namespace tarnwick {
 
@@ -22,10 +23,18 @@ std::list<TEntry>& Entries() {
     return entries;
 }
 
+// The cache itself may be reached from a worker thread that runs a conversion
+// while the window previews another file.
+std::mutex& CacheLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 } // namespace
 
 std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetObjectReader(const std::string& path) {
     const TFileStamp stamp = GetFileStamp(path);
+    std::lock_guard<std::mutex> guard(CacheLock());
     auto& entries = Entries();
     auto it = std::find_if(entries.begin(), entries.end(), [&](const TEntry& e) { return e.Path == path; });
     if (it != entries.end() && it->Stamp == stamp)
@@ -43,6 +52,9 @@ std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetObjectReader(const std::st
     return reader;
 }
 
-void TJsonNodeCache::Clear() { Entries().clear(); }
+void TJsonNodeCache::Clear() {
+    std::lock_guard<std::mutex> guard(CacheLock());
+    Entries().clear();
+}
 
 } // namespace tarnwick

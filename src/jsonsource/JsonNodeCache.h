@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide cache of object readers, one per file, so that previews and
 // the conversion of one file share one reader and its parsed first object.
-// Used from the main thread only.
+// The cache is locked; an object reader itself is walked by one JSON reader at a time.
 #include <memory>
 #include <string>
 
