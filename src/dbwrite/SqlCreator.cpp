@@ -574,7 +574,10 @@ bool HasSampleValue(const TSampleRows& rows, std::size_t column)
 
 void TSqlCreator::DetectAutoDateFormats(const TSampleRows& rows)
 {
-    for (auto& [name, format] : TableStruct_->DateFormats) {
+    for (auto& entry : TableStruct_->DateFormats) {
+        // Named, not a structured binding: clang 14 (the fuzz build) cannot capture those in a lambda.
+        const std::string& name = entry.first;
+        std::string& format = entry.second;
         if (LowerAscii(TrimText(format)) != kAutoDetectLower)
             continue;
         const auto& names = FieldNames();
