@@ -75,6 +75,7 @@ void TBlockTextReader::Rewind()
          (bom.encoding == platform::TextEncoding::Utf16LE && Decoding == TDecoding::Utf16LE) ||
          (bom.encoding == platform::TextEncoding::Utf16BE && Decoding == TDecoding::Utf16BE));
     const std::int64_t start = (StartOffset == 0 && bomMatches) ? static_cast<std::int64_t>(bom.length) : StartOffset;
+    FileRead = start;
     if (::lseek(Fd, start, SEEK_SET) < 0)
         throw Exception("Cannot read file \"" + Path + "\"");
 }
@@ -95,11 +96,14 @@ bool TBlockTextReader::Fill()
         ScanFrom -= Pos;
         Pos = 0;
     }
-    if (Buf.size() < Filled + BlockSize)
-        Buf.resize(Filled + BlockSize);
+    // A small file gets a small buffer (one more byte than is left shows the end of the file).
+    const std::size_t want = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(Size - FileRead + 1, 1, static_cast<std::int64_t>(BlockSize)));
+    if (Buf.size() < Filled + want)
+        Buf.resize(Filled + want);
     ssize_t got;
     do {
-        got = ::read(Fd, Buf.data() + Filled, BlockSize);
+        got = ::read(Fd, Buf.data() + Filled, want);
     } while (got < 0 && errno == EINTR);
     if (got < 0)
         throw Exception("Cannot read file \"" + Path + "\"");
@@ -108,6 +112,7 @@ bool TBlockTextReader::Fill()
         return false;
     }
     Filled += static_cast<std::size_t>(got);
+    FileRead += got;
     return true;
 }
 

@@ -64,6 +64,7 @@ private:
     int Fd = -1;
     std::int64_t Size = 0;
     std::int64_t StartOffset = 0;
+    std::int64_t FileRead = 0;   // file offset of the next read
     TDecoding Decoding = TDecoding::Text8;
 
     std::vector<char> Buf;     // raw bytes; [Pos, Filled) not yet handed out

@@ -132,7 +132,7 @@ int CountObjectLines8Bit(const std::string& path)
             ::close(fd);
         throw Exception("Cannot open file \"" + path + "\"");
     }
-    constexpr std::size_t Window = std::size_t{16} << 20;   // a multiple of the page size
+    constexpr std::size_t Window = std::size_t{4} << 20;   // a multiple of the page size
     const auto size = static_cast<std::size_t>(info.st_size);
     int count = 0;
     std::string carry;   // the start of a line that runs on into the next window
