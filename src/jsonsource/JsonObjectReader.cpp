@@ -87,7 +87,8 @@ private:
 };
 
 // Next object of a multi-line file: from its first line (blank, comment and
-// separator lines before it are skipped) to the line whose bracket closes it.
+// separator lines before it are skipped) to the line whose bracket closes it;
+// a line that does not start with "{" there is an object of one line.
 // Lines are kept right-trimmed and joined by "\r\n"; a "," after the closing
 // bracket is dropped, any other text after it is kept (and fails to parse). An
 // object left open at the end of the file keeps all its lines.
@@ -105,6 +106,11 @@ bool NextMultiLineObject(TBlockTextReader& reader, std::string* text, int& first
                 continue;
             started = true;
             firstLine = reader.LineNo();
+            if (trimmed[0] != '{') {   // a stray line between objects is a (bad) object of its own
+                if (text)
+                    *text += line;
+                return true;
+            }
         }
         const std::size_t end = scanner.Feed(line);
         const bool closes = end != std::string_view::npos;

@@ -168,13 +168,19 @@ TEST(JsonLayout, MultiLineObjects)
                                        "{\n"
                                        "\"d\": 4\n"
                                        "} {\"e\": 5}\n"
+                                       "stray text\n"
+                                       "{\n"
+                                       "\"f\": 6\n"
+                                       "}\n"
                                        "]\n");
     const auto reader = TJsonObjectReader::CreateForFile(path);
     ASSERT_EQ(LayoutOf(*reader), TLayout::MultiLine);
-    EXPECT_EQ(reader->ObjectCount(), 3);
+    EXPECT_EQ(reader->ObjectCount(), 5);
     EXPECT_EQ(reader->Document().Member("b").View(), "2");
     const auto objects = AllObjects(*reader);
-    ASSERT_EQ(objects.size(), 3u);
+    ASSERT_EQ(objects.size(), 5u);
+    EXPECT_EQ(objects[3], (TObject{"stray text", 18}));
+    EXPECT_EQ(objects[4], (TObject{"{\r\n\"f\": 6\r\n}\r\n", 19}));
     EXPECT_EQ(objects[0], (TObject{"{\r\n\"a\": 1,\r\n\"inner\": {\r\n\"x\": \"}\"\r\n},\r\n\"b\": 2\r\n}\r\n", 1}));
     EXPECT_EQ(objects[1].Line, 10);
     EXPECT_EQ(ParseError(objects[1].Text), "");
