@@ -40,6 +40,11 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp)
             return 0;
         cp = (cp << 6) | (cc & 0x3F);
     }
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8:
+    // escaping them would write text that does not parse back.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
     return len;
 }
 
