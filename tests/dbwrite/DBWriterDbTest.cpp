@@ -320,6 +320,8 @@ TEST_F(DBWriterDb, HostileNamesAndValuesArriveExactly)
         {"3", "E'x'", "\"dq\"", "\\", "", "null"}};
     Rows expected = rows;
     expected[2][5] = "<NULL>";
+    // Text travels as UTF-8 whatever the logon's Unicode switch says.
+    db->Connection.SetProviderOption("UseUnicode", "False");
 
     for (const char* type : {"Append", "Upsert", "Script"}) {
         db->Connection.Execute("delete from " + T(table));
