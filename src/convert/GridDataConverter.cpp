@@ -187,11 +187,14 @@ void TGridDataConverter::RunAfterWork()
 
 void TGridDataConverter::ReportFinishFailure(const std::string& message)
 {
-    if (DataWriter && DataWriter->IsBatchWrite()) {
-        const int failed = std::max(1, DataWriter->GetFailedRowCount());
+    // The item's writer: a shared one may be finished by an item that failed
+    // before it took the writer over.
+    const TDataWriter* writer = ConvertItem->DataWriter;
+    if (writer && writer->IsBatchWrite()) {
+        const int failed = std::max(1, writer->GetFailedRowCount());
         Status.ErrorCount += failed;
         Status.ConvertedRows = std::max(0, Status.ConvertedRows - failed);
-        const std::string data = DataWriter->GetFailedData();
+        const std::string data = writer->GetFailedData();
         if (BadFileCreator && BadFileStarted)
             BadFileCreator->WriteFailedData(data);
         else if (!data.empty())
