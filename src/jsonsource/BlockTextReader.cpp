@@ -127,10 +127,7 @@ bool TBlockTextReader::FindLineEnd(std::size_t& lineEnd, std::size_t& next)
         if (i >= Filled) {
             i = Filled;   // nothing buffered (the buffer may not even exist yet)
         } else if (unit == 1) {
-            const void* lf = std::memchr(data + i, '\n', Filled - i);
-            const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : Filled;
-            const void* cr = std::memchr(data + i, '\r', lfAt - i);
-            i = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : lfAt;
+            i = static_cast<std::size_t>(FindLineBreak(data + i, data + Filled) - data);
         } else {
             const bool be = Decoding == TDecoding::Utf16BE;
             for (; i + 1 < Filled; i += 2) {

@@ -161,11 +161,8 @@ int CountObjectLines8Bit(const std::string& path)
         if (offset == 0 && length >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
             p += 3;
         while (p < end) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            const char* stop = lf ? lf : end;
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
-            const char* lineEnd = cr ? cr : lf;
-            if (!lineEnd) {
+            const char* lineEnd = FindLineBreak(p, end);
+            if (lineEnd == end) {
                 carry.append(p, end);
                 break;
             }

@@ -31,6 +31,9 @@ std::string DetectEncodingName(const std::string& path);
 // Length of the longest prefix that is valid UTF-8 (plain ASCII is skipped eight bytes at a time).
 std::size_t ValidUtf8Length(std::string_view text);
 
+// The first CR or LF in [p, end), or end.
+const char* FindLineBreak(const char* p, const char* end);
+
 // Reads the whole file into `bytes`; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
