@@ -123,7 +123,7 @@ bool TCmdLineProcessor::Execute(const std::vector<std::string>& args)
 bool TCmdLineProcessor::IsHelpRequest(const std::vector<std::string>& args)
 {
     return std::any_of(args.begin(), args.end(),
-                       [](const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "-?"; });
+                       [](const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "-?" || arg == "help"; });
 }
 
 std::string TCmdLineProcessor::UsageText(const std::string& exeName)
@@ -141,6 +141,10 @@ std::string TCmdLineProcessor::UsageText(const std::string& exeName)
            "  server=, port=, database=, username=, password=, unicode=\n"
            "                   log on from the command line (each also with the prefix\n"
            "                   \"postgres_\"); otherwise the session file's \"TargetDB\" section\n"
+           "  preview=FILE [dataitem=PATH] [sublevel=N] [recordon=NAME] [rows=N]\n"
+           "                   print the columns and rows FILE gives as CSV, without\n"
+           "                   a database (exit code 2 when the file cannot be read)\n"
+           "  --help, -h, help print this text\n"
            "\n"
            "Exit codes:\n"
            "  0  every item of every session was converted\n"
