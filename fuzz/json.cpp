@@ -1,0 +1,138 @@
+// The JSON document parser, the layout detection with its object readers, and
+// the data item paths, fed with one input:
+//  - the bytes as a document, whole and first-value-only; a parsed document
+//    written compactly must parse again to the same compact text;
+//  - the bytes as a file, read through the JSON reader: as a stream of records,
+//    then through the data item and record-on paths it offers, every row and value;
+//  - each of the first lines as a data item path.
+#include "FuzzSupport.h"
+
+#include "jsonsource/JsonDataItemPath.h"
+#include "jsonsource/JsonDocument.h"
+#include "jsonsource/JsonNodeCache.h"
+#include "jsonsource/JsonObjectReader.h"
+#include "jsonsource/JsonReader.h"
+#include "platform/Exception.h"
+
+using namespace tarnwick;
+using namespace tarnwick::fuzz;
+
+namespace {
+
+void ParseDocument(std::string_view text)
+{
+    static TJsonDocument doc;
+    static TJsonDocument again;
+    try {
+        doc.Parse(text);
+    } catch (const Exception&) {
+        return;
+    }
+    const std::string compact = doc.Root().ToJson();
+    if (!doc.Root())
+        return;
+    try {
+        again.Parse(compact);
+    } catch (const Exception& e) {
+        Fail("compact text does not parse: " + e.message() + "\n" + compact, text);
+    }
+    if (again.Root().ToJson() != compact)
+        Fail("compact text changes on a second round:\n" + compact + "\n" + again.Root().ToJson(), text);
+}
+
+void ParseFirstValue(std::string_view text)
+{
+    static TJsonDocument doc;
+    try {
+        doc.Parse(text, TJsonParseMode::FirstValue);
+    } catch (const Exception&) {
+        return;
+    }
+    if (doc.StopOffset() > text.size())
+        Fail("stop offset beyond the text", text);
+    doc.StopLine();
+}
+
+void ReadAllRows(TJsonReader& reader)
+{
+    reader.Open();
+    const int fields = reader.GetFieldCount();
+    for (int i = 0; i < fields; ++i)
+        reader.GetFieldName(i);
+    reader.GetTotalRows();
+    // Bounded so that one input cannot hold the fuzzer for long.
+    for (int rows = 0; reader.HasNext() && rows < 2000; ++rows, reader.Next()) {
+        try {
+            for (int i = 0; i < fields; ++i)
+                reader.FilteredValue(i);
+        } catch (const TDataReadError&) {
+        }
+    }
+}
+
+void ReadFile(const std::string& path, const std::string& dataItem, int sublevel, const std::string& recordOn,
+              std::vector<std::string>* dataItems, std::vector<std::string>* recordOns)
+{
+    TJsonReader reader;
+    reader.SetFileName(path);
+    reader.DataItem = dataItem;
+    reader.Sublevel = sublevel;
+    reader.RecordOn = recordOn;
+    ReadAllRows(reader);
+    if (dataItems)
+        *dataItems = reader.DataItemChoices;
+    if (recordOns)
+        *recordOns = reader.RecordOnChoices;
+}
+
+void ReadAsFile(std::string_view text)
+{
+    // A fresh name each time: the node cache keys its readers by file name.
+    static unsigned serial = 0;
+    TJsonNodeCache::Clear();
+    const std::string path = WriteScratchFile("input" + std::to_string(serial++ % 4) + ".json", text);
+    const int sublevel = static_cast<int>(text.size() % 4);
+    std::vector<std::string> dataItems, recordOns;
+    try {
+        ReadFile(path, "", sublevel, "", &dataItems, &recordOns);
+    } catch (const Exception&) {
+    }
+    for (std::size_t i = 0; i < dataItems.size() && i < 3; ++i) {
+        try {
+            ReadFile(path, dataItems[i], sublevel, recordOns.empty() ? "" : recordOns.front(), nullptr, nullptr);
+        } catch (const Exception&) {
+        }
+    }
+    try {
+        ExtractJsonText(path);
+    } catch (const Exception&) {
+    }
+    TJsonNodeCache::Clear();
+}
+
+void ReadPaths(std::string_view text)
+{
+    const std::vector<std::string> lines = SplitInput(text.substr(0, 4096), '\n', 4);
+    for (const std::string& line : lines) {
+        try {
+            for (const TDataItemComponent& component : ParseDataItemPath(line)) {
+                component.IsRootLabel();
+                component.SelectsMember();
+            }
+            TableNameFromDataItem(line);
+        } catch (const Exception&) {
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text = AsText(data, size);
+    ParseDocument(text);
+    ParseFirstValue(text);
+    ReadAsFile(text);
+    ReadPaths(text);
+    return 0;
+}
