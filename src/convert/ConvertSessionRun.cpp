@@ -1,6 +1,7 @@
 #include "convert/ConvertSessionRun.h"
 
 #include "convert/ConvertItem.h"
+#include "jsonsource/SourceOptions.h"
 #include "platform/Exception.h"
 #include "session/ConvertSession.h"
 
@@ -46,6 +47,12 @@ std::vector<std::string> TConvertSessionRun::SourceFiles()
     if (!source || source->GetSourceFile().empty())
         return {};
     return {source->GetSourceFile()};
+}
+
+std::string TConvertSessionRun::CurrentSourceDesc()
+{
+    const auto* source = dynamic_cast<const TSourceOptions*>(Session.SourceSetOptions().CurrentSourceOptions());
+    return source ? source->GetSourceDesc() : TExecutableSession::CurrentSourceDesc();
 }
 
 bool TConvertSessionRun::NeedWriteData() { return Session.NeedWriteData(); }

@@ -25,6 +25,9 @@ public:
     // walks them (each is still checked before it is read).
     std::vector<std::string> SourceFiles() override;
     bool NeedWriteData() override;
+    // From the session's current source options, which a failed ConfigOne may
+    // already have pointed at the item.
+    std::string CurrentSourceDesc() override;
     std::string GetSourceItemName() override;
     std::string GetDestItemName() override;
 

@@ -28,6 +28,12 @@ TRunOutcome Worse(TRunOutcome a, TRunOutcome b) { return static_cast<int>(a) >= 
 
 bool TExecutableSession::NeedWriteData() { return ConvertItem().NeedWriteData(); }
 
+std::string TExecutableSession::CurrentSourceDesc()
+{
+    const TConvertItem& item = ConvertItem();
+    return item.SourceOptions ? item.SourceOptions->GetSourceDesc() : std::string();
+}
+
 std::string TExecutableSession::GetSourceItemName()
 {
     const TConvertItem& item = ConvertItem();
@@ -140,13 +146,13 @@ void TConvertSessionExecutor::Convert()
         std::string name;
         try {
             Session->ConfigOne(i);
-            name = Session->ConvertItem().SourceOptions ? Session->ConvertItem().SourceOptions->GetSourceDesc() : "";
+            name = Session->CurrentSourceDesc();
             const TConvertItem& item = Session->ConvertItem();
             if (item.SourceOptions && LogFileIsSource(item.SourceOptions->GetSourceFile()))
                 throw Exception(kLogFileIsSource);
         } catch (const std::exception& e) {
             if (name.empty())
-                name = "Item on index: " + std::to_string(i);
+                name = NameAfterFailure(i);
             ReportItemFailure("ConvertSession.ConfigOne(" + std::to_string(i) + ")", e.what());
             failed.push_back(name);
             continue;
@@ -207,6 +213,17 @@ void TConvertSessionExecutor::Convert()
     if (BatchOutputer)
         BatchOutputer->SetTotalRecords(TotalConverted);
     Session->MoveConvertedFiles(succeeded);
+}
+
+std::string TConvertSessionExecutor::NameAfterFailure(int index)
+{
+    std::string name;
+    try {
+        name = Session->CurrentSourceDesc();
+    } catch (const std::exception&) {
+        // The session cannot name it either; the index does.
+    }
+    return name.empty() ? "Item on index: " + std::to_string(index) : name;
 }
 
 void TConvertSessionExecutor::ReportItemFailure(const std::string& place, const std::string& message)

@@ -49,6 +49,9 @@ public:
     virtual std::vector<std::string> SourceFiles() { return {}; }
 
     virtual bool NeedWriteData();
+    // The current item's source as reports name it: its URL, else its file path.
+    // Asked also after ConfigOne failed, so it names what was being selected.
+    virtual std::string CurrentSourceDesc();
     virtual std::string GetSourceItemName();
     virtual std::string GetDestItemName();
 };
@@ -107,6 +110,7 @@ private:
     void WriteTemplateCopy();
 
     void ReportStop();
+    std::string NameAfterFailure(int index);
 
     std::atomic<bool> StopRequested{false};
     std::atomic<bool> StopToReport{false};

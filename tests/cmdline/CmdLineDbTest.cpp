@@ -9,6 +9,7 @@
 #include "convert/DBObjectFactory.h"
 #include "dbwrite/BadFileCreator.h"
 #include "dbwrite/TableDestOptions.h"
+#include "jsonsource/FolderChoiceOptions.h"
 #include "jsonsource/JsonNodeCache.h"
 #include "jsonsource/JsonSourceOptions.h"
 #include "jsonsource/SourceSetOptions.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <unistd.h>
 
 namespace tarnwick::test {
@@ -44,6 +46,12 @@ protected:
     std::unique_ptr<TSourceSetOptionsBase> New1ItemSourceSetOptions(const std::string& type) override
     {
         return std::make_unique<T1ItemSourceSetOptions>(type, std::make_unique<TJsonSourceOptions>());
+    }
+    std::unique_ptr<TSourceSetOptionsBase> NewNItemSourceSetOptions(const std::string& type,
+                                                                    const std::string& setType) override
+    {
+        return std::make_unique<TNItemSourceSetOptions>(type, setType, std::make_unique<TJsonSourceOptions>(),
+                                                        std::make_unique<TFolderChoiceOptions>());
     }
     std::unique_ptr<TDestSetOptionsBase> New1ItemDestSetOptions(const std::string&) override
     {
@@ -79,10 +87,16 @@ protected:
     int Run(const std::string& json)
     {
         const std::string data = Dir.write("orders.json", json);
-        const std::string session = Dir.write(
-            "orders.jif", "[Load]\r\nConvertType=JsonToTable\r\nSourceType=Json\r\nDestType=Table\r\nSourceFile=" +
-                              data + "\r\nDataItem=[]\r\nDestSchema=public\r\nDestTable=" + Table +
-                              "\r\nLoadType=0\r\nDestFields=id**NULL|name**NULL\r\nErrorsToAllow=50\r\n");
+        return RunSession(Dir.write("orders.jif", "[Load]\r\nConvertType=JsonToTable\r\nSourceType=Json\r\n"
+                                                  "DestType=Table\r\nSourceFile=" + data + "\r\n" + DestKeys()));
+    }
+    std::string DestKeys() const
+    {
+        return "DataItem=[]\r\nDestSchema=public\r\nDestTable=" + Table +
+               "\r\nLoadType=0\r\nDestFields=id**NULL|name**NULL\r\nErrorsToAllow=50\r\n";
+    }
+    int RunSession(const std::string& session)
+    {
         TDBObjectFactory database("Postgres");
         TRealSessionFactory factory(database);
         TDBLogonCmdLineDatabase dest(database.GetLogon());
@@ -131,6 +145,28 @@ TEST_F(CmdLineDbSuite, RejectedRecordGoesToTheBadFileAndExitsWith1)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "2 records    Elapsed: 00:00:00.  1 rows can not convert."),
               lines.end());
     EXPECT_NE(readFile(Dir.file("orders_bad.txt")).find("x1"), std::string::npos);
+}
+
+TEST_F(CmdLineDbSuite, SetOfThreeFilesWhoseSecondFailsToOpen)
+{
+    Dir.write("in/a.json", R"([{"id": 1, "name": "a"}, {"id": 2, "name": "a"}])");
+    Dir.write("in/b.json", "");
+    Dir.write("in/c.json", R"([{"id": 5, "name": "c"}])");
+    const std::string session =
+        Dir.write("all.jin", "[Load]\r\nConvertType=JsonSetToTable\r\nSourceType=JsonSet\r\nDestType=Table\r\n"
+                             "DataFolder=" + Dir.file("in") + "\r\nFilter=*.json\r\nMoveFiles=1\r\nMoveToFolder=" +
+                             Dir.file("done") + "\r\n" + DestKeys());
+    std::filesystem::create_directory(Dir.file("done"));
+    EXPECT_EQ(RunSession(session), 2);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1 a", "2 a", "5 c"}));
+    const auto lines = LogLines(Dir.file("run.log"));
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
+              (std::vector<std::string>{"Total 3 files", "Converted 3 files", "Succeeded 2 files",
+                                        "Failed (partly) 1 files", "Failed (partly) files:", Dir.file("in/b.json")}));
+    EXPECT_TRUE(std::filesystem::exists(Dir.file("done/a.json")));
+    EXPECT_TRUE(std::filesystem::exists(Dir.file("in/b.json")));
+    EXPECT_TRUE(std::filesystem::exists(Dir.file("done/c.json")));
 }
 
 } // namespace
