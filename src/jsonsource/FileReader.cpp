@@ -4,13 +4,28 @@
 #include "jsonsource/TextFile.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextCodec.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
 namespace tarnwick {
+namespace {
+
+// A file that holds a byte-order mark and nothing else has no text either.
+bool OnlyByteOrderMark(const std::string& path, std::uintmax_t size) {
+    if (size > 4)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return !bytes.empty() && platform::detectBom(bytes).length == bytes.size();
+}
+
+} // namespace
 
 std::string FileSizeText(std::uint64_t size) {
     char text[64];
@@ -27,7 +42,8 @@ void TFileReader::SetFileName(const std::string& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         throw Exception("Can not find file: " + path);
-    if (fs::file_size(path, error) == 0 || error)
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || size == 0 || OnlyByteOrderMark(path, size))
         throw Exception("The file is empty: " + path);
     FileName = path;
     if (NeedLineCount())
