@@ -1,0 +1,218 @@
+// Loads through the built program while the server fails: it stops in the
+// middle, refuses the logon, or restarts between two sessions of a workspace.
+// Each ends with the table, the log and the exit code checked against one rule:
+// the rows in the table are exactly the rows the log reports as converted.
+#include "ChildRun.h"
+#include "PrivateServer.h"
+
+#include "support/TempDir.h"
+#include "support/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+#include <unistd.h>
+
+namespace tarnwick::test {
+namespace {
+
+constexpr int kRecords = 100000;
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The "<N> records" figures of the session summaries in the log, in order.
+std::vector<long> ReportedCounts(const std::vector<std::string>& log)
+{
+    static const std::regex summary(R"(\b(\d+) records\s+Elapsed:)");
+    std::vector<long> counts;
+    std::smatch match;
+    for (const std::string& line : log)
+        if (std::regex_search(line, match, summary))
+            counts.push_back(std::stol(match[1]));
+    return counts;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Whether a line of the log holds the text, in any case.
+bool LogNames(const std::vector<std::string>& log, const std::string& text)
+{
+    for (const std::string& line : log)
+        if (Lower(line).find(Lower(text)) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text.substr(0, 4000);
+}
+
+class LoadFaultsDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TARNWICK_REQUIRE_SERVER();
+        server = std::make_unique<PrivateServer>();
+        if (!server->Started())
+            GTEST_SKIP() << server->Problem();
+    }
+
+    // A JSON file of `records` objects, one per line, and a session loading it
+    // into a new table `table`.
+    std::string WriteSession(const std::string& name, const std::string& table, int records)
+    {
+        const std::string source = home.file(name + ".jsonl");
+        std::ofstream out(source, std::ios::binary);
+        for (int i = 1; i <= records; ++i)
+            out << "{\"id\": " << i << ", \"note\": \"record " << i << " of a load that a fault may cut short\"}\n";
+        out.close();
+        EXPECT_EQ(server->Query("create table " + table + " (id integer primary key, note text); select 'ok'"), "ok");
+        return home.write(name + ".jif", "[Load]\nConvertType=JsonToTable\nSourceType=Json\nDestType=Table\n"
+                                         "SourceFile=" + source + "\nDataItem=\nSublevel=1\nDestSchema=public\n"
+                                         "DestTable=" + table + "\nLoadType=0\n"
+                                         "DestFields=id*integer**NULL|note*text**NULL\nErrorsToAllow=50\n");
+    }
+
+    long Rows(const std::string& table) const
+    {
+        const std::string count = server->Query("select count(*) from " + table);
+        return count.empty() ? -1 : std::stol(count);
+    }
+
+    std::vector<std::string> Args(const std::vector<std::string>& more) const
+    {
+        std::vector<std::string> args = server->LogonArgs();
+        args.insert(args.end(), more.begin(), more.end());
+        args.push_back("logfile=" + logFile);
+        return args;
+    }
+
+    TempDir home;
+    std::string logFile = home.file("run.log");
+    std::unique_ptr<PrivateServer> server;
+    const std::string tag = std::to_string(getpid());
+};
+
+TEST_F(LoadFaultsDb, ServerStopsInTheMiddleOfALoad)
+{
+    const std::string table = "fault_stop_" + tag;
+    const std::string session = WriteSession("stop", table, kRecords);
+    RunningChild run = StartProgram(Args({"session=" + session}), home.path(), home.path());
+    // Stop once the first rows are in, while the child still works.
+    while (!run.Ended() && Rows(table) <= 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool stoppedMidway = !run.Ended();
+    server->StopImmediately();
+    const ChildOutcome outcome = run.Wait();
+    server->Start();
+    ASSERT_TRUE(server->Started());
+    const std::vector<std::string> log = ReadLines(logFile);
+    ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
+    const long rows = Rows(table);
+    if (!stoppedMidway || rows == kRecords)
+        GTEST_SKIP() << "the load ended before the server stopped";
+    EXPECT_EQ(outcome.exitCode, 2) << Joined(log);
+    EXPECT_TRUE(LogNames(log, "connection")) << Joined(log);
+    const std::vector<long> reported = ReportedCounts(log);
+    ASSERT_EQ(reported.size(), 1u) << Joined(log);
+    EXPECT_EQ(reported.front(), rows) << Joined(log);
+    server->Query("drop table " + table);
+}
+
+TEST_F(LoadFaultsDb, RefusedLogonFailsTheRunAndNamesTheServer)
+{
+    const std::string session = WriteSession("refused", "fault_refused_" + tag, 10);
+    server->StopImmediately();
+    const ChildOutcome outcome = RunProgram(Args({"session=" + session}), home.path(), home.path());
+    server->Start();
+    const std::vector<std::string> log = ReadLines(logFile);
+    ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
+    EXPECT_EQ(outcome.exitCode, 2) << Joined(log);
+    EXPECT_TRUE(LogNames(log, "Can not via cmd login database tarnwick")) << Joined(log);
+    EXPECT_TRUE(ReportedCounts(log).empty()) << Joined(log);
+    EXPECT_EQ(Rows("fault_refused_" + tag), 0);
+    server->Query("drop table fault_refused_" + tag);
+}
+
+TEST_F(LoadFaultsDb, ServerRestartsBetweenTwoSessionsOfAWorkspace)
+{
+    const std::string first = "fault_first_" + tag, second = "fault_second_" + tag;
+    const std::string workspace =
+        home.write("all.txt", WriteSession("first", first, 100) + "\n" + WriteSession("second", second, kRecords) + "\n");
+    RunningChild run = StartProgram(Args({"workspace=" + workspace}), home.path(), home.path());
+    // The restart comes once the first session has reported its end.
+    while (!run.Ended() && ReportedCounts(ReadLines(logFile)).empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    server->StopImmediately();
+    server->Start();
+    ASSERT_TRUE(server->Started());
+    const ChildOutcome outcome = run.Wait();
+    const std::vector<std::string> log = ReadLines(logFile);
+    ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
+    const std::vector<long> reported = ReportedCounts(log);
+    ASSERT_FALSE(reported.empty()) << Joined(log);
+    EXPECT_EQ(reported.front(), 100) << Joined(log);
+    EXPECT_EQ(Rows(first), 100);
+    // The second session either reconnects and loads every record, or fails on
+    // the lost connection; either way the table holds what the log reports.
+    const long secondRows = Rows(second);
+    const long secondReported = reported.size() > 1 ? reported[1] : 0;
+    EXPECT_EQ(secondRows, secondReported) << Joined(log);
+    if (secondRows == kRecords) {
+        EXPECT_EQ(outcome.exitCode, 0) << Joined(log);
+    } else {
+        EXPECT_EQ(outcome.exitCode, 2) << Joined(log);
+        EXPECT_TRUE(LogNames(log, "connection")) << Joined(log);
+    }
+    server->Query("drop table " + first + "; drop table " + second);
+}
+
+TEST_F(LoadFaultsDb, SqlScriptFileOnAFullDisk)
+{
+    const std::string table = "fault_script_" + tag;
+    const std::string script = home.file("load.sql");
+    std::string session = test::readFile(WriteSession("script", table, kRecords));
+    session += "SaveToSqlFile=" + script + "\n";
+    const std::string sessionFile = home.write("script.jif", session);
+    // The disk is full after 1 MiB: the log file stays far below that.
+    const ChildOutcome outcome =
+        RunProgram(Args({"session=" + sessionFile}), home.path(), home.path(), {1 << 20, false});
+    const std::vector<std::string> log = ReadLines(logFile);
+    ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
+    EXPECT_EQ(outcome.exitCode, 2) << Joined(log);
+    EXPECT_TRUE(LogNames(log, script)) << Joined(log);
+    // Nothing is reported as written that is not a whole statement in the file.
+    const std::string text = test::readFile(script);
+    long statements = 0;
+    for (std::size_t at = text.find(") ;\r\n"); at != std::string::npos; at = text.find(") ;\r\n", at + 1))
+        ++statements;
+    const std::vector<long> reported = ReportedCounts(log);
+    if (!reported.empty()) {
+        EXPECT_LE(reported.front(), statements) << Joined(log);
+    }
+    EXPECT_EQ(Rows(table), 0);
+    server->Query("drop table " + table);
+}
+
+} // namespace
+} // namespace tarnwick::test
