@@ -4,13 +4,17 @@
 #include "app/CmdLineProcessor.h"
 #include "connection/Connection.h"
 #include "connection/DBLogon.h"
+#include "connection/TextUtil.h"
 #include "convert/CorvandSessionObjectFactory.h"
 #include "convert/PublishedFactories.h"
+#include "jsonsource/Preview.h"
 #include "platform/Exception.h"
 #include "platform/LocaleSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <sys/utsname.h>
 
 namespace tarnwick {
@@ -303,6 +307,23 @@ void TCorvand::RunGUI() { std::puts("the window is not built yet"); }
 void TCorvand::CreateSessionObjectFactory()
 {
     SessionObjectFactory_ = std::make_unique<TCorvandSessionObjectFactory>();
+}
+
+void TCorvand::CreateDBObjectFactories()
+{
+    TDBConvertApp::CreateDBObjectFactories();
+    if (auto* factory = dynamic_cast<TCorvandSessionObjectFactory*>(SessionObjectFactory_.get()))
+        factory->SetDestDatabase(DestDBObjectFactory());
+}
+
+bool TCorvand::RunCommandLine()
+{
+    const bool preview = std::any_of(Args().begin(), Args().end(),
+                                     [](const std::string& arg) { return LowerAscii(arg).rfind("preview=", 0) == 0; });
+    if (!preview || TCmdLineProcessor::IsHelpRequest(Args()))
+        return TDBConvertApp::RunCommandLine();
+    ExitCode = RunPreview(Args(), std::cout, std::cerr);
+    return ExitCode == 0;
 }
 
 } // namespace tarnwick

@@ -165,8 +165,14 @@ class TCorvand : public TDBConvertApp {
 public:
     void RunGUI() override;
     void CreateSessionObjectFactory() override;
+    // The database factories, then the session factory's table destinations
+    // bound to the destination database.
+    void CreateDBObjectFactories() override;
     // A JSON source needs no database.
     void InitSourceDBType() override { SourceDBType_.clear(); }
+    // "preview=FILE ..." shows what a file gives, as CSV on standard output,
+    // without a database; anything else is a session run.
+    bool RunCommandLine() override;
 
 protected:
     TCorvand() = default;

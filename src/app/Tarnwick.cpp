@@ -2,9 +2,13 @@
 
 #include "connection/PostgresDBLogonOption.h"
 #include "convert/RttiUtil.h"
+#include "dbschema/FieldTypeNameMap.h"
 #include "dbschema/PostgresDBDictionary.h"
 #include "dbschema/PostgresDBHelper.h"
 #include "dbwrite/PostgresWriter.h"
+#include "dbwrite/TableDestOptions.h"
+#include "jsonsource/FolderChoiceOptions.h"
+#include "jsonsource/JsonSourceOptions.h"
 #include "platform/Exception.h"
 #include "valueparse/DateFormatParser.h"
 
@@ -19,6 +23,10 @@ void RegisterStartupClasses()
     TRttiUtil::RegisterClass<TPostgresDBDictionary, TDBDictionary>();
     TRttiUtil::RegisterClass<TPostgresWriter, TUniDBWriter, TDBWriter, TDataWriter>();
     TRttiUtil::RegisterClass<TPostgresDateFormatParser, TDateFormatParser>();
+    // The session sides, for code that makes them by their registered names.
+    TRttiUtil::RegisterClass<TJsonSourceOptions, TSourceOptions, TSourceOptionsBase, TDataConvertModel>();
+    TRttiUtil::RegisterClass<TFolderChoiceOptions, TSourceSetChoiceOptions, TDataConvertModel>();
+    TRttiUtil::RegisterClass<TTableDestOptions, TDestOptions, TDestOptionsBase, TDataConvertModel>();
 }
 
 TTarnwick& TTarnwick::Instance()
@@ -40,6 +48,7 @@ int TTarnwick::Main(int argc, char** argv)
     RegisterStartupClasses();
     SetCommandLine(argc, argv);
     try {
+        LoadDefaultFieldType(ConfigIniFileName());
         return Instance().Run();
     } catch (const AbortException&) {
         return 2;   // start-up failed; the reason has been reported

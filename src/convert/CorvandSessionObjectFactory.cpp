@@ -1,5 +1,11 @@
 #include "convert/CorvandSessionObjectFactory.h"
 
+#include "convert/ConvertItem.h"
+#include "dbwrite/BadFileCreator.h"
+#include "dbwrite/TableDestOptions.h"
+#include "jsonsource/JsonSourceOptions.h"
+#include "jsonsource/SourceSetOptions.h"
+
 namespace tarnwick {
 
 void TCorvandSessionObjectFactory::RegisterExtensions()
@@ -25,6 +31,33 @@ void TCorvandSessionObjectFactory::RegisterClasses()
     RegisterSourceClass("Json", "SourceSetChoiceUIPackage", "FolderChoiceUIPackage");
     RegisterSourceClass("Json", "SourceSetChoiceOptions", "FolderChoiceOptions");
     RegisterSourceClass("Json", "SourceSetChoiceController", "FolderChoiceController");
+}
+
+std::unique_ptr<TConvertItemBase> TCorvandSessionObjectFactory::NewConvertItem()
+{
+    return std::make_unique<TConvertItem>(std::make_unique<TBadFileCreator>());
+}
+
+// Each side first checks that its type is one of this program's, so a session
+// of another type fails with the lookup's message.
+std::unique_ptr<TSourceSetOptionsBase> TCorvandSessionObjectFactory::New1ItemSourceSetOptions(const std::string& sourceType)
+{
+    GetSourceTypeClass(sourceType, "SourceOptions");
+    return std::make_unique<T1ItemSourceSetOptions>(sourceType, std::make_unique<TJsonSourceOptions>());
+}
+
+std::unique_ptr<TSourceSetOptionsBase> TCorvandSessionObjectFactory::NewNItemSourceSetOptions(const std::string& sourceType,
+                                                                                             const std::string& setType)
+{
+    GetSourceTypeClass(sourceType, "SourceOptions");
+    return std::make_unique<TNItemSourceSetOptions>(sourceType, setType, std::make_unique<TJsonSourceOptions>(),
+                                                    std::make_unique<TFolderChoiceOptions>());
+}
+
+std::unique_ptr<TDestSetOptionsBase> TCorvandSessionObjectFactory::New1ItemDestSetOptions(const std::string& destType)
+{
+    GetDestTypeClass(destType, "DestOptions");
+    return std::make_unique<T1ItemDestSetOptions>(NewTableDestOptions(DestDatabase));
 }
 
 std::string TCorvandSessionObjectFactory::FieldMapControllerClass(const TConvertTypeOptions& options) const

@@ -2,8 +2,10 @@
 // The database side's factory: builds the names of per-database classes from a
 // database type ("Postgres") and a role ("DBHelper", "Writer" ...) and creates
 // them through the class registry, and owns the side's logon (with its
-// connection), catalogue and script runner.
+// connection), catalogue and script runner. It is the schema source a table
+// destination reads its table description through.
 #include "convert/RttiUtil.h"
+#include "dbschema/TableStruct.h"
 
 #include <memory>
 #include <string>
@@ -26,14 +28,15 @@ std::string ProviderNameOf(const std::string& typeName);
 // "U" + T + role + ".T" + T + role, T being the normalised type name.
 std::string QualifiedRoleClass(const std::string& typeName, const std::string& role);
 
-class TDBObjectFactory {
+class TDBObjectFactory : public TDBSchemaSource {
 public:
     explicit TDBObjectFactory(std::string dbType);
     // Frees the script runner, the catalogue and the logon, in this order.
-    virtual ~TDBObjectFactory();
+    ~TDBObjectFactory() override;
 
-    virtual std::string GetDBType() const { return DBType; }
+    std::string GetDBType() const override { return DBType; }
     virtual TDBDictionary& GetDictionary() const { return *Dictionary; }
+    TDBDictionary& GetDictionary() override { return *Dictionary; }
     virtual TDBLogon& GetLogon() const { return *Logon; }
     virtual TSqlExecutor& GetSqlExecutor() const { return *SqlExecutor; }
     // The logon's connection.

@@ -1,0 +1,181 @@
+// The built program as a person or a scheduled job runs it: the example session
+// from the repository into the real server, a run with a rejected record, a
+// missing session file, and the preview.
+#include "../convert/ConvertFixtures.h"
+#include "connection/Connection.h"
+#include "support/TempDir.h"
+#include "support/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tarnwick::test {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+const std::string kRepoRoot = std::string(TARNWICK_TEST_DATA) + "/../..";
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Runs the program from the repository root (where the example session's
+// relative source file name points), with its data and config folders in `dir`.
+struct Program {
+    TempDir dir;
+    std::string out = dir.file("stdout.txt");
+    std::string err = dir.file("stderr.txt");
+
+    int Run(const std::vector<std::string>& args)
+    {
+        std::string command = "cd " + Quoted(kRepoRoot) + " && XDG_DATA_HOME=" + Quoted(dir.file("data")) +
+                              " XDG_CONFIG_HOME=" + Quoted(dir.file("config")) + " " + Quoted(TARNWICK_BINARY);
+        for (const std::string& arg : args)
+            command += " " + Quoted(arg);
+        command += " > " + Quoted(out) + " 2> " + Quoted(err) + " < /dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+class EndToEndDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TARNWICK_REQUIRE_SERVER();
+        const ServerSettings s = serverSettings();
+        Admin.Server = s.host;
+        Admin.Port = std::stoi(s.port);
+        Admin.Username = s.user;
+        Admin.Password = s.password;
+        Admin.Database = s.database;
+        Admin.Open();
+        // The password is left to libpq (PGPASSWORD), so it is on no command line.
+        Logon = {"server=" + s.host, "port=" + s.port, "database=" + s.database, "username=" + s.user};
+    }
+    void TearDown() override
+    {
+        if (Admin.IsOpen())
+            Admin.Execute("drop table if exists " + Table);
+    }
+    Rows Select(const std::string& sql)
+    {
+        const TResult result = Admin.Execute(sql);
+        Rows rows;
+        for (int r = 0; r < result.RowCount(); ++r) {
+            rows.emplace_back();
+            for (int c = 0; c < result.FieldCount(); ++c)
+                rows.back().push_back(result.IsNull(r, c) ? "<NULL>" : result.Value(r, c));
+        }
+        return rows;
+    }
+    std::vector<std::string> With(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), Logon.begin(), Logon.end());
+        return args;
+    }
+
+    std::string Table = "e2e_orders_" + std::to_string(getpid());
+    std::vector<std::string> Logon;
+    TConnection Admin;
+    Program program;
+};
+
+TEST_F(EndToEndDb, ExampleSessionLoadsEveryValueAsTheFileWroteIt)
+{
+    // The example's session and table, with a table name of this test's own.
+    Admin.Execute(Replaced(readFile(kRepoRoot + "/examples/orders_table.sql"), "example_orders", Table));
+    const std::string session = program.dir.write(
+        "orders.jif", Replaced(readFile(kRepoRoot + "/examples/orders.jif"), "DestTable=example_orders", "DestTable=" + Table));
+    const std::string log = program.dir.file("run.log");
+
+    ASSERT_EQ(program.Run(With({"session=" + session, "logfile=" + log})), 0) << readFile(log);
+    EXPECT_EQ(Select("select id, customer_name, customer_city, ordered::text, shipped::text, total::text, paid::text,"
+                     " first_sku, first_qty, items from " + Table + " order by id"),
+              (Rows{{"1001", "Ada Lovelace", "London", "2021-05-06 10:20:30", "2021-05-07", "1234.50", "true", "A-1", "2", ""},
+                    {"1002", "Jos\xC3\xA9 D'Arcy", "S\xC3\xA3o Paulo", "2021-05-07 08:00:00", "2021-05-09", "99.95",
+                     "false", "C-3", "5", ""},
+                    {"1003", "\xE7\x8E\x8B\xE8\x8A\xB3", "\xE4\xB8\x8A\xE6\xB5\xB7", "2021-05-08 17:45:00", "<NULL>",
+                     "0.50", "false", "", "<NULL>", "[]"}}));
+    const auto lines = LogLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string>{"Start Convert", "[info]\tSourceOptions.PrepareConvert",
+                                        "From File: examples/orders.json", "To Table: \"public\".\"" + Table + "\"",
+                                        "3 records    Elapsed: 00:00:00", "Total Convert Records: 3", "End Convert"}));
+}
+
+TEST_F(EndToEndDb, RejectedRecordGoesToTheBadFileAndTheRunExitsWith1)
+{
+    Admin.Execute("create table " + Table + " (id integer primary key, name text)");
+    const std::string data = program.dir.write("in.json", "[{\"id\": 1, \"name\": \"a\"},\n {\"id\": \"1; drop table x\", "
+                                                          "\"name\": \"b\"},\n {\"id\": 3, \"name\": \"c\"}]");
+    const std::string session = program.dir.write(
+        "in.jif", "[Load]\r\nConvertType=JsonToTable\r\nSourceType=Json\r\nDestType=Table\r\nSourceFile=" + data +
+                      "\r\nDataItem=[]\r\nDestSchema=public\r\nDestTable=" + Table +
+                      "\r\nLoadType=0\r\nDestFields=id**NULL|name**NULL\r\nErrorsToAllow=50\r\n");
+    const std::string log = program.dir.file("run.log");
+
+    EXPECT_EQ(program.Run(With({"session=" + session, "logfile=" + log})), 1);
+    EXPECT_EQ(Select("select id, name from " + Table + " order by id"), (Rows{{"1", "a"}, {"3", "c"}}));
+    const auto lines = LogLines(log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "2 records    Elapsed: 00:00:00.  1 rows can not convert."),
+              lines.end()) << readFile(log);
+    EXPECT_NE(readFile(program.dir.file("in_bad.txt")).find("1; drop table x"), std::string::npos);
+}
+
+TEST_F(EndToEndDb, MissingSessionFileExitsWith2)
+{
+    const std::string missing = program.dir.file("missing.jif");
+    const std::string log = program.dir.file("run.log");
+    EXPECT_EQ(program.Run(With({"session=" + missing, "logfile=" + log})), 2);
+    EXPECT_EQ(LogLines(log), std::vector<std::string>{"[error]\tsession file: " + missing + " not exists."});
+}
+
+TEST(EndToEnd, PreviewPrintsTheRowsAsCsvWithoutADatabase)
+{
+    Program program;
+    EXPECT_EQ(program.Run({"preview=examples/orders.json", "dataitem={}|orders", "sublevel=2", "rows=2"}), 0)
+        << readFile(program.err);
+    EXPECT_EQ(readFile(program.out),
+              "id,customer.name,customer.city,ordered,shipped,total,paid,items.sku,items.qty,items\r\n"
+              "1001,Ada Lovelace,London,2021-05-06 10:20:30,07/05/2021,\"1234,50\",yes,A-1,2,\r\n"
+              "1002,Jos\xC3\xA9 D'Arcy,S\xC3\xA3o Paulo,2021-05-07 08:00:00,09/05/2021,\"99,95\",no,C-3,5,\r\n");
+
+    EXPECT_EQ(program.Run({"preview=examples/missing.json"}), 2);
+    EXPECT_EQ(readFile(program.out), "");
+    const std::string error = readFile(program.err);
+    EXPECT_NE(error.find("missing.json"), std::string::npos);
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+}
+
+TEST(EndToEnd, HelpNamesThePreviewAndTheExitCodes)
+{
+    for (const char* ask : {"--help", "-h", "help"}) {
+        Program program;
+        EXPECT_EQ(program.Run({ask}), 0) << ask;
+        const std::string text = readFile(program.out);
+        EXPECT_NE(text.find("preview=FILE"), std::string::npos) << ask;
+        EXPECT_NE(text.find("Exit codes:"), std::string::npos) << ask;
+    }
+}
+
+} // namespace
+} // namespace tarnwick::test
