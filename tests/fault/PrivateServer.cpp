@@ -65,8 +65,14 @@ bool PrivateServer::Run(const std::string& command)
 void PrivateServer::Start()
 {
     started_ = Run("TARNWICK_PG_PORT=" + std::to_string(port_) + " bash " + kScripts + "/pg.sh start " + dir_);
-    if (!started_)
+    if (!started_) {
         problem_ = "scripts/pg.sh start " + dir_ + " failed on port " + std::to_string(port_);
+        return;
+    }
+    // The script turns synchronous commits off; an immediate shutdown could then
+    // lose commits the client saw, and the tests compare the table with the log.
+    // A role setting outranks the server's command line.
+    Query("alter role tarnwick set synchronous_commit = on");
 }
 
 void PrivateServer::StopImmediately()
