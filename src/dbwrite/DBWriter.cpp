@@ -4,6 +4,7 @@
 #include "connection/TextUtil.h"
 #include "dbschema/TableStruct.h"
 #include "dbwrite/BatchOperateExecutor.h"
+#include "dbwrite/CopyExecutor.h"
 #include "dbwrite/LoaderExecutor.h"
 #include "dbwrite/OneByOneExecutor.h"
 #include "dbwrite/SimpleUpsertExecutor.h"
@@ -100,6 +101,8 @@ std::unique_ptr<TDBWriteExecutor> NewWriteExecutor(const std::string& writeMetho
         return std::make_unique<TSimpleUpsertExecutor>();
     if (writeMethod == "loader")
         return std::make_unique<TLoaderExecutor>();
+    if (writeMethod == "copy")
+        return std::make_unique<TCopyExecutor>();
     return std::make_unique<TOneByOneExecutor>();
 }
 

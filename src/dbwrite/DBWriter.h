@@ -85,7 +85,7 @@ private:
 };
 
 // The write strategy for a write method name ("one_by_one", "values_array",
-// "batch_operate", "simple_upsert", "loader"); one-by-one for any other name.
+// "batch_operate", "simple_upsert", "loader", "copy"); one-by-one for any other name.
 std::unique_ptr<TDBWriteExecutor> NewWriteExecutor(const std::string& writeMethod);
 
 } // namespace tarnwick

@@ -2,6 +2,8 @@
 
 #include "connection/TextUtil.h"
 #include "dbwrite/SqlCreator.h"
+#include "dbwrite/WriteMethodSetting.h"
+#include "log/Log.h"
 
 namespace tarnwick {
 
@@ -9,10 +11,16 @@ void TPostgresWriter::DecideWriteMethod()
 {
     SqlCreator_->PrepareSql();   // classifies the destination fields
     const std::string loadType = LowerAscii(GetLoadType());
-    if (SqlCreator_->HasBinaryLob() || (loadType != "append" && loadType != "replace"))
+    const std::string chosen = ChosenWriteMethod();
+    if (loadType != "append" && loadType != "replace")
+        WriteMethod_ = "one_by_one";
+    else if (chosen == "copy")
+        WriteMethod_ = "copy";   // binary large objects travel as bytea text
+    else if (SqlCreator_->HasBinaryLob())
         WriteMethod_ = "one_by_one";
     else
         WriteMethod_ = "values_array";
+    TLog::Global().Info("Write method: " + WriteMethod_ + " (chosen: " + chosen + ")");
 }
 
 std::unique_ptr<TUniDBWriter> NewDBWriter(const std::string& dbType)

@@ -1,7 +1,8 @@
 #pragma once
 // The PostgreSQL writer: multi-row VALUES groups for Append and Replace, one
 // statement per record for Update and Upsert and for tables with a binary
-// large-object field.
+// large-object field; COPY for Append and Replace when the chosen write method
+// (see WriteMethodSetting.h) is "copy".
 #include "dbwrite/DBWriter.h"
 
 namespace tarnwick {

@@ -44,6 +44,14 @@ std::string InsideBrackets(const std::string& text)
     return text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
 }
 
+// The texts a numeric literal takes as NULL.
+bool IsNullNumberLiteral(const std::string& text)
+{
+    const std::string lower = LowerAscii(TrimText(text));
+    return lower == "null" || lower == "n/a" || lower == "na" || lower == "nan" || lower.empty() || lower == "-"
+           || lower == "--";
+}
+
 std::string BinaryAsByteaHex(const std::string& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -184,6 +192,12 @@ void TSqlCreator::PrepareSql()
     BuildParamNames();
     ClassifyFields();
     NumberFormats_.assign(FieldNames().size(), nfUndefined);
+    HasNullText_.clear();
+    for (const std::string& name : FieldNames()) {
+        const int index = TableStruct_->NullValues.IndexOfName(name);
+        HasNullText_.push_back(
+            index >= 0 && !TableStruct_->NullValues.Entries()[static_cast<std::size_t>(index)].second.empty());
+    }
     BuildValueExprs();
     CheckUpdateKey();
 }
@@ -488,9 +502,7 @@ std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
     }
     case FieldClass::Numeric: {
         const std::string text = InsideBrackets(TrimText(OneLine(value)));
-        const std::string lower = LowerAscii(TrimText(text));
-        if (lower == "null" || lower == "n/a" || lower == "na" || lower == "nan" || lower.empty() || lower == "-"
-            || lower == "--")
+        if (IsNullNumberLiteral(text))
             return "null";
         return NumberText(i, text, "SQL");
     }
@@ -498,6 +510,59 @@ std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
         if (value == "null")
             return "null";
         return TextLiteral(value);
+    }
+}
+
+bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
+{
+    const FieldClass cls = Classes_[static_cast<std::size_t>(i)];
+    if ((cls == FieldClass::Other || cls == FieldClass::Memo) && !HasNullText_[static_cast<std::size_t>(i)]) {
+        if (value == "null")
+            return false;
+        out.assign(value);
+        return true;
+    }
+    if (IsNullValue(FieldName(i), value))
+        return false;
+    switch (cls) {
+    case FieldClass::Date: {
+        if (IsEmptyDate(value))
+            return false;
+        const std::string text = TrimText(OneLine(value));
+        // Without a conversion in the statement the server reads the prepared text itself.
+        if (!HasConversion(i)) {
+            out = FormatDate(i, text);
+            return true;
+        }
+        out = ParseDate(i, text).ToText();
+        if (GetFieldType(i) == ftTimeStampOffset)
+            out += ZoneOffset(text);
+        return true;
+    }
+    case FieldClass::Boolean: {
+        const std::optional<bool> flag = BooleanValue(i, value);
+        if (!flag)
+            return false;
+        out.assign(*flag ? "true" : "false");
+        return true;
+    }
+    case FieldClass::Numeric: {
+        const std::string text = InsideBrackets(TrimText(OneLine(value)));
+        if (IsNullNumberLiteral(text))
+            return false;
+        out = NumberText(i, text, "SQL");
+        return true;
+    }
+    case FieldClass::Binary:
+        if (value == "null")
+            return false;
+        out = IsPostgres_ ? BinaryAsByteaHex(value) : value;
+        return true;
+    default:
+        if (value == "null")
+            return false;
+        out.assign(value);
+        return true;
     }
 }
 
@@ -540,6 +605,35 @@ std::optional<std::string> TSqlCreator::PlainValue(int i, const std::string& val
     if (IsEmptyDate(text))
         return std::nullopt;
     return ParseDate(i, text).ToText();
+}
+
+std::string TSqlCreator::ZoneOffset(const std::string& text)
+{
+    // The canonical text keeps the value's offset for a field with one; the
+    // date-time itself comes from the field's own format.
+    std::string canonical;
+    try {
+        canonical = DateParser_->PrepareValue(text, kDetectPerRecord, ftTimeStampOffset);
+    } catch (const Exception&) {
+        return {};
+    }
+    const std::size_t time = canonical.find(' ');
+    const std::size_t sign = time == std::string::npos ? std::string::npos : canonical.find_first_of("+-", time);
+    return sign == std::string::npos ? std::string() : canonical.substr(sign);
+}
+
+std::string TSqlCreator::StoredValueLiteral(int i, const std::string& stored) const
+{
+    switch (Classes_.at(static_cast<std::size_t>(i))) {
+    case FieldClass::Numeric:
+        return stored;   // a checked plain number
+    case FieldClass::Boolean:
+        if (IsPostgres_)
+            return stored == "true" ? "True" : "False";
+        return stored == "true" ? "1" : "0";
+    default:
+        return TextLiteral(stored);
+    }
 }
 
 void TSqlCreator::InitBySourceTableStruct(const TTableStruct* source)

@@ -90,6 +90,12 @@ public:
     // Dates as "yyyy-mm-dd hh:mi:ss.ffffff" for paths without a conversion
     // function around the value (the bulk loader); otherwise as ParamValue.
     std::optional<std::string> PlainValue(int i, const std::string& value);
+    // The text COPY stores for a value of field i, into out; false for NULL.
+    // The stored value is the one SqlLiteral gives (the same NULL texts), with
+    // dates converted here where the statement would convert them.
+    bool CopyValue(int i, const std::string& value, std::string& out);
+    // A value CopyValue gave, as the SQL literal that reports it.
+    std::string StoredValueLiteral(int i, const std::string& stored) const;
 
     std::string ParseNumber(int i, const std::string& value, const std::string& target);
     TDateTime ParseDate(int i, const std::string& value);
@@ -129,6 +135,8 @@ private:
     void CheckUpdateKey() const;
     int KeyIndex() const;
     std::string TextLiteral(const std::string& text) const;
+    // The "+hh:mm" offset a date text carries, empty when none.
+    std::string ZoneOffset(const std::string& text);
     std::string NumberText(int i, const std::string& value, const std::string& target);
     std::optional<bool> BooleanValue(int i, const std::string& value) const;
     const std::string& FieldName(int i) const { return FieldNames().at(static_cast<std::size_t>(i)); }
@@ -148,6 +156,7 @@ private:
     enum class FieldClass : char { Other, Date, Numeric, Boolean, Memo, Binary };
     std::vector<FieldClass> Classes_;
     std::vector<char> HasConversion_;
+    std::vector<char> HasNullText_;   // per field index: a null text is set
     bool HasBinaryLob_ = false;
     bool IsPostgres_ = false;
 };

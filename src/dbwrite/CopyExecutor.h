@@ -1,0 +1,67 @@
+#pragma once
+// Append and Replace through COPY ... FROM STDIN. Rows stream to the server as
+// they come, so the server stores one batch while the next is being read; a
+// batch ends by its row count or its size. The rows of a batch are kept: when
+// the server refuses it, halves are sent again until each refused row stands
+// alone, so good rows reach the table and each bad row is reported with the
+// server's own message, as the multi-row method does for its groups.
+#include "dbwrite/DBWriteExecutor.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+class TCopyLoader;
+
+class TCopyExecutor : public TDBWriteExecutor {
+public:
+    // Measured on the load benchmark: larger batches gain nothing and cost
+    // more to search when one row fails.
+    static constexpr int kBatchRows = 10000;
+    static constexpr std::size_t kBatchBytes = 4 * 1024 * 1024;
+
+    TCopyExecutor();
+    ~TCopyExecutor() override;
+
+    void Prepare() override;
+    void Finish() override;
+    void StartRecord() override;
+    void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
+    void Write(int recordIndex) override;
+
+    // For tests: a smaller batch.
+    void SetBatchLimits(int rows, std::size_t bytes);
+
+private:
+    struct Value {
+        std::size_t Offset = 0;
+        std::size_t Size = 0;
+        bool Null = true;
+    };
+
+    std::string_view Text(const Value& value) const { return {Bytes.data() + value.Offset, value.Size}; }
+    void SendRow(std::size_t row);
+    void SendRows(std::size_t first, std::size_t last);
+    void Flush();
+    // Rows [first, last) failed together: finds the ones that fail alone.
+    void Isolate(std::size_t first, std::size_t last, std::string& messages);
+    void ReportRow(std::size_t row, const Exception& cause, std::string& messages);
+    void ClearBatch();
+
+    std::unique_ptr<TCopyLoader> Loader;
+    int BatchRows = kBatchRows;
+    std::size_t BatchBytes = kBatchBytes;
+    // The record being built: one slot per field, reused from record to record.
+    std::vector<std::string> Slots;
+    std::vector<char> SlotState;   // 0 unset, 1 NULL, 2 text
+    // The batch: every row's values, FieldCount() per row, in one byte store.
+    std::string Bytes;
+    std::vector<Value> Values;
+    bool Streaming = false;   // a COPY is open and has every row of the batch
+};
+
+} // namespace tarnwick

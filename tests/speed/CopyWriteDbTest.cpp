@@ -1,0 +1,175 @@
+// The "copy" write method against the multi-row method on the real server: the
+// same rows give the same tables, refused rows cost only themselves, and the
+// choice comes from the settings file or the run's override.
+#include "../dbwrite/WriteFixture.h"
+
+#include "dbwrite/BadFileCreator.h"
+#include "dbwrite/PostgresWriter.h"
+#include "dbwrite/TableDestOptions.h"
+#include "dbwrite/WriteMethodSetting.h"
+#include "platform/IniFile.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+
+namespace tarnwick {
+namespace {
+
+using test::RunRows;
+using Rows = std::vector<std::vector<std::string>>;
+
+// Sets the run's write method for one scope.
+struct MethodOverride {
+    explicit MethodOverride(const std::string& method) { SetWriteMethodOverride(method); }
+    ~MethodOverride() { SetWriteMethodOverride(""); }
+};
+
+class CopyWriteDb : public test::WriterDb {
+protected:
+    std::unique_ptr<TTableDestOptions> Dest(const std::string& table, const std::string& loadType,
+                                            const std::vector<TDestItemInfo>& fields = {})
+    {
+        auto dest = NewTableDestOptions(db.get());
+        dest->SchemaOptions().Schema = schema;
+        dest->TableOptions().Schema = schema;
+        dest->TableOptions().TableName = table;
+        dest->TableOptions().LoadType = loadType;
+        dest->TableOptions().UpdateKey = "k";
+        for (const TDestItemInfo& field : fields)
+            dest->AddDestItemFromFile(field);
+        dest->PrepareConvert();
+        return dest;
+    }
+    // Loads rows into table with the method; the writer's method and the errors.
+    std::pair<std::string, test::RunResult> Load(const std::string& method, const std::string& table,
+                                                 const Rows& rows, const std::vector<TDestItemInfo>& fields = {},
+                                                 const std::string& loadType = "Append")
+    {
+        MethodOverride use(method);
+        auto dest = Dest(table, loadType, fields);
+        if (dest->DataWriter()->NeedReadSourceSample())
+            dest->DataWriter()->ReadSourceSample(rows);
+        auto result = RunRows(*dest->DataWriter(), rows);
+        return {dynamic_cast<TUniDBWriter&>(*dest->DataWriter()).WriteMethod(), result};
+    }
+    Rows All(const std::string& table) { return db->Rows("select * from " + T(table) + " order by k"); }
+};
+
+TEST_F(CopyWriteDb, SameTableAsTheMultiRowMethod)
+{
+    const std::string columns = " (k int primary key, s text, na text, n numeric(14,3), i bigint, b boolean, "
+                                "d timestamp, a date, z timestamptz, m text, j jsonb)";
+    db->Connection.Execute("create table " + T("va") + columns);
+    db->Connection.Execute("create table " + T("cp") + columns);
+    const std::vector<TDestItemInfo> fields = {
+        {"k", "", "", false},         {"s", "", "", false},          {"na", "", "NA", false},
+        {"n", "", "", false},         {"i", "", "", false},          {"b", "", "", false},
+        {"d", "yyyy-mm-dd hh24:mi:ss.fff", "", false},               {"a", "auto detect", "", false},
+        {"z", "auto detect", "", false}, {"m", "", "", false},       {"j", "", "", false}};
+    const Rows rows = {
+        {"1", "plain", "x", "1,5", "NumberLong(\"42\")", "yes", "2021-05-06 10:20:30.125", "06.05.2021",
+         "2021-05-06 10:20:30+02:00", "memo", "{\"a\": [1, 2]}"},
+        {"2", "null", "na", "N/A", "", "n", "", "null", "", "", "null"},
+        {"3", "(null)", "NA", "NaN", "-", "N/A", "1900-01-01 00:00:00.000", "31.12.1999", "2021-01-01 00:00:00+00:00",
+         "(null)", "{}"},
+        {"4", "tab\there\nline\r\nback\\slash \\N 'q' \"d\"", "", "-0,0005", "-9223372036854775808", "TRUE",
+         "1999-12-31 23:59:59.999", "01.01.2000", "2000-02-29 12:00:00-05:30", "\xE6\x97\xA5\xE6\x9C\xAC \\.", "[]"},
+        {"5", "", "NULL", "1.234,5", "FF", "0", "2000-01-01 00:00:00.000", "", "", " lead and trail ", "\"s\""}};
+    const auto [vaMethod, va] = Load("values_array", "va", rows, fields);
+    const auto [cpMethod, cp] = Load("copy", "cp", rows, fields);
+    EXPECT_EQ(vaMethod, "values_array");
+    EXPECT_EQ(cpMethod, "copy");
+    // Row 5's "FF" is no number in the notation of its field's first value.
+    EXPECT_EQ(va.Errors, 1);
+    EXPECT_EQ(cp.Errors, 1);
+    ASSERT_EQ(cp.Messages.size(), 1u);
+    EXPECT_EQ(cp.Messages[0].substr(cp.Messages[0].find('\n')), va.Messages.at(0).substr(va.Messages[0].find('\n')));
+    EXPECT_EQ(All("cp"), All("va"));
+    EXPECT_EQ(db->Scalar("select count(*) from " + T("cp")), std::to_string(rows.size() - va.Errors));
+    // The hostile text arrives exactly.
+    EXPECT_EQ(db->Scalar("select s from " + T("cp") + " where k = 4"), rows[3][1]);
+}
+
+// Three refused rows in a batch of 10000 and one in the short last batch:
+// every other row is stored, each refused row is one error with the server's
+// message and one line of the bad-record file.
+TEST_F(CopyWriteDb, RefusedRowsAreFoundAlone)
+{
+    db->Connection.Execute("create table " + T("t") + " (k int primary key, name text, qty int check (qty >= 0))");
+    Rows rows;
+    for (int i = 1; i <= 12345; ++i)
+        rows.push_back({std::to_string(i), "name\t" + std::to_string(i), std::to_string(i % 7)});
+    for (const int bad : {1, 5000, 10000, 12345})
+        rows[static_cast<std::size_t>(bad - 1)][2] = "-" + std::to_string(bad);
+    rows[200][0] = "100";   // a duplicate key: refused by the server while the COPY runs
+
+    test::TempDir dir;
+    test::RowsReader reader({"k", "name", "qty"}, rows, dir.file("src_bad.txt"));
+    TBadFileCreator bad;
+    MethodOverride use("copy");
+    auto dest = Dest("t", "Append");
+    const auto result = RunRows(*dest->DataWriter(), rows, &bad, &reader);
+    EXPECT_EQ(result.Errors, 5);
+    EXPECT_EQ(db->Scalar("select count(*) from " + T("t")), "12340");
+    EXPECT_EQ(db->Scalar("select name from " + T("t") + " where k = 100"), "name\t100");
+    ASSERT_EQ(result.Messages.size(), 2u);   // one per failed batch
+    EXPECT_THAT(result.Messages[0], testing::HasSubstr("violates check constraint"));
+    EXPECT_THAT(result.Messages[0], testing::HasSubstr("duplicate key"));
+    EXPECT_EQ(test::readFile(dir.file("src_bad.txt")),
+              "\xEF\xBB\xBF\"k\",\"name\",\"qty\"\r\n"
+              "1,'name\t1',-1\r\n100,'name\t201',5\r\n5000,'name\t5000',-5000\r\n10000,'name\t10000',-10000\r\n"
+              "12345,'name\t12345',-12345\r\n");
+}
+
+// A value no number is a record error before the row joins a batch.
+TEST_F(CopyWriteDb, ValueErrorsAreRecordErrors)
+{
+    db->Connection.Execute("create table " + T("t") + " (k int, v numeric(10,3))");
+    const auto [method, result] = Load("copy", "t", {{"1", "1,234"}, {"2", "1); drop table x; --"}, {"3", "2"}});
+    EXPECT_EQ(result.Errors, 1);
+    EXPECT_THAT(result.Messages.at(0), testing::StartsWith("TCopyExecutor.SetValue v\r\n"));
+    EXPECT_EQ(All("t"), (Rows{{"1", "1234.000"}, {"3", "2.000"}}));
+}
+
+// Replace empties the table first; Upsert keeps one statement per record;
+// binary large objects store the same bytes as the one-by-one method.
+TEST_F(CopyWriteDb, LoadTypesAndLargeObjects)
+{
+    db->Connection.Execute("create table " + T("t") + " (k int primary key, data bytea, memo text)");
+    db->Connection.Execute("insert into " + T("t") + " values (9, null, 'old')");
+    const std::string bytes = "it's a \\x00 back\\slash \xE6\x97\xA5\xE6\x9C\xAC \"quoted\"\t\r\n";
+    const Rows rows = {{"1", bytes, ""}, {"2", "null", "x"}};
+    const auto [copyMethod, copied] = Load("copy", "t", rows, {}, "Replace");
+    EXPECT_EQ(copyMethod, "copy");
+    EXPECT_EQ(copied.Errors, 0);
+    const Rows byCopy = db->Rows("select k, data, memo from " + T("t") + " order by k");
+    EXPECT_EQ(byCopy.size(), 2u);
+    const auto [autoMethod, byOne] = Load("auto", "t", rows, {}, "Replace");
+    EXPECT_EQ(autoMethod, "one_by_one");
+    EXPECT_EQ(db->Rows("select k, data, memo from " + T("t") + " order by k"), byCopy);
+    EXPECT_EQ(Load("copy", "t", rows, {}, "Upsert").first, "one_by_one");
+}
+
+TEST(WriteMethodSetting, FileKeyOverrideAndUnknownNames)
+{
+    test::TempDir dir;
+    const std::string ini = dir.file("config.ini");
+    EXPECT_EQ(ReadWriteMethod(ini), "auto");
+    TIniFile(ini).WriteString("DBImport", "WriteMethod", "Copy");
+    EXPECT_EQ(ReadWriteMethod(ini), "copy");
+    TIniFile(ini).WriteString("DBImport", "WriteMethod", "loader");
+    EXPECT_THROW(ReadWriteMethod(ini), Exception);
+    try {
+        SetWriteMethodOverride("fast");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), "Unknown write method: fast");
+    }
+    {
+        MethodOverride use("VALUES_ARRAY");
+        EXPECT_EQ(ChosenWriteMethod(), "values_array");
+    }
+}
+
+} // namespace
+} // namespace tarnwick
