@@ -2,43 +2,15 @@
 // PostgreSQL test server, reached with libpq on 127.0.0.1 and the tunnel's port.
 #include "SshTestSupport.h"
 
+#include "PgClient.h"
 #include "log/Log.h"
-#include "support/TestServer.h"
 
 #include <gmock/gmock.h>
-#include <libpq-fe.h>
-
-#include <memory>
 
 namespace tarnwick::test {
 namespace {
 
-struct PgFree {
-    void operator()(PGconn* c) const { PQfinish(c); }
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using Conn = std::unique_ptr<PGconn, PgFree>;
-using Result = std::unique_ptr<PGresult, PgFree>;
-
-Conn connectThrough(const TSSHConnection& tunnel)
-{
-    const ServerSettings db = serverSettings();
-    const std::string port = std::to_string(tunnel.LocalPort);
-    const char* keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
-    const char* values[] = {"127.0.0.1", port.c_str(), db.user.c_str(), db.password.c_str(), db.database.c_str(), "20",
-                            nullptr};
-    Conn conn(PQconnectdbParams(keys, values, 0));
-    EXPECT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
-    return conn;
-}
-
-std::string queryValue(PGconn* conn, const char* sql)
-{
-    Result result(PQexec(conn, sql));
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-        return std::string("(error) ") + PQerrorMessage(conn);
-    return PQgetvalue(result.get(), 0, 0);
-}
+Conn connectThrough(const TSSHConnection& tunnel) { return pgConnect("127.0.0.1", std::to_string(tunnel.LocalPort)); }
 
 // The one row of the query sent last on conn.
 std::string waitValue(PGconn* conn)
@@ -74,7 +46,7 @@ TEST_F(SshTunnelDb, PasswordTunnelCarriesSeveralDatabaseConnectionsAtOnce)
     Conn upload = connectThrough(*tunnel);
     Conn small = connectThrough(*tunnel);
     ASSERT_EQ(PQstatus(small.get()), CONNECTION_OK);
-    EXPECT_EQ(queryValue(small.get(), "select inet_server_port()"), std::to_string(DatabasePort()));
+    EXPECT_EQ(pgValue(small.get(), "select inet_server_port()"), std::to_string(DatabasePort()));
 
     // All three are in flight together; the two big ones exceed every window
     // and socket buffer on the way, in each direction.
@@ -99,7 +71,7 @@ TEST_F(SshTunnelDb, PasswordTunnelCarriesSeveralDatabaseConnectionsAtOnce)
     EXPECT_FALSE(tunnel->IsOpen());
     EXPECT_EQ(threadCount(), threads);
     EXPECT_FALSE(listening(tunnel->LocalPort));
-    EXPECT_THAT(queryValue(small.get(), "select 1"), ::testing::StartsWith("(error)"));
+    EXPECT_THAT(pgValue(small.get(), "select 1"), ::testing::StartsWith("(error)"));
 
     // The log tells what the tunnel did, and never the password.
     const std::string log = TDebugHelper::GetLogText();
@@ -123,7 +95,7 @@ TEST_F(SshTunnelDb, KeyTunnelRunsAQuery)
     EXPECT_GE(tunnel->LocalPort, 4217);
     EXPECT_LE(tunnel->LocalPort, 4236);
     Conn conn = connectThrough(*tunnel);
-    EXPECT_EQ(queryValue(conn.get(), "select current_database()"), serverSettings().database);
+    EXPECT_EQ(pgValue(conn.get(), "select current_database()"), serverSettings().database);
 }
 
 } // namespace

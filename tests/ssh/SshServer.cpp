@@ -159,6 +159,17 @@ void killSessions(const SshServer& server)
     }
 }
 
+bool sessionsEnded(const SshServer& server)
+{
+    // A session's processes end a moment after its client has gone.
+    for (int i = 0; i < 100; ++i) {
+        if (childrenOf(server.pid).empty())
+            return true;
+        usleep(100000);
+    }
+    return false;
+}
+
 int threadCount()
 {
     std::ifstream status("/proc/self/status");

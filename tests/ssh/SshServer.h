@@ -24,6 +24,9 @@ const SshServer* sshServer(std::string& why);
 // to the client, the SSH connection is lost.
 void killSessions(const SshServer& server);
 
+// Waits up to ten seconds for the server to serve no session; whether it does not.
+bool sessionsEnded(const SshServer& server);
+
 // Process-wide resources that a closed tunnel must have given back.
 int threadCount();
 int openFdCount();
