@@ -15,10 +15,28 @@ using tarnwick::test::TempDir;
 
 namespace {
 
+// The program's session kinds with sides that hold no keys: these tests are
+// about kinds, sections and file settings, not about reading sources or tables.
+class TKindsOnlyFactory : public TCorvandSessionObjectFactory {
+protected:
+    std::unique_ptr<TSourceSetOptionsBase> New1ItemSourceSetOptions(const std::string& type) override
+    {
+        return TConvertSessionObjectFactory::New1ItemSourceSetOptions(type);
+    }
+    std::unique_ptr<TSourceSetOptionsBase> NewNItemSourceSetOptions(const std::string& type, const std::string& set) override
+    {
+        return TConvertSessionObjectFactory::NewNItemSourceSetOptions(type, set);
+    }
+    std::unique_ptr<TDestSetOptionsBase> New1ItemDestSetOptions(const std::string& type) override
+    {
+        return TConvertSessionObjectFactory::New1ItemDestSetOptions(type);
+    }
+};
+
 class SessionObjectFactoryTest : public ::testing::Test {
 protected:
     TempDir dir;
-    TCorvandSessionObjectFactory factory;
+    TKindsOnlyFactory factory;
     void SetUp() override { ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1); }
     void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
 };
