@@ -27,6 +27,13 @@ std::string PgBin()
     return bin;
 }
 
+// Each server its own folder, so that one never starts on another's data.
+int NextSerial()
+{
+    static int serial = 0;
+    return ++serial;
+}
+
 } // namespace
 
 int FreePort()
@@ -46,7 +53,7 @@ int FreePort()
 }
 
 PrivateServer::PrivateServer()
-    : dir_("/tmp/tarnwick-fault-pg-" + std::to_string(getpid())), port_(FreePort())
+    : dir_("/tmp/tarnwick-fault-pg-" + std::to_string(getpid()) + "-" + std::to_string(NextSerial())), port_(FreePort())
 {
     Start();
 }
