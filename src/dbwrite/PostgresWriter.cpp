@@ -20,7 +20,11 @@ void TPostgresWriter::DecideWriteMethod()
         WriteMethod_ = "one_by_one";
     else
         WriteMethod_ = "values_array";
-    TLog::Global().Info("Write method: " + WriteMethod_ + " (chosen: " + chosen + ")");
+    const std::string line = "Write method: " + WriteMethod_;
+    TLog::Global().Info(line + " (chosen: " + chosen + ")");
+    // A run's log names the method where the user chose one; the default run's log stays as it was.
+    if (chosen != "auto")
+        TLog::GetLogger("cmdline").Info(line);
 }
 
 std::unique_ptr<TUniDBWriter> NewDBWriter(const std::string& dbType)

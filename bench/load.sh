@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The load benchmark: how fast Tarnwick fills a table, against psql's \copy of
+# the same rows as flat text (the physical reference).
+#
+#   bench/load.sh [RECORDS] [WORK_DIR]        (RECORDS default 1000000)
+#
+# Untimed: builds the program (Release), makes the data (bench/gen_load.py: one
+# object per line, the same records as one whole-document array, the same rows
+# as tab-separated text) and the table. Timed, one after another on the same
+# table: \copy of the text, then Tarnwick with the write methods "values_array"
+# and "copy" on both JSON layouts. Every run's table is checked against the
+# reference's (row count and a digest of all rows). Prints rows/s, the ratio to
+# \copy and the peak memory of each run (/usr/bin/time -v), and keeps the table
+# with the machine's description in bench/results/<date>.txt.
+#
+# Uses the server of PGHOST/PGPORT/PGUSER/PGPASSWORD/PGDATABASE, or the dev
+# server of scripts/pg.sh when PGHOST is unset.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+records=${1:-1000000}
+work=${2:-$root/build/bench-load}
+build=$work/build
+data=$work/data-$records
+mkdir -p "$work" "$data" "$root/bench/results"
+
+[ -n "${PGHOST:-}" ] || eval "$(bash "$root/scripts/pg.sh" env)"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF -DTARNWICK_BENCH=OFF >/dev/null
+cmake --build "$build" --target tarnwick -j 2 >/dev/null
+program=$build/tarnwick
+
+if [ ! -s "$data/records.tsv" ]; then
+  echo "Making $records records in $data"
+  python3 "$root/bench/gen_load.py" "$records" "$data"
+fi
+
+table=bench_load_$$
+psql_q() { psql -X -q -v ON_ERROR_STOP=1 "$@"; }
+psql_q -c "drop table if exists $table; create table $table (id bigint, name text, qty integer,
+  price numeric(12,2), created timestamp, active boolean, address_city text, address_zip varchar(10))"
+trap 'psql_q -c "drop table if exists $table" >/dev/null 2>&1 || true' EXIT
+
+fields="id*bigint**NULL|name*text**NULL|qty*integer**NULL|price*numeric(12,2)**NULL"
+fields+="|created*timestamp*yyyy-mm-dd hh24:mi:ss*NULL|active*boolean**NULL"
+fields+="|address_city*text**NULL|address_zip*varchar(10)**NULL"
+session() {   # session FILE SOURCE
+  cat >"$1" <<SESSION
+[Load]
+ConvertType=JsonToTable
+SourceType=Json
+DestType=Table
+SourceFile=$2
+DataItem=
+Sublevel=2
+RecordOn=
+DestSchema=public
+DestTable=$table
+LoadType=1
+DestFields=$fields
+ErrorsToAllow=0
+LogFile=
+SESSION
+}
+session "$work/ndjson.jif" "$data/records.ndjson"
+session "$work/array.jif" "$data/records.json"
+
+# The write method comes from the settings file of a private application-data folder.
+export XDG_DATA_HOME=$work/xdg
+mkdir -p "$XDG_DATA_HOME/Tarnwick"
+logon=("server=$PGHOST" "port=${PGPORT:-5432}" "database=${PGDATABASE:-$USER}" "username=${PGUSER:-$USER}")
+
+digest() { psql -X -At -c "select count(*) || ' ' || md5(coalesce(string_agg(t::text, '|' order by id), '')) from $table t"; }
+
+results=()
+reference_rate=""
+reference_digest=""
+run() {   # run LABEL COMMAND...
+  local label=$1; shift
+  psql_q -c "truncate $table"
+  psql_q -c "checkpoint" >/dev/null
+  local timing=$work/time.txt
+  local code=0
+  /usr/bin/time -v -o "$timing" "$@" >"$work/run.out" 2>&1 || code=$?
+  local seconds rss
+  seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$timing")
+  rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$timing")
+  local rows_digest
+  rows_digest=$(digest)
+  local rate ratio check
+  rate=$(awk -v n="$records" -v s="$seconds" 'BEGIN {printf "%.0f", (s > 0 ? n / s : 0)}')
+  if [ -z "$reference_rate" ]; then
+    reference_rate=$rate
+    reference_digest=$rows_digest
+  fi
+  ratio=$(awk -v r="$rate" -v b="$reference_rate" 'BEGIN {printf "%.2f", (b > 0 ? r / b : 0)}')
+  check="same rows"
+  [ "$rows_digest" = "$reference_digest" ] || check="ROWS DIFFER (${rows_digest%% *} rows)"
+  [ "$code" = 0 ] || check="$check, exit code $code (see $work/${label// /_}.out)"
+  cp "$work/run.out" "$work/${label// /_}.out"
+  results+=("$(printf '%-24s %8.2f s %10s rows/s %6s x  %8s MB  %s' "$label" "$seconds" "$rate" "$ratio" "$rss" "$check")")
+  echo "${results[-1]}"
+}
+
+
+echo "label                       seconds       rows/s  vs \\copy   peak RSS"
+run "psql \\copy (tsv)" psql -X -q -v ON_ERROR_STOP=1 -c "\\copy $table from '$data/records.tsv'"
+for layout in ndjson array; do
+  for method in values_array copy; do
+    printf '[DBImport]\nWriteMethod=%s\n' "$method" >"$XDG_DATA_HOME/Tarnwick/config.ini"
+    run "$method $layout" "$program" "${logon[@]}" "session=$work/$layout.jif" "logfile=$work/run.log"
+  done
+done
+
+out=$root/bench/results/$(date -u +%Y-%m-%d).txt
+{
+  echo "== bench/load.sh $records records, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$root" rev-parse --short HEAD)"
+  echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -g | awk '/Mem:/ {print $2}') GiB, $(uname -sr)"
+  echo "server: $(psql -X -At -c 'show server_version') on $PGHOST:${PGPORT:-5432}"
+  echo "files: ndjson $(du -h "$data/records.ndjson" | cut -f1), array $(du -h "$data/records.json" | cut -f1), tsv $(du -h "$data/records.tsv" | cut -f1)"
+  printf '%s\n' "${results[@]}"
+  echo
+} | tee -a "$out"
+echo "kept in $out"
