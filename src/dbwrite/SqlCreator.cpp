@@ -44,6 +44,26 @@ std::string InsideBrackets(const std::string& text)
     return text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
 }
 
+// An optional "-", digits, and optionally "." and digits.
+bool IsSimpleDecimal(const std::string& text)
+{
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t digits = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    if (i == digits)
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != '.' || i + 1 == text.size())
+        return false;
+    for (++i; i < text.size(); ++i) {
+        if (!IsDigit(text[i]))
+            return false;
+    }
+    return true;
+}
+
 // The texts a numeric literal takes as NULL.
 bool IsNullNumberLiteral(const std::string& text)
 {
@@ -418,6 +438,9 @@ bool TSqlCreator::IsLobField(const std::string& name) const { return ContainsNoC
 std::string TSqlCreator::ParseNumber(int i, const std::string& value, const std::string& target)
 {
     TNumberFormat& format = NumberFormats_.at(static_cast<std::size_t>(i));
+    // What the parser gives back unchanged for a field of point decimals, found without it.
+    if (format == nfNormal && IsSimpleDecimal(value))
+        return value;
     if (format == nfUndefined) {
         format = NumberParser_.DetectNumberFormat(value);
         TLog::Global().Debug("In TSqlCreator.ParseNumber, " + FieldName(i) + " => " + NumberFormatName(format));
@@ -466,7 +489,7 @@ std::string TSqlCreator::FormatDate(const std::string& fieldName, const std::str
 
 TDateTime TSqlCreator::ParseDate(int i, const std::string& value)
 {
-    const std::string field = FieldName(i);
+    const std::string& field = FieldName(i);
     std::string format = RunDateFormat(i);
     if (TrimText(format).empty() || format == kDetectPerRecord) {
         format = DateParser_->Detect(value);
@@ -474,11 +497,14 @@ TDateTime TSqlCreator::ParseDate(int i, const std::string& value)
             throw Exception("Cannot detect the date format of \"" + value + "\"");
         if (RunDateFormat(i).empty())
             TableStruct_->DateFormats.SetValue(field, DateParser_->ToTargetFormat(format));
-    } else if (LowerAscii(DateParser_->Detect(value)) == "cannot detect") {
-        // The parser would answer 1 January 1900 for a text it cannot read.
-        throw Exception("\"" + value + "\" is not a date");
+        return DateParser_->ParseDateTime(value, format);
     }
-    return DateParser_->ParseDateTime(value, format);
+    // The parser answers 1 January 1900 for a text it cannot read; only then
+    // is the (slower) detector asked whether the text is a date at all.
+    const TDateTime parsed = DateParser_->ParseDateTime(value, format);
+    if (parsed == TDateTime{} && LowerAscii(DateParser_->Detect(value)) == "cannot detect")
+        throw Exception("\"" + value + "\" is not a date");
+    return parsed;
 }
 
 std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
@@ -522,7 +548,7 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
         out.assign(value);
         return true;
     }
-    if (IsNullValue(FieldName(i), value))
+    if (HasNullText_[static_cast<std::size_t>(i)] && IsNullValue(FieldName(i), value))
         return false;
     switch (cls) {
     case FieldClass::Date: {
