@@ -141,6 +141,22 @@ TEST_F(EndToEndDb, RejectedRecordGoesToTheBadFileAndTheRunExitsWith1)
     EXPECT_NE(readFile(program.dir.file("in_bad.txt")).find("1; drop table x"), std::string::npos);
 }
 
+TEST_F(EndToEndDb, SetOfFilesLoadsIntoOneTable)
+{
+    Admin.Execute("create table " + Table + " (id bigint primary key, name text)");
+    program.dir.write("in/a.json", R"([{"id": 505874924095815681, "name": "Zo\u00eb"}, {"id": 2, "name": "0042"}])");
+    program.dir.write("in/b.json", "[{\"id\": 3, \"name\": null}]");
+    const std::string session = program.dir.write(
+        "all.jin", "[Load]\r\nConvertType=JsonSetToTable\r\nSourceType=JsonSet\r\nDestType=Table\r\nDataFolder=" +
+                       program.dir.file("in") + "\r\nFilter=*.json\r\nDataItem=[]\r\nDestSchema=public\r\nDestTable=" +
+                       Table + "\r\nLoadType=0\r\nDestFields=id**NULL|name**NULL\r\n");
+    const std::string log = program.dir.file("run.log");
+
+    EXPECT_EQ(program.Run(With({"session=" + session, "logfile=" + log})), 0) << readFile(log);
+    EXPECT_EQ(Select("select id::text, name from " + Table + " order by id"),
+              (Rows{{"2", "0042"}, {"3", "<NULL>"}, {"505874924095815681", "Zo\xC3\xAB"}}));
+}
+
 TEST_F(EndToEndDb, MissingSessionFileExitsWith2)
 {
     const std::string missing = program.dir.file("missing.jif");
