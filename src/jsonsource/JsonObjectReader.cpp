@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -285,8 +286,45 @@ TMultipleLineJsonObjectReader::TMultipleLineJsonObjectReader(const std::string& 
 // it makes the file fail as "maybe not a valid JSON file". Other failures get one
 // more try with ExtractJsonText (wrapped or prefixed texts); when that fails too,
 // the first message stands, as its position refers to the file as written.
+namespace {
+
+std::atomic<std::uint64_t> skeletonFileSize{TWholeJsonObjectReader::kSkeletonFileSize};
+std::atomic<std::size_t> streamAfterBytes{TJsonSkeleton::kStreamAfterBytes};
+
+} // namespace
+
+void TWholeJsonObjectReader::SetStreamLimits(std::uint64_t fileSize, std::size_t arrayBytes)
+{
+    skeletonFileSize = fileSize;
+    streamAfterBytes = arrayBytes;
+}
+
+const TStreamedArray* TWholeJsonObjectReader::StreamedArray(const TJsonPath& path) const
+{
+    // The last of equal paths: of duplicate member names the later one counts.
+    for (auto array = Streamed.rbegin(); array != Streamed.rend(); ++array) {
+        if (array->Path == path)
+            return &*array;
+    }
+    return nullptr;
+}
+
 TWholeJsonObjectReader::TWholeJsonObjectReader(const std::string& path) : TJsonObjectReader(path)
 {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) >= skeletonFileSize) {
+        TJsonSkeleton skeleton;
+        if (skeleton.Build(path, streamAfterBytes)) {
+            try {
+                FirstDocument.Parse(skeleton.Text());
+                Streamed = skeleton.Arrays();
+                Count = FirstDocument.Root().Exists() ? 1 : 0;
+                return;
+            } catch (const Exception& e) {
+                TLog::Global().Debug("Skeleton of " + path + ": " + e.message());
+            }
+        }
+    }
     try {
         FirstDocument.ParseFile(path);
     } catch (const Exception& first) {

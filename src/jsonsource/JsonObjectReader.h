@@ -4,7 +4,9 @@
 //   multi-line objects      TMultipleLineJsonObjectReader ("{" and "}" / "}," lines)
 //   whole document          TWholeJsonObjectReader
 // Line-based readers hold one object's text at a time (memory does not grow
-// with the file); only the whole-document reader holds a parsed tree of the file.
+// with the file). The whole-document reader holds a parsed tree of the file;
+// of a large file only a skeleton, whose large arrays of objects are read one
+// element at a time (see JsonArrayStream.h).
 //
 // Object counts are exact: the line-based readers count their objects in one
 // pass over the file when they are created. Blank lines and comment lines
@@ -12,6 +14,7 @@
 // The readers do not parse the objects after the first; the JSON reader parses
 // ObjectText() and reports a failure with GetLineNo().
 #include "jsonsource/BlockTextReader.h"
+#include "jsonsource/JsonArrayStream.h"
 #include "jsonsource/JsonDocument.h"
 
 #include <memory>
@@ -39,6 +42,14 @@ public:
     int ObjectIndex() const { return Index; }
     // Text of the current object (line-based layouts); empty past the last one.
     const std::string& ObjectText() const { return Text; }
+
+    // The array of the document at the path when it is read element by element
+    // (never for line-based layouts).
+    virtual const TStreamedArray* StreamedArray(const TJsonPath& path) const
+    {
+        (void)path;
+        return nullptr;
+    }
 
     // The 1-based line of the file on which the current object starts.
     virtual int GetLineNo() const = 0;
@@ -101,10 +112,21 @@ public:
 
 class TWholeJsonObjectReader : public TJsonObjectReader {
 public:
-    // Parses the whole file; see the .cpp for the recovery of wrapped texts.
+    // Files from this size on are read as a skeleton where they can be.
+    static constexpr std::uint64_t kSkeletonFileSize = 16 * 1024 * 1024;
+
+    // Parses the whole file, or its skeleton; see the .cpp for the recovery of wrapped texts.
     explicit TWholeJsonObjectReader(const std::string& path);
     int GetLineNo() const override { return 1; }
     bool ReadNextObject() override;
+
+    const TStreamedArray* StreamedArray(const TJsonPath& path) const override;
+
+    // For tests: the file size from which, and the array size after which, a file is streamed.
+    static void SetStreamLimits(std::uint64_t fileSize, std::size_t arrayBytes);
+
+private:
+    std::vector<TStreamedArray> Streamed;
 };
 
 // True for a line (trimmed at least on the right) that starts with "#" or "//",

@@ -74,7 +74,7 @@ void TJsonReader::StartWalk() {
 
     Streaming = false;
     if (IsArrayOfObjects(Container)) {
-        RecordCount = static_cast<int>(Container.Count());
+        RecordCount = static_cast<int>(StreamedItem ? StreamedItem->Count : Container.Count());
     } else if (IsStreamItem() && ObjectReader->IsMultiObject()) {
         Streaming = true;
         RecordCount = ObjectReader->ObjectCount();
@@ -94,6 +94,10 @@ void TJsonReader::LocateDataItemContainer() {
     Container = ObjectReader->Document();
     ItemName.clear();
     ItemLabel.clear();
+    ArrayStream.reset();
+    TJsonPath path;
+    StreamedItem = ObjectReader->StreamedArray(path);
+    bool insideElement = false;   // the container was read out of a streamed array
     if (DataItem.empty())
         return;
     try {
@@ -108,11 +112,28 @@ void TJsonReader::LocateDataItemContainer() {
                 if (k == 0)
                     SelectStartObject(component.Indexes.front());
             }
-            if (component.SelectsMember())
+            if (component.SelectsMember()) {
                 Container = Container.Member(component.Name);
-            for (int index : component.Indexes)
-                if (Container.IsArray())
-                    Container = index < 0 ? TJsonValue() : Container.Element(static_cast<std::size_t>(index));
+                path.push_back("." + component.Name);
+                StreamedItem = insideElement ? nullptr : ObjectReader->StreamedArray(path);
+            }
+            for (int index : component.Indexes) {
+                if (!Container.IsArray())
+                    continue;
+                if (index < 0) {
+                    Container = TJsonValue();
+                } else if (StreamedItem) {
+                    // An element of a streamed array is read from the file; nothing inside it is streamed.
+                    Container = index < static_cast<int>(StreamedItem->Count)
+                                    ? StreamedElement(*StreamedItem, static_cast<std::size_t>(index))
+                                    : TJsonValue();
+                    insideElement = true;
+                } else {
+                    Container = Container.Element(static_cast<std::size_t>(index));
+                }
+                path.push_back("#" + std::to_string(index));
+                StreamedItem = insideElement ? nullptr : ObjectReader->StreamedArray(path);
+            }
         }
     } catch (const Exception& e) {
         TLog::Global().Debug("JsonReader.LocateDataItemContainer: " + e.message());
@@ -132,7 +153,7 @@ void TJsonReader::SelectCurrentRecord() {
     CurrentRecord = Container;
     if (!IsArrayOfObjects(Container))
         return;
-    CurrentRecord = Container.Element(static_cast<std::size_t>(RecordIndex));
+    CurrentRecord = RecordElement(static_cast<std::size_t>(RecordIndex));
     // An element that is no object has no columns to go to: reported, never a row of empty values.
     if (!CurrentRecord.IsObject())
         MarkBadRow("Element " + std::to_string(RecordIndex) + " of " + ItemLabel + " is not an object",
@@ -146,6 +167,20 @@ void TJsonReader::LocateRecordOnContainer() {
         return;
     RecordOnContainer = CurrentRecord.IsObject() ? CurrentRecord.Member(RecordOn) : TJsonValue();
     SubRowCount = CountSubRows(CurrentRecord);
+}
+
+TJsonValue TJsonReader::RecordElement(std::size_t index) {
+    return StreamedItem ? StreamedElement(*StreamedItem, index) : Container.Element(index);
+}
+
+TJsonValue TJsonReader::StreamedElement(const TStreamedArray& array, std::size_t index) {
+    if (!ArrayStream || ArrayStream->Index() > index)
+        ArrayStream = std::make_unique<TJsonArrayStream>(ObjectReader->FileName(), array);
+    while (ArrayStream->Index() <= index)
+        if (!ArrayStream->Next(ElementText))
+            return {};
+    OwnDocument->Parse(ElementText);
+    return OwnDocument->Root();
 }
 
 int TJsonReader::CountSubRows(TJsonValue record) const {
@@ -165,6 +200,15 @@ void TJsonReader::CountTotalRows() {
         return;
     if (RecordOn.empty() || RecordCount == 0) {
         TotalRows = RecordCount;
+    } else if (StreamedItem && IsArrayOfObjects(Container)) {
+        TotalRows = 0;
+        TJsonArrayStream elements(ObjectReader->FileName(), *StreamedItem);
+        TJsonDocument element;
+        std::string text;
+        while (elements.Next(text)) {
+            element.Parse(text);
+            TotalRows += CountSubRows(element.Root());
+        }
     } else if (IsArrayOfObjects(Container)) {
         TotalRows = 0;
         for (std::size_t i = 0; i < Container.Count(); ++i)

@@ -8,6 +8,7 @@
 // is a row whose values raise TDataReadError; the total is reported unknown
 // where it cannot be known without reading the whole file.
 #include "jsonsource/FileReader.h"
+#include "jsonsource/JsonArrayStream.h"
 #include "jsonsource/JsonColumns.h"
 #include "jsonsource/JsonDocument.h"
 
@@ -68,6 +69,10 @@ private:
     void SelectCurrentRecord();
     void LocateRecordOnContainer();
     int CountSubRows(TJsonValue record) const;
+    // Element `index` of the data item's array: from the tree, or read from the
+    // file into OwnDocument when the array is streamed.
+    TJsonValue RecordElement(std::size_t index);
+    TJsonValue StreamedElement(const TStreamedArray& array, std::size_t index);
     void CountTotalRows();
     void CollectFieldNames();
     void FillDataItemChoices();
@@ -86,6 +91,10 @@ private:
     TJsonValue CurrentRecord;
     TJsonValue RecordOnContainer;
     bool Streaming = false;
+    // The data item's array when a large whole document gives it element by element.
+    const TStreamedArray* StreamedItem = nullptr;
+    std::unique_ptr<TJsonArrayStream> ArrayStream;
+    std::string ElementText;
 
     int RecordCount = 0;
     int RecordIndex = 0;

@@ -1,0 +1,107 @@
+#pragma once
+// Large arrays of a whole-document JSON file, read one element at a time.
+//
+// TJsonSkeleton scans a file once, without building a tree: every array whose
+// elements are objects and whose text grows past a limit keeps only its
+// leading elements in the skeleton text (enough for column gathering) and is
+// listed with its path, position and element count. Each element of such an
+// array is parsed on the way, so a file that is not valid UTF-8 JSON is found
+// here and read the ordinary way instead. TJsonArrayStream then hands out the
+// elements' texts in order from the file; memory depends on the largest
+// element, not on the file.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// One step from a value to a child: "." + member name, or "#" + element index.
+using TJsonPath = std::vector<std::string>;
+
+struct TStreamedArray {
+    TJsonPath Path;
+    std::uint64_t Offset = 0;   // of its "["
+    std::size_t Count = 0;
+};
+
+// Reads a file in blocks, a byte at a time.
+class TJsonByteStream {
+public:
+    explicit TJsonByteStream(const std::string& path);
+    ~TJsonByteStream();
+    TJsonByteStream(const TJsonByteStream&) = delete;
+    TJsonByteStream& operator=(const TJsonByteStream&) = delete;
+
+    void Seek(std::uint64_t offset);
+    // The next byte, or -1 at the end.
+    int Peek()
+    {
+        if (Pos == End && !Fill())
+            return -1;
+        return static_cast<unsigned char>(Buffer[Pos]);
+    }
+    int Get()
+    {
+        const int c = Peek();
+        if (c >= 0)
+            ++Pos;
+        return c;
+    }
+    std::uint64_t Offset() const { return BlockOffset + Pos; }
+
+private:
+    bool Fill();
+
+    std::FILE* File = nullptr;
+    std::vector<char> Buffer;
+    std::size_t Pos = 0;
+    std::size_t End = 0;
+    std::uint64_t BlockOffset = 0;
+};
+
+class TJsonSkeleton {
+public:
+    // An array is streamed once the text of its elements passes this many bytes.
+    static constexpr std::size_t kStreamAfterBytes = 1024 * 1024;
+
+    // False when the file is not plain UTF-8 JSON of one object or array (it is
+    // then read whole, with that reader's recovery and messages).
+    bool Build(const std::string& path, std::size_t streamAfterBytes = kStreamAfterBytes);
+    const std::string& Text() const { return Text_; }
+    const std::vector<TStreamedArray>& Arrays() const { return Arrays_; }
+
+private:
+    void Value(int depth, bool emit);
+    void Array(int depth, bool emit);
+    void Object(int depth, bool emit);
+    static void CheckElement(const std::string& text);
+
+    std::unique_ptr<TJsonByteStream> In;
+    std::string Text_;
+    std::vector<TStreamedArray> Arrays_;
+    TJsonPath Path;
+    std::size_t StreamAfter = kStreamAfterBytes;
+};
+
+// The elements of one streamed array, in order.
+class TJsonArrayStream {
+public:
+    TJsonArrayStream(const std::string& path, const TStreamedArray& array);
+    // The next element's text; false after the last.
+    bool Next(std::string& text);
+    std::size_t Index() const { return Index_; }
+
+private:
+    TJsonByteStream In;
+    std::size_t Count;
+    std::size_t Index_ = 0;
+};
+
+// Reads one value's text from the stream, through its end (for a scalar, up to
+// the "," "]" "}" or blank after it). Skips blanks and comments before it.
+void ReadJsonValueText(TJsonByteStream& in, std::string& text);
+
+} // namespace tarnwick

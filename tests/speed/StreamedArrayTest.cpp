@@ -1,0 +1,158 @@
+// Whole documents whose record arrays are read one element at a time give the
+// same columns, counts, rows, errors and GotoIndex positions as the parsed tree.
+#include "jsonsource/DataReader.h"
+#include "jsonsource/JsonNodeCache.h"
+#include "jsonsource/JsonObjectReader.h"
+#include "jsonsource/JsonReader.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+struct ReadResult {
+    std::vector<std::string> Names;
+    int Total = 0;
+    std::vector<std::string> Rows;   // values joined by "|", or "!" + the read error
+    std::vector<std::string> AtIndex;   // the row GotoIndex lands on, for rows 1, 3 and the last
+    bool operator==(const ReadResult&) const = default;
+};
+
+std::string RowText(TJsonReader& reader)
+{
+    std::string row;
+    try {
+        for (int i = 0; i < reader.GetFieldCount(); ++i)
+            row += reader.GetFieldValue(i) + "|";
+    } catch (const TDataReadError& e) {
+        row = "!" + e.message() + " " + e.RecordText;
+    }
+    return row;
+}
+
+ReadResult Read(const std::string& file, const std::string& dataItem, const std::string& recordOn, bool stream)
+{
+    TJsonNodeCache::Clear();
+    TWholeJsonObjectReader::SetStreamLimits(stream ? 0 : std::numeric_limits<std::uint64_t>::max(), 64);
+    TJsonReader reader;
+    reader.SetFileName(file);
+    reader.DataItem = dataItem;
+    reader.Sublevel = 2;
+    reader.RecordOn = recordOn;
+    reader.Open();
+    ReadResult result;
+    for (int i = 0; i < reader.GetFieldCount(); ++i)
+        result.Names.push_back(reader.GetFieldName(i));
+    result.Total = reader.GetTotalRows();
+    for (; reader.HasNext(); reader.Next())
+        result.Rows.push_back(RowText(reader));
+    for (const int row : {3, 1, static_cast<int>(result.Rows.size())}) {
+        reader.GotoIndex(row);
+        result.AtIndex.push_back(reader.HasNext() ? RowText(reader) : "<end>");
+    }
+    const bool streamed = TJsonNodeCache::GetObjectReader(file)->StreamedArray({}) != nullptr
+                          || TJsonNodeCache::GetObjectReader(file)->StreamedArray({".data"}) != nullptr;
+    EXPECT_EQ(streamed, stream) << file;
+    TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize,
+                                            TJsonSkeleton::kStreamAfterBytes);
+    TJsonNodeCache::Clear();
+    return result;
+}
+
+std::string Records(int count, bool withOddOnes)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += i % 3 ? "," : " ,\n  ";
+        if (withOddOnes && i == 12) {
+            text += "\"not an object\"";
+            continue;
+        }
+        text += "{\"id\": " + std::to_string(i) + ", \"na\\u006De\": \"x]}[{\\\" " + std::to_string(i)
+                + " /* not a comment */\", \"nested\": {\"a\": [1, {\"b\": " + std::to_string(i % 4)
+                + "}], \"c\": null}, \"items\": [{\"sku\": \"s" + std::to_string(i) + "\"}, {\"sku\": \"t\"}]"
+                + (i == 15 ? ", \"late\": true" : "") + "} /* between */";
+    }
+    return text;
+}
+
+TEST(StreamedArray, SameRowsAsTheParsedTree)
+{
+    test::TempDir dir;
+    struct Case {
+        const char* Name;
+        std::string Text;
+        const char* DataItem;
+        const char* RecordOn;
+    };
+    const std::vector<Case> cases = {
+        {"root.json", "[" + Records(40, true) + "]\n", "", ""},
+        {"root_recordon.json", "[" + Records(40, false) + "]", "", "items"},
+        {"under.json", "{\"meta\": {\"n\": [1, 2]}, \"data\": [" + Records(30, true) + "], \"tail\": \"\xC3\xA9\"}",
+         "data", ""},
+        {"index.json", "{\"data\": [" + Records(30, false) + "]}", "{}|data^20|items", ""},
+        {"duplicate.json", "{\"data\": [{\"id\": 1}], \"data\": [" + Records(25, false) + "]}", "data", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.file(c.Name);
+        std::ofstream(file, std::ios::binary) << c.Text;
+        const ReadResult tree = Read(file, c.DataItem, c.RecordOn, false);
+        const ReadResult streamed = Read(file, c.DataItem, c.RecordOn, true);
+        EXPECT_EQ(streamed, tree) << c.Name;
+        EXPECT_FALSE(tree.Rows.empty()) << c.Name;
+    }
+}
+
+// Files the skeleton cannot take are read whole, with that reader's recovery and messages.
+TEST(StreamedArray, OtherFilesAreReadWhole)
+{
+    test::TempDir dir;
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"bom.json", "\xEF\xBB\xBF[" + Records(20, false) + "]"},
+        {"latin1.json", "[" + Records(20, false) + ", {\"id\": \"caf\xE9\"}]"},
+        {"wrapped.json", "data([" + Records(20, false) + "])"},
+    };
+    for (const auto& [name, text] : files) {
+        const std::string file = dir.file(name);
+        std::ofstream(file, std::ios::binary) << text;
+        TJsonNodeCache::Clear();
+        TWholeJsonObjectReader::SetStreamLimits(0, 64);
+        TJsonReader reader;
+        reader.SetFileName(file);
+        reader.Open();
+        EXPECT_GE(reader.GetTotalRows(), 20) << name;
+        EXPECT_EQ(TJsonNodeCache::GetObjectReader(file)->StreamedArray({}), nullptr) << name;
+    }
+    const std::string broken = dir.file("broken.json");
+    std::ofstream(broken, std::ios::binary) << "[" + Records(20, false) + ", {\"id\": ]";
+    TJsonNodeCache::Clear();
+    TJsonReader reader;
+    reader.SetFileName(broken);
+    EXPECT_THROW(reader.Open(), Exception);
+    TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
+    TJsonNodeCache::Clear();
+}
+
+// The skeleton keeps the leading records only: what stays in memory does not grow with the file.
+TEST(StreamedArray, SkeletonStaysSmall)
+{
+    test::TempDir dir;
+    const std::string file = dir.file("big.json");
+    std::ofstream(file, std::ios::binary) << "{\"data\": [" << Records(20000, false) << "]}";
+    TJsonSkeleton skeleton;
+    ASSERT_TRUE(skeleton.Build(file, 4096));
+    ASSERT_EQ(skeleton.Arrays().size(), 1u);
+    EXPECT_EQ(skeleton.Arrays()[0].Count, 20000u);
+    EXPECT_EQ(skeleton.Arrays()[0].Path, TJsonPath{".data"});
+    EXPECT_LT(skeleton.Text().size(), 8192u);
+}
+
+} // namespace
+} // namespace tarnwick
