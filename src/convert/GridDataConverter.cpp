@@ -127,6 +127,15 @@ void TGridDataConverter::ConvertOneRecord()
         else if (Status.ErrorCount == 20)
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         WriteError(e.message());
+        // A lost connection fails every later record too: end the item as failed,
+        // after reporting how many records reached the table before it broke.
+        if (const std::string broken = DataWriter->GetBrokenReason(); !broken.empty()) {
+            ReportStepError(broken);
+            const int converted = GetRowNo() - Status.ErrorCount;
+            Status.ConvertedRows = converted > 0 ? converted : 0;
+            Status.Finish();
+            throw Exception(broken);
+        }
     }
 }
 

@@ -49,6 +49,13 @@ std::string TUniDBWriter::GetDesc() const
     return TableStruct_ ? "To Table: " + SqlCreator_->GetQualifiedTableName() : std::string("To Table: ");
 }
 
+std::string TUniDBWriter::GetBrokenReason() const
+{
+    if (Connection_ && !Connection_->IsOpen())
+        return "Lost the connection to the database server: no further record can be written.";
+    return {};
+}
+
 void TUniDBWriter::BeforeWork()
 {
     RecordIndex_ = 0;

@@ -58,6 +58,7 @@ public:
     int GetFailedRowCount() const override;
     // "To Table: " + the quoted qualified table name.
     std::string GetDesc() const override;
+    std::string GetBrokenReason() const override;
 
     const std::string& WriteMethod() const { return WriteMethod_; }
     int RecordIndex() const { return RecordIndex_; }

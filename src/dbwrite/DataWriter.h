@@ -34,6 +34,10 @@ public:
     // error, so the converted count and the error limit match the table.
     virtual int GetFailedRowCount() const { return IsBatchWrite() ? 1 : 0; }
     virtual std::string GetDesc() const { return {}; }
+    // Empty while the writer can take further records; otherwise why it cannot
+    // (the connection to the store is gone). The converter then ends the item as
+    // failed instead of counting every later record as one more error.
+    virtual std::string GetBrokenReason() const { return {}; }
     virtual bool NeedInitBySourceTableStruct() const { return true; }
     virtual void InitBySourceTableStruct(const TTableStruct* source) { (void)source; }
     virtual bool NeedReadSourceSample() const { return false; }

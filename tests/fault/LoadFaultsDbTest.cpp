@@ -113,11 +113,9 @@ protected:
     const std::string tag = std::to_string(getpid());
 };
 
-// Disabled: the run ends with exit code 1 (partly converted) instead of 2, and
-// every later record of the load is logged as a write error "no connection to
-// the server" up to the error limit. The converter must treat a lost
-// connection as the end of the run; that is a change in convert/.
-TEST_F(LoadFaultsDb, DISABLED_ServerStopsInTheMiddleOfALoad)
+// A lost connection ends the item as failed (exit code 2) instead of logging
+// every later record as one more write error.
+TEST_F(LoadFaultsDb, ServerStopsInTheMiddleOfALoad)
 {
     const std::string table = "fault_stop_" + tag;
     const std::string session = WriteSession("stop", table, kRecords);
