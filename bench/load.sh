@@ -10,7 +10,8 @@
 # table: \copy of the text, then Tarnwick with the write methods "values_array"
 # and "copy" on both JSON layouts. Every run's table is checked against the
 # reference's (row count and a digest of all rows). Prints rows/s, the ratio to
-# \copy and the peak memory of each run (/usr/bin/time -v), and keeps the table
+# \copy, the peak memory and the CPU time of each run's client (/usr/bin/time -v),
+# and keeps the table
 # with the machine's description in bench/results/<date>.txt.
 #
 # Uses the server of PGHOST/PGPORT/PGUSER/PGPASSWORD/PGDATABASE, or the dev
@@ -81,9 +82,10 @@ run() {   # run LABEL COMMAND...
   local timing=$work/time.txt
   local code=0
   /usr/bin/time -v -o "$timing" "$@" >"$work/run.out" 2>&1 || code=$?
-  local seconds rss
+  local seconds rss cpu
   seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {n=split($2,p,":"); s=0; for(i=1;i<=n;i++) s=s*60+p[i]; print s}' "$timing")
   rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$timing")
+  cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.2f", s}' "$timing")
   local rows_digest
   rows_digest=$(digest)
   local rate ratio check
@@ -97,12 +99,12 @@ run() {   # run LABEL COMMAND...
   [ "$rows_digest" = "$reference_digest" ] || check="ROWS DIFFER (${rows_digest%% *} rows)"
   [ "$code" = 0 ] || check="$check, exit code $code (see $work/${label// /_}.out)"
   cp "$work/run.out" "$work/${label// /_}.out"
-  results+=("$(printf '%-24s %8.2f s %10s rows/s %6s x  %8s MB  %s' "$label" "$seconds" "$rate" "$ratio" "$rss" "$check")")
+  results+=("$(printf '%-22s %7.2f s %9s rows/s %5s x %7s MB %6s s CPU  %s' "$label" "$seconds" "$rate" "$ratio" "$rss" "$cpu" "$check")")
   echo "${results[-1]}"
 }
 
 
-echo "label                       seconds       rows/s  vs \\copy   peak RSS"
+echo "run                     wall time      rows/s  vs \\copy  peak RSS  client CPU"
 run "psql \\copy (tsv)" psql -X -q -v ON_ERROR_STOP=1 -c "\\copy $table from '$data/records.tsv'"
 for layout in ndjson array; do
   for method in values_array copy; do

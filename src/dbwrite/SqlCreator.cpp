@@ -44,6 +44,34 @@ std::string InsideBrackets(const std::string& text)
     return text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
 }
 
+// TDateTime::ToText without a formatted print: "yyyy-mm-dd hh:mi:ss.ffffff".
+void AssignDateText(const TDateTime& date, std::string& out)
+{
+    if (date.Year < 0 || date.Year > 9999) {
+        out = date.ToText();
+        return;
+    }
+    char text[26];
+    const auto put = [&text](std::size_t at, int value, int width) {
+        for (int k = width - 1; k >= 0; --k, value /= 10)
+            text[at + static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
+    };
+    put(0, date.Year, 4);
+    text[4] = '-';
+    put(5, date.Month, 2);
+    text[7] = '-';
+    put(8, date.Day, 2);
+    text[10] = ' ';
+    put(11, date.Hour, 2);
+    text[13] = ':';
+    put(14, date.Minute, 2);
+    text[16] = ':';
+    put(17, date.Second, 2);
+    text[19] = '.';
+    put(20, date.Microsecond, 6);
+    out.assign(text, sizeof text);
+}
+
 // An optional "-", digits, and optionally "." and digits.
 bool IsSimpleDecimal(const std::string& text)
 {
@@ -212,11 +240,11 @@ void TSqlCreator::PrepareSql()
     BuildParamNames();
     ClassifyFields();
     NumberFormats_.assign(FieldNames().size(), nfUndefined);
-    HasNullText_.clear();
+    NullTexts_.clear();
     for (const std::string& name : FieldNames()) {
         const int index = TableStruct_->NullValues.IndexOfName(name);
-        HasNullText_.push_back(
-            index >= 0 && !TableStruct_->NullValues.Entries()[static_cast<std::size_t>(index)].second.empty());
+        NullTexts_.push_back(index < 0 ? std::string()
+                                       : TableStruct_->NullValues.Entries()[static_cast<std::size_t>(index)].second);
     }
     BuildValueExprs();
     CheckUpdateKey();
@@ -542,13 +570,9 @@ std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
 bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
 {
     const FieldClass cls = Classes_[static_cast<std::size_t>(i)];
-    if ((cls == FieldClass::Other || cls == FieldClass::Memo) && !HasNullText_[static_cast<std::size_t>(i)]) {
-        if (value == "null")
-            return false;
-        out.assign(value);
-        return true;
-    }
-    if (HasNullText_[static_cast<std::size_t>(i)] && IsNullValue(FieldName(i), value))
+    // The field's null text, as IsNullValue compares it (looked up once per run, not per value).
+    const std::string& nullText = NullTexts_[static_cast<std::size_t>(i)];
+    if (!nullText.empty() && nullText.size() == value.size() && EqualsNoCase(nullText, value))
         return false;
     switch (cls) {
     case FieldClass::Date: {
@@ -560,7 +584,7 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
             out = FormatDate(i, text);
             return true;
         }
-        out = ParseDate(i, text).ToText();
+        AssignDateText(ParseDate(i, text), out);
         if (GetFieldType(i) == ftTimeStampOffset)
             out += ZoneOffset(text);
         return true;

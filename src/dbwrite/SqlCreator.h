@@ -156,7 +156,7 @@ private:
     enum class FieldClass : char { Other, Date, Numeric, Boolean, Memo, Binary };
     std::vector<FieldClass> Classes_;
     std::vector<char> HasConversion_;
-    std::vector<char> HasNullText_;   // per field index: a null text is set
+    std::vector<std::string> NullTexts_;   // per field index: its null text, empty for none
     bool HasBinaryLob_ = false;
     bool IsPostgres_ = false;
 };
