@@ -590,6 +590,11 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
         return true;
     }
     case FieldClass::Boolean: {
+        // JSON's own words need no reading.
+        if (value == "true" || value == "false") {
+            out.assign(value);
+            return true;
+        }
         const std::optional<bool> flag = BooleanValue(i, value);
         if (!flag)
             return false;
@@ -597,6 +602,11 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
         return true;
     }
     case FieldClass::Numeric: {
+        // A point-decimal number of a point-decimal field stays as it is (what the full path gives too).
+        if (NumberFormats_[static_cast<std::size_t>(i)] == nfNormal && IsSimpleDecimal(value)) {
+            out.assign(value);
+            return true;
+        }
         const std::string text = InsideBrackets(TrimText(OneLine(value)));
         if (IsNullNumberLiteral(text))
             return false;
