@@ -299,7 +299,7 @@ void TWholeJsonObjectReader::SetStreamLimits(std::uint64_t fileSize, std::size_t
     streamAfterBytes = arrayBytes;
 }
 
-const TStreamedArray* TWholeJsonObjectReader::StreamedArray(const TJsonPath& path) const
+const TStreamedArray* TJsonObjectReader::StreamedArray(const TJsonPath& path) const
 {
     // The last of equal paths: of duplicate member names the later one counts.
     for (auto array = Streamed.rbegin(); array != Streamed.rend(); ++array) {
@@ -307,6 +307,13 @@ const TStreamedArray* TWholeJsonObjectReader::StreamedArray(const TJsonPath& pat
             return &*array;
     }
     return nullptr;
+}
+
+bool TJsonObjectReader::HasStreamedArrayBelow(const TJsonPath& path) const
+{
+    return std::any_of(Streamed.begin(), Streamed.end(), [&](const TStreamedArray& array) {
+        return array.Path.size() > path.size() && std::equal(path.begin(), path.end(), array.Path.begin());
+    });
 }
 
 TWholeJsonObjectReader::TWholeJsonObjectReader(const std::string& path) : TJsonObjectReader(path)

@@ -45,11 +45,10 @@ public:
 
     // The array of the document at the path when it is read element by element
     // (never for line-based layouts).
-    virtual const TStreamedArray* StreamedArray(const TJsonPath& path) const
-    {
-        (void)path;
-        return nullptr;
-    }
+    const TStreamedArray* StreamedArray(const TJsonPath& path) const;
+    // Whether an array below the path is read element by element: the tree
+    // under the path then lacks elements.
+    bool HasStreamedArrayBelow(const TJsonPath& path) const;
 
     // The 1-based line of the file on which the current object starts.
     virtual int GetLineNo() const = 0;
@@ -72,6 +71,7 @@ protected:
     int Index = 0;
     std::string Text;
     TJsonDocument FirstDocument;
+    std::vector<TStreamedArray> Streamed;
 };
 
 // What the two line-based layouts share: a line reader that stays open for the
@@ -120,13 +120,8 @@ public:
     int GetLineNo() const override { return 1; }
     bool ReadNextObject() override;
 
-    const TStreamedArray* StreamedArray(const TJsonPath& path) const override;
-
     // For tests: the file size from which, and the array size after which, a file is streamed.
     static void SetStreamLimits(std::uint64_t fileSize, std::size_t arrayBytes);
-
-private:
-    std::vector<TStreamedArray> Streamed;
 };
 
 // True for a line (trimmed at least on the right) that starts with "#" or "//",

@@ -44,6 +44,7 @@ void TJsonReader::Open() {
     DataItemChoices.clear();
     RecordOnChoices.clear();
     ObjectReader = TJsonNodeCache::GetObjectReader(FileName);
+    WholeDocument.reset();   // of an earlier file or version
     StartWalk();
     if (!AtEnd) {
         CollectFieldNames();
@@ -91,13 +92,26 @@ void TJsonReader::StartWalk() {
 }
 
 void TJsonReader::LocateDataItemContainer() {
-    Container = ObjectReader->Document();
+    TJsonPath path;
+    FollowDataItemPath(false, path);
+    if (!StreamedItem && ObjectReader->HasStreamedArrayBelow(path)) {
+        if (!WholeDocument) {
+            TLog::Global().Debug("TJsonReader: " + FileName + ": the records hold a streamed array; reading the whole tree");
+            WholeDocument = std::make_unique<TJsonDocument>();
+            WholeDocument->ParseFile(ObjectReader->FileName());
+        }
+        path.clear();
+        FollowDataItemPath(true, path);
+    }
+}
+
+void TJsonReader::FollowDataItemPath(bool whole, TJsonPath& path) {
+    Container = whole ? WholeDocument->Root() : ObjectReader->Document();
     ItemName.clear();
     ItemLabel.clear();
     ArrayStream.reset();
-    TJsonPath path;
-    StreamedItem = ObjectReader->StreamedArray(path);
-    bool insideElement = false;   // the container was read out of a streamed array
+    bool insideElement = whole;   // true too once the container was read out of a streamed array
+    StreamedItem = insideElement ? nullptr : ObjectReader->StreamedArray(path);
     if (DataItem.empty())
         return;
     try {

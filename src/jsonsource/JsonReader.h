@@ -65,6 +65,9 @@ private:
     bool IsStreamItem() const { return DataItem.empty() || DataItem == "[]"; }
     void StartWalk();
     void LocateDataItemContainer();
+    // Follows the data item path from the root; streamed arrays on the way are
+    // read from the file unless `whole` (the root then is the whole tree).
+    void FollowDataItemPath(bool whole, TJsonPath& path);
     void SelectStartObject(int index);
     void SelectCurrentRecord();
     void LocateRecordOnContainer();
@@ -95,6 +98,9 @@ private:
     const TStreamedArray* StreamedItem = nullptr;
     std::unique_ptr<TJsonArrayStream> ArrayStream;
     std::string ElementText;
+    // The whole tree of a streamed file, for a data item that holds a streamed
+    // array inside its records (its values need every element).
+    std::unique_ptr<TJsonDocument> WholeDocument;
 
     int RecordCount = 0;
     int RecordIndex = 0;

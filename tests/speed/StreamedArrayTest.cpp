@@ -97,6 +97,7 @@ TEST(StreamedArray, SameRowsAsTheParsedTree)
         {"root_recordon.json", "[" + Records(40, false) + "]", "", "items"},
         {"under.json", "{\"meta\": {\"n\": [1, 2]}, \"data\": [" + Records(30, true) + "], \"tail\": \"\xC3\xA9\"}",
          "data", ""},
+        {"whole_root.json", "{\"meta\": {\"n\": [1, 2]}, \"data\": [" + Records(30, false) + "]}", "{}", ""},
         {"index.json", "{\"data\": [" + Records(30, false) + "]}", "{}|data^20|items", ""},
         {"duplicate.json", "{\"data\": [{\"id\": 1}], \"data\": [" + Records(25, false) + "]}", "data", ""},
     };
