@@ -12,23 +12,17 @@ namespace tarnwick {
 TCopyExecutor::TCopyExecutor() = default;
 TCopyExecutor::~TCopyExecutor() = default;
 
-void TCopyExecutor::SetBatchLimits(int rows, std::size_t bytes)
-{
-    BatchRows = rows;
-    BatchBytes = bytes;
-}
-
 void TCopyExecutor::Prepare()
 {
-    BatchSize_ = BatchRows;
+    BatchSize_ = kBatchRows;
     SqlCreator->PrepareSql();
     const TTableStruct& table = *SqlCreator->TableStruct();
     Loader = std::make_unique<TCopyLoader>(Conn(), table.Schema, table.TableName, *FieldNames);
     Slots.assign(static_cast<std::size_t>(FieldCount()), std::string());
     SlotState.assign(static_cast<std::size_t>(FieldCount()), 0);
     ClearBatch();
-    Bytes.reserve(BatchBytes + 64 * 1024);
-    Values.reserve(static_cast<std::size_t>(BatchRows) * Slots.size());
+    Bytes.reserve(kBatchBytes + 64 * 1024);
+    Values.reserve(static_cast<std::size_t>(kBatchRows) * Slots.size());
 }
 
 void TCopyExecutor::StartRecord() { std::fill(SlotState.begin(), SlotState.end(), 0); }
@@ -79,7 +73,7 @@ void TCopyExecutor::Write(int recordIndex)
             Streaming = false;
         }
     }
-    if (static_cast<int>(rows) >= BatchRows || Bytes.size() >= BatchBytes)
+    if (static_cast<int>(rows) >= kBatchRows || Bytes.size() >= kBatchBytes)
         Flush();
 }
 

@@ -33,9 +33,6 @@ public:
     void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
     void Write(int recordIndex) override;
 
-    // For tests: a smaller batch.
-    void SetBatchLimits(int rows, std::size_t bytes);
-
 private:
     struct Value {
         std::size_t Offset = 0;
@@ -53,8 +50,6 @@ private:
     void ClearBatch();
 
     std::unique_ptr<TCopyLoader> Loader;
-    int BatchRows = kBatchRows;
-    std::size_t BatchBytes = kBatchBytes;
     // The record being built: one slot per field, reused from record to record.
     std::vector<std::string> Slots;
     std::vector<char> SlotState;   // 0 unset, 1 NULL, 2 text
