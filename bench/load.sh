@@ -2,7 +2,7 @@
 # The load benchmark: how fast Tarnwick fills a table, against psql's \copy of
 # the same rows as flat text (the physical reference).
 #
-#   bench/load.sh [RECORDS] [WORK_DIR]        (RECORDS default 1000000)
+#   bench/load.sh [RECORDS] [WORK_DIR]        (RECORDS default 1000000; 200000 on a shared 2-core machine)
 #
 # Untimed: builds the program (Release), makes the data (bench/gen_load.py: one
 # object per line, the same records as one whole-document array, the same rows
@@ -11,8 +11,7 @@
 # and "copy" on both JSON layouts. Every run's table is checked against the
 # reference's (row count and a digest of all rows). Prints rows/s, the ratio to
 # \copy, the peak memory and the CPU time of each run's client (/usr/bin/time -v),
-# and keeps the table
-# with the machine's description in bench/results/<date>.txt.
+# and keeps the table with the machine's description in bench/results/<date>.txt.
 #
 # Uses the server of PGHOST/PGPORT/PGUSER/PGPASSWORD/PGDATABASE, or the dev
 # server of scripts/pg.sh when PGHOST is unset.
