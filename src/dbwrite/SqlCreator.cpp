@@ -530,8 +530,15 @@ TDateTime TSqlCreator::ParseDate(int i, const std::string& value)
     // The parser answers 1 January 1900 for a text it cannot read; only then
     // is the (slower) detector asked whether the text is a date at all.
     const TDateTime parsed = DateParser_->ParseDateTime(value, format);
-    if (parsed == TDateTime{} && LowerAscii(DateParser_->Detect(value)) == "cannot detect")
-        throw Exception("\"" + value + "\" is not a date");
+    if (parsed == TDateTime{}) {
+        const std::string detected = DateParser_->Detect(value);
+        if (LowerAscii(detected) == "cannot detect")
+            throw Exception("\"" + value + "\" is not a date");
+        // A date written in another notation than the field's must not be stored
+        // as the parser's 1 January 1900 fallback.
+        if (!(DateParser_->ParseDateTime(value, detected) == TDateTime{}))
+            throw Exception("\"" + value + "\" is not a date in the format " + format + " of field " + field);
+    }
     return parsed;
 }
 

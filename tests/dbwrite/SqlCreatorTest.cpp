@@ -112,6 +112,19 @@ TEST_F(SqlCreatorTest, Literals)
     EXPECT_THROW(creator.SqlLiteral(2, "maybe"), Exception);
 }
 
+TEST_F(SqlCreatorTest, CopyRefusesADateInAnotherNotationThanItsField)
+{
+    table.DateFormats.SetValue("d", "yyyy-mm-dd");
+    Use({"d"}, {{"d", ftDateTime}});
+    std::string out;
+    ASSERT_TRUE(creator.CopyValue(0, "2021-05-06", out));
+    EXPECT_EQ(out.substr(0, 10), "2021-05-06");
+    // Readable as dd/mm/yyyy, but not in the field's format: a record error,
+    // never the 1900-01-01 fallback.
+    EXPECT_THROW(creator.CopyValue(0, "06/05/2021", out), Exception);
+    EXPECT_THROW(creator.CopyValue(0, "no date at all", out), Exception);
+}
+
 TEST_F(SqlCreatorTest, AFieldKeepsTheNotationOfItsFirstValue)
 {
     Use({"n"}, {{"n", ftFloat}});
