@@ -6,6 +6,7 @@
 #include "convert/Outputer.h"
 #include "convert/SessionObjectFactory.h"
 #include "convert/TerminalProgressMonitor.h"
+#include "dbwrite/WriteMethodSetting.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/FileUtil.h"
@@ -107,6 +108,8 @@ bool TCmdLineProcessor::Execute(const std::vector<std::string>& args)
     Logger.AddAppender(LogAppender.get());
     bool result = false;
     try {
+        // For this run only; an unknown method fails the run before any logon.
+        SetWriteMethodOverride(ParamValue("write_method"));
         result = Process();
     } catch (const std::exception& e) {
         Failed();
@@ -141,6 +144,9 @@ std::string TCmdLineProcessor::UsageText(const std::string& exeName)
            "  server=, port=, database=, username=, password=, unicode=\n"
            "                   log on from the command line (each also with the prefix\n"
            "                   \"postgres_\"); otherwise the session file's \"TargetDB\" section\n"
+           "  write_method=auto|values_array|copy\n"
+           "                   how Append and Replace send rows, for this run (default:\n"
+           "                   \"WriteMethod\" in section \"DBImport\" of config.ini)\n"
            "  preview=FILE [dataitem=PATH] [sublevel=N] [recordon=NAME] [rows=N]\n"
            "                   print the columns and rows FILE gives as CSV, without\n"
            "                   a database (exit code 2 when the file cannot be read)\n"

@@ -63,6 +63,13 @@ TEST(BinarySuite, WithoutLogfileNoFileIsWritten)
     EXPECT_TRUE(files.empty()) << files.front();
 }
 
+TEST(BinarySuite, UnknownWriteMethodFailsBeforeAnyLogon)
+{
+    BinaryRun run;
+    EXPECT_EQ(run.Run({"write_method=fast", "logfile=" + run.logFile}), 2);
+    EXPECT_EQ(LogLines(run.logFile), std::vector<std::string>{"[error]\tUnknown write method: fast"});
+}
+
 TEST(BinarySuite, HelpDocumentsTheExitCodes)
 {
     BinaryRun run;
