@@ -128,7 +128,7 @@ public:
 
 private:
     void ReportProgress() {
-        TDownloadMonitor* monitor = Owner.Monitor;
+        TProgressMonitor* monitor = Owner.Monitor;
         if (!Started) {
             Started = true;
             curl_off_t length = -1;

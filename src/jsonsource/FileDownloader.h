@@ -2,6 +2,8 @@
 // Downloads one URL into a file over HTTP(S). The file appears only when the
 // whole body of a successful response has arrived: an error status, a refused
 // redirect or a stop leaves the target untouched.
+#include "platform/ProgressMonitor.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -9,22 +11,10 @@
 
 namespace tarnwick {
 
-// What the downloader reports to; a window binds a progress bar, the command
-// line a monitor that shows nothing.
-class TDownloadMonitor {
-public:
-    virtual ~TDownloadMonitor() = default;
-    virtual void SetTotal(std::int64_t total) = 0;
-    virtual void SetPosition(std::int64_t position) = 0;
-    virtual void Finish(std::int64_t total) = 0;
-    virtual void Reset() = 0;
-    virtual void SetStatusText(const std::string& text) = 0;
-};
-
 class TFileDownloader {
 public:
     // The monitor is not owned; none means no progress is shown.
-    void SetMonitor(TDownloadMonitor* monitor) { Monitor = monitor; }
+    void SetMonitor(TProgressMonitor* monitor) { Monitor = monitor; }
     // Called after every received piece, so a window can process its pending
     // messages (and a stop request can arrive).
     std::function<void()> ProcessMessages;
@@ -37,7 +27,7 @@ public:
 
 private:
     friend class TDownloadTransfer;
-    TDownloadMonitor* Monitor = nullptr;
+    TProgressMonitor* Monitor = nullptr;
     std::atomic<bool> Stopped{false};
 };
 

@@ -11,7 +11,7 @@
 namespace tarnwick {
 namespace {
 
-class TRecordingMonitor : public TDownloadMonitor {
+class TRecordingMonitor : public TProgressMonitor {
 public:
     std::vector<std::string> Events;
     TFileDownloader* StopOnProgress = nullptr;
@@ -25,6 +25,7 @@ public:
     void Finish(std::int64_t total) override { Events.push_back("finish " + std::to_string(total)); }
     void Reset() override { Events.push_back("reset"); }
     void SetStatusText(const std::string& text) override { Events.push_back(text); }
+    void SetErrorText(const std::string& text) override { Events.push_back("error " + text); }
     std::vector<std::int64_t> Positions;
 };
 
