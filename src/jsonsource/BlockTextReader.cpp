@@ -1,5 +1,6 @@
 #include "jsonsource/BlockTextReader.h"
 
+#include "jsonsource/JsonLimits.h"
 #include "jsonsource/TextFile.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 namespace tarnwick {
+
+TBlockTextReader::TBlockTextReader() : MaxLineBytes(TJsonLimits::MaxRecordBytes) {}
 
 TBlockTextReader::~TBlockTextReader() { CloseFile(); }
 
@@ -147,6 +150,7 @@ bool TBlockTextReader::FindLineEnd(std::size_t& lineEnd, std::size_t& next)
                 Fill();
                 continue;
             }
+            CheckLineLength(i - Pos);
             lineEnd = i;
             next = i + unit;
             if (isCr && next + unit <= Filled && isChar(next, '\n') && (unit == 1 || data[next + (be ? 0 : 1)] == 0))
@@ -155,6 +159,7 @@ bool TBlockTextReader::FindLineEnd(std::size_t& lineEnd, std::size_t& next)
             return true;
         }
         ScanFrom = Filled - (Filled - Pos) % unit;
+        CheckLineLength(Filled - Pos);
         if (Fill())
             continue;
         if (Pos >= Filled)
@@ -163,6 +168,13 @@ bool TBlockTextReader::FindLineEnd(std::size_t& lineEnd, std::size_t& next)
         ScanFrom = Filled;
         return true;
     }
+}
+
+void TBlockTextReader::CheckLineLength(std::size_t bytes) const
+{
+    if (bytes > MaxLineBytes)
+        throw TLineTooLongError("Line " + std::to_string(Lines) + " of file \"" + Path + "\" is longer than " +
+                                LimitText(MaxLineBytes));
 }
 
 void TBlockTextReader::DecodeLine(std::size_t begin, std::size_t end)
@@ -216,8 +228,10 @@ void TBlockTextReader::CloseFile()
     if (Fd >= 0)
         ::close(Fd);
     Fd = -1;
-    Buf = {};
-    LineBuf = {};
+    // Fresh objects, not "= {}": that assigns an empty list and keeps the capacity
+    // a long line gave them (the process-wide detector keeps its reader).
+    Buf = std::vector<char>();
+    LineBuf = std::string();
     Current = {};
     Pos = Filled = ValidEnd = ScanFrom = 0;
     AtEof = true;

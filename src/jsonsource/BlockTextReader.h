@@ -4,7 +4,10 @@
 // CR LF; a line longer than a block is still handed out whole. Lines are cut
 // in the file's own bytes and decoded one by one, so a multi-byte character is
 // never split, and one bad byte makes only its own line fall back to
-// Windows-1252.
+// Windows-1252. A line longer than a limit (TJsonLimits::MaxRecordBytes unless
+// set) is refused rather than gathered whole.
+#include "platform/Exception.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,11 +15,17 @@
 
 namespace tarnwick {
 
+// A line longer than the reader's limit: "Line <n> of file "<path>" is longer than <limit>".
+class TLineTooLongError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class TBlockTextReader {
 public:
     static constexpr std::size_t BlockSize = 4194304;
 
-    TBlockTextReader() = default;
+    TBlockTextReader();
     ~TBlockTextReader();
     TBlockTextReader(const TBlockTextReader&) = delete;
     TBlockTextReader& operator=(const TBlockTextReader&) = delete;
@@ -38,8 +47,10 @@ public:
     // A further line exists.
     bool HasMoreLines();
     // Makes the next line current (empty when none is left) and counts it in
-    // LineNo; returns false when no line was left.
+    // LineNo; returns false when no line was left. Throws TLineTooLongError for
+    // a line longer than the limit.
     bool ReadLine();
+    void SetMaxLineBytes(std::size_t bytes) { MaxLineBytes = bytes; }
     // The line read last; valid until the next ReadLine, Rewind or CloseFile.
     std::string_view CurrentLine() const { return Current; }
     // Lines read since OpenFile or Rewind.
@@ -57,6 +68,7 @@ private:
     bool Fill();   // reads the next block after the unread bytes; false at the end of the file
     bool FindLineEnd(std::size_t& lineEnd, std::size_t& next);
     void DecodeLine(std::size_t begin, std::size_t end);
+    void CheckLineLength(std::size_t bytes) const;
 
     std::string Path;
     std::string Encoding;
@@ -74,6 +86,7 @@ private:
     std::size_t ScanFrom = 0;  // [Pos, ScanFrom) holds no line break (long lines are not searched again)
     bool AtEof = true;
     bool DecodeLines = true;
+    std::size_t MaxLineBytes;
 
     std::string LineBuf;       // decoded text of the current line when it is not a view into Buf
     std::string_view Current;

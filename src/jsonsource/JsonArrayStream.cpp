@@ -15,18 +15,18 @@ bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 [[noreturn]] void Malformed() { throw Exception("malformed JSON"); }
 
-int Take(TJsonByteStream& in, std::string* out)
+int Take(TJsonByteStream& in, TBoundedText* out)
 {
     const int c = in.Get();
     if (c < 0)
         Malformed();
     if (out)
-        out->push_back(static_cast<char>(c));
+        out->Push(static_cast<char>(c));
     return c;
 }
 
 // A comment after its "/" (already taken).
-void Comment(TJsonByteStream& in, std::string* out)
+void Comment(TJsonByteStream& in, TBoundedText* out)
 {
     const int kind = Take(in, out);
     if (kind == '/') {
@@ -45,7 +45,7 @@ void Comment(TJsonByteStream& in, std::string* out)
 }
 
 // Blanks and comments.
-void SkipSpace(TJsonByteStream& in, std::string* out)
+void SkipSpace(TJsonByteStream& in, TBoundedText* out)
 {
     for (int c = in.Peek(); c >= 0; c = in.Peek()) {
         if (IsBlank(c)) {
@@ -60,7 +60,7 @@ void SkipSpace(TJsonByteStream& in, std::string* out)
 }
 
 // A string after its opening quote (already taken), through the closing one.
-void StringRest(TJsonByteStream& in, std::string* out, std::string* raw)
+void StringRest(TJsonByteStream& in, TBoundedText* out, std::string* raw)
 {
     for (;;) {
         const int c = Take(in, out);
@@ -82,7 +82,7 @@ bool EndsScalar(int c)
            || c == ':';
 }
 
-void Scalar(TJsonByteStream& in, std::string* out)
+void Scalar(TJsonByteStream& in, TBoundedText* out)
 {
     if (EndsScalar(in.Peek()))
         Malformed();
@@ -92,7 +92,14 @@ void Scalar(TJsonByteStream& in, std::string* out)
 
 } // namespace
 
-TJsonByteStream::TJsonByteStream(const std::string& path) : File(std::fopen(path.c_str(), "rb")), Buffer(kBlockSize)
+void TBoundedText::Refuse() const
+{
+    throw Exception("The JSON value at offset " + std::to_string(Start) + " of file \"" + *File + "\" is longer than " +
+                    LimitText(Bytes));
+}
+
+TJsonByteStream::TJsonByteStream(const std::string& path)
+    : Path_(path), File(std::fopen(path.c_str(), "rb")), Buffer(kBlockSize)
 {
     if (!File)
         throw Exception("Cannot open file \"" + path + "\"");
@@ -120,27 +127,28 @@ bool TJsonByteStream::Fill()
     return End > 0;
 }
 
-void ReadJsonValueText(TJsonByteStream& in, std::string& text)
+void ReadJsonValueText(TJsonByteStream& in, std::string& text, std::size_t bytes)
 {
     text.clear();
     SkipSpace(in, nullptr);
+    TBoundedText out{&text, &in.Path(), in.Offset(), 0, bytes};
     const int first = in.Peek();
     if (first == '"') {
-        Take(in, &text);
-        StringRest(in, &text, nullptr);
+        Take(in, &out);
+        StringRest(in, &out, nullptr);
         return;
     }
     if (first != '{' && first != '[') {
-        Scalar(in, &text);
+        Scalar(in, &out);
         return;
     }
     std::size_t depth = 0;
     do {
-        const int c = Take(in, &text);
+        const int c = Take(in, &out);
         if (c == '"')
-            StringRest(in, &text, nullptr);
+            StringRest(in, &out, nullptr);
         else if (c == '/')
-            Comment(in, &text);
+            Comment(in, &out);
         else if (c == '{' || c == '[')
             ++depth;
         else if (c == '}' || c == ']')
@@ -148,37 +156,49 @@ void ReadJsonValueText(TJsonByteStream& in, std::string& text)
     } while (depth > 0);
 }
 
-bool TJsonSkeleton::Build(const std::string& path, std::size_t streamAfterBytes)
+bool TJsonSkeleton::Build(const std::string& path, std::size_t streamAfterBytes, std::size_t recordBytes)
 {
     Text_.clear();
     Arrays_.clear();
     Path.clear();
+    Problem_.clear();
     StreamAfter = streamAfterBytes;
+    RecordBytes = recordBytes;
     try {
         In = std::make_unique<TJsonByteStream>(path);
-        // Byte-order marks and UTF-16 are left to the whole-file reader.
+        Out = {&Text_, &In->Path(), 0, 0, static_cast<std::size_t>(TJsonLimits::MaxDocumentBytes)};
+        // A UTF-8 byte-order mark is skipped; UTF-16 is left to the whole-file reader.
         const int first = In->Peek();
-        if (first == 0xEF || first == 0xFE || first == 0xFF || first == 0)
-            return false;
+        const bool utf8Bom = first == 0xEF && In->Get() == 0xEF && In->Get() == 0xBB && In->Get() == 0xBF;
+        if (!utf8Bom && (first == 0xEF || first == 0xFE || first == 0xFF || first == 0))
+            return Fail("not UTF-8 text");
         SkipSpace(*In, nullptr);
         if (In->Peek() != '{' && In->Peek() != '[')
-            return false;
+            return Fail("not one JSON object or array");
         Value(0, true);
         SkipSpace(*In, nullptr);
         if (In->Peek() >= 0)
-            return false;
-    } catch (const Exception&) {
-        return false;
+            return Fail("text after the JSON document");
+    } catch (const Exception& e) {
+        In.reset();
+        return Fail(e.message());
     }
     In.reset();
-    return ValidUtf8Length(Text_) == Text_.size();
+    return ValidUtf8Length(Text_) == Text_.size() || Fail("not UTF-8 text");
+}
+
+bool TJsonSkeleton::Fail(const std::string& problem)
+{
+    Problem_ = problem;
+    Text_ = std::string();   // not held while the file is read another way
+    return false;
 }
 
 void TJsonSkeleton::Value(int depth, bool emit)
 {
     if (static_cast<std::size_t>(depth) >= TJsonDocument::MaxDepth)
         Malformed();
-    std::string* out = emit ? &Text_ : nullptr;
+    TBoundedText* out = emit ? &Out : nullptr;
     SkipSpace(*In, out);
     switch (In->Peek()) {
     case '{': Object(depth, emit); break;
@@ -193,7 +213,7 @@ void TJsonSkeleton::Value(int depth, bool emit)
 
 void TJsonSkeleton::Object(int depth, bool emit)
 {
-    std::string* out = emit ? &Text_ : nullptr;
+    TBoundedText* out = emit ? &Out : nullptr;
     Take(*In, out);
     SkipSpace(*In, out);
     if (In->Peek() == '}') {
@@ -230,7 +250,7 @@ void TJsonSkeleton::Object(int depth, bool emit)
 
 void TJsonSkeleton::Array(int depth, bool emit)
 {
-    std::string* out = emit ? &Text_ : nullptr;
+    TBoundedText* out = emit ? &Out : nullptr;
     const std::uint64_t offset = In->Offset();
     Take(*In, out);
     SkipSpace(*In, out);
@@ -246,15 +266,20 @@ void TJsonSkeleton::Array(int depth, bool emit)
     for (;; ++count) {
         const std::uint64_t start = In->Offset();
         if (streamed) {
-            ReadJsonValueText(*In, element);
+            ReadJsonValueText(*In, element, RecordBytes);
             CheckElement(element);
         } else {
             SkipSpace(*In, out);
             if (count == 0)
                 objects = In->Peek() == '{';
+            // A kept element is a record as much as a streamed one.
+            const TBoundedText outer = Out;
+            if (Text_.size() + RecordBytes < Out.Base + Out.Bytes)
+                Out = {&Text_, Out.File, In->Offset(), Text_.size(), RecordBytes};
             Path.push_back("#" + std::to_string(count));
             Value(depth + 1, emit);
             Path.pop_back();
+            Out = outer;
         }
         bytes += In->Offset() - start;
         // Only arrays met while writing the skeleton are streamed, not arrays inside a streamed element.

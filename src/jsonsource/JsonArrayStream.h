@@ -8,7 +8,10 @@
 // array is parsed on the way, so a file that is not valid UTF-8 JSON is found
 // here and read the ordinary way instead. TJsonArrayStream then hands out the
 // elements' texts in order from the file; memory depends on the largest
-// element, not on the file.
+// element, not on the file. An element longer than a record may be, or a
+// skeleton larger than a document may be (TJsonLimits), is refused.
+#include "jsonsource/JsonLimits.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -31,6 +34,7 @@ struct TStreamedArray {
 class TJsonByteStream {
 public:
     explicit TJsonByteStream(const std::string& path);
+    const std::string& Path() const { return Path_; }
     ~TJsonByteStream();
     TJsonByteStream(const TJsonByteStream&) = delete;
     TJsonByteStream& operator=(const TJsonByteStream&) = delete;
@@ -55,6 +59,7 @@ public:
 private:
     bool Fill();
 
+    std::string Path_;
     std::FILE* File = nullptr;
     std::vector<char> Buffer;
     std::size_t Pos = 0;
@@ -62,14 +67,36 @@ private:
     std::uint64_t BlockOffset = 0;
 };
 
+// Text collected from a stream that may not grow past a limit: a value larger
+// than that is an error naming its place, never a buffer as large as the file.
+struct TBoundedText {
+    std::string* Text = nullptr;
+    const std::string* File = nullptr;
+    std::uint64_t Start = 0;   // file offset of the value the limit is for
+    std::size_t Base = 0;      // size of Text where that value began
+    std::size_t Bytes = 0;     // what the value may take
+
+    void Push(char c)
+    {
+        if (Text->size() >= Base + Bytes)
+            Refuse();
+        Text->push_back(c);
+    }
+    [[noreturn]] void Refuse() const;
+};
+
 class TJsonSkeleton {
 public:
     // An array is streamed once the text of its elements passes this many bytes.
     static constexpr std::size_t kStreamAfterBytes = 1024 * 1024;
 
-    // False when the file is not plain UTF-8 JSON of one object or array (it is
-    // then read whole, with that reader's recovery and messages).
-    bool Build(const std::string& path, std::size_t streamAfterBytes = kStreamAfterBytes);
+    // False when the file is not plain UTF-8 JSON of one object or array, or an
+    // array element is longer than `recordBytes` (it is then read whole, with that
+    // reader's recovery and messages, or refused when it is too large for that).
+    bool Build(const std::string& path, std::size_t streamAfterBytes = kStreamAfterBytes,
+               std::size_t recordBytes = TJsonLimits::MaxRecordBytes);
+    // Why Build gave false.
+    const std::string& Problem() const { return Problem_; }
     const std::string& Text() const { return Text_; }
     const std::vector<TStreamedArray>& Arrays() const { return Arrays_; }
 
@@ -78,9 +105,13 @@ private:
     void Array(int depth, bool emit);
     void Object(int depth, bool emit);
     static void CheckElement(const std::string& text);
+    bool Fail(const std::string& problem);
 
     std::unique_ptr<TJsonByteStream> In;
     std::string Text_;
+    TBoundedText Out;
+    std::string Problem_;
+    std::size_t RecordBytes = TJsonLimits::MaxRecordBytes;
     std::vector<TStreamedArray> Arrays_;
     TJsonPath Path;
     std::size_t StreamAfter = kStreamAfterBytes;
@@ -102,6 +133,7 @@ private:
 
 // Reads one value's text from the stream, through its end (for a scalar, up to
 // the "," "]" "}" or blank after it). Skips blanks and comments before it.
-void ReadJsonValueText(TJsonByteStream& in, std::string& text);
+// Throws Exception for a value longer than `bytes`.
+void ReadJsonValueText(TJsonByteStream& in, std::string& text, std::size_t bytes = TJsonLimits::MaxRecordBytes);
 
 } // namespace tarnwick

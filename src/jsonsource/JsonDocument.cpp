@@ -1,5 +1,6 @@
 #include "jsonsource/JsonDocument.h"
 
+#include "jsonsource/JsonLimits.h"
 #include "jsonsource/JsonParser.h"
 #include "jsonsource/TextFile.h"
 #include "platform/Exception.h"
@@ -49,6 +50,7 @@ void TJsonDocument::ParseBuffer(TJsonParseMode mode)
 
 void TJsonDocument::ParseFile(const std::string& path, TJsonParseMode mode)
 {
+    CheckDocumentSize(path, static_cast<std::uint64_t>(GetFileSize(path)));
     if (!ReadWholeFile(path, Buffer))
         throw Exception("Cannot open file \"" + path + "\"");
     // Plain UTF-8 (the common case) is parsed where it was read, without a copy.

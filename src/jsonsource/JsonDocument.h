@@ -96,6 +96,7 @@ public:
     void Parse(std::string_view text, TJsonParseMode mode = TJsonParseMode::Whole);
     // Reads a whole file and decodes it (byte-order mark, else UTF-16 by its zero
     // bytes, else UTF-8 with Windows-1252 for lines that are not UTF-8), then Parse.
+    // A file larger than TJsonLimits::MaxDocumentBytes is refused unread.
     void ParseFile(const std::string& path, TJsonParseMode mode = TJsonParseMode::Whole);
     void Clear();
 

@@ -2,6 +2,7 @@
 
 #include "jsonsource/JsonObjectReader.h"
 #include "jsonsource/StringUtils.h"
+#include "jsonsource/TextFile.h"
 
 namespace tarnwick {
 namespace {
@@ -32,7 +33,16 @@ bool TJsonFormatDetector::IsOneObjectPerLine(const std::string& path)
     LineReader.OpenFile(path);
     TCloseOnExit closer{LineReader};
     int examined = 0, objectLines = 0;
-    while (examined < 5 && LineReader.ReadLine()) {
+    while (examined < 5) {
+        try {
+            if (!LineReader.ReadLine())
+                break;
+        } catch (const TLineTooLongError&) {
+            // Too long for a record. First: a large document written on one line.
+            // After an object line no whole document is valid, so the file is read
+            // line by line, which reports this line as too long.
+            return examined > 0;
+        }
         const std::string_view line = Trim(LineReader.CurrentLine());
         if (line.empty() || IsCommentLine(line))
             continue;
@@ -49,6 +59,15 @@ bool TJsonFormatDetector::IsMultiLineObjects(const std::string& path)
 {
     LineReader.OpenFile(path);
     TCloseOnExit closer{LineReader};
+    try {
+        return HasMultiLineObjects();
+    } catch (const TLineTooLongError&) {
+        return false;   // too long for a record: not this layout
+    }
+}
+
+bool TJsonFormatDetector::HasMultiLineObjects()
+{
     int counted = 0;
     while (counted < 100 && LineReader.ReadLine()) {
         std::string_view line = TrimRight(LineReader.CurrentLine());
@@ -73,12 +92,14 @@ bool TJsonFormatDetector::IsMultiLineObjects(const std::string& path)
 
 bool FirstLineStartsArray(const std::string& path)
 {
-    TBlockTextReader reader;
-    reader.OpenFile(path);
-    while (reader.ReadLine()) {
-        const std::string_view line = Trim(reader.CurrentLine());
+    // The file's head is enough: a document written on one huge line is not read whole.
+    const std::string head = ReadFirstLines(path, 1000);
+    for (std::size_t at = 0; at < head.size();) {
+        const std::size_t end = head.find("\r\n", at);
+        const std::string_view line = Trim(std::string_view(head).substr(at, end - at));
         if (!line.empty() && !IsCommentLine(line))
             return StartsWith(line, "[");
+        at = end + 2;
     }
     return false;
 }

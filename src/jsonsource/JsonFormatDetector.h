@@ -1,6 +1,7 @@
 #pragma once
 // Decides the layout of a JSON file from its first lines. Blank lines and
-// comment lines are skipped by both tests.
+// comment lines are skipped by both tests. A first line longer than a record
+// may be (TJsonLimits) makes both answer false.
 #include "jsonsource/BlockTextReader.h"
 
 #include <string>
@@ -24,6 +25,8 @@ public:
     bool IsMultiLineObjects(const std::string& path);
 
 private:
+    bool HasMultiLineObjects();
+
     TBlockTextReader LineReader;
 };
 

@@ -1,6 +1,7 @@
 #include "jsonsource/JsonObjectReader.h"
 
 #include "jsonsource/JsonFormatDetector.h"
+#include "jsonsource/JsonLimits.h"
 #include "jsonsource/StringUtils.h"
 #include "jsonsource/TextFile.h"
 #include "log/Log.h"
@@ -119,6 +120,9 @@ bool NextMultiLineObject(TBlockTextReader& reader, std::string* text, int& first
         if (text) {
             *text += onlyCommaAfter ? line.substr(0, end) : line;
             *text += "\r\n";
+            if (text->size() > TJsonLimits::MaxRecordBytes)
+                throw Exception("The object on line " + std::to_string(firstLine) + " of file \"" + reader.FileName() +
+                                "\" is longer than " + LimitText(TJsonLimits::MaxRecordBytes));
         }
         if (closes)
             return true;
@@ -142,7 +146,13 @@ int CountObjectLines8Bit(const std::string& path)
     constexpr std::size_t Window = std::size_t{4} << 20;   // a multiple of the page size
     const auto size = static_cast<std::size_t>(info.st_size);
     int count = 0;
-    std::string carry;   // the start of a line that runs on into the next window
+    // The start of a line that runs on into the next window. A line longer than a
+    // record may be is counted by its head; reading it then fails on its length.
+    std::string carry;
+    auto keep = [&carry](const char* from, const char* to) {
+        const std::size_t room = TJsonLimits::MaxRecordBytes - carry.size();
+        carry.append(from, std::min(room, static_cast<std::size_t>(to - from)));
+    };
     auto countLine = [&count](std::string_view line) {
         if (!line.empty() && line[0] == '{') {
             ++count;
@@ -164,13 +174,13 @@ int CountObjectLines8Bit(const std::string& path)
         while (p < end) {
             const char* lineEnd = FindLineBreak(p, end);
             if (lineEnd == end) {
-                carry.append(p, end);
+                keep(p, end);
                 break;
             }
             if (carry.empty()) {
                 countLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
             } else {
-                carry.append(p, lineEnd);
+                keep(p, lineEnd);
                 countLine(carry);
                 carry.clear();
             }
@@ -319,7 +329,8 @@ bool TJsonObjectReader::HasStreamedArrayBelow(const TJsonPath& path) const
 TWholeJsonObjectReader::TWholeJsonObjectReader(const std::string& path) : TJsonObjectReader(path)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) >= skeletonFileSize) {
+    const std::uint64_t size = ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    if (size >= skeletonFileSize) {
         TJsonSkeleton skeleton;
         if (skeleton.Build(path, streamAfterBytes)) {
             try {
@@ -331,6 +342,7 @@ TWholeJsonObjectReader::TWholeJsonObjectReader(const std::string& path) : TJsonO
                 TLog::Global().Debug("Skeleton of " + path + ": " + e.message());
             }
         }
+        CheckDocumentSize(path, size, skeleton.Problem());
     }
     try {
         FirstDocument.ParseFile(path);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -33,7 +34,13 @@ int TTxtFileLineCounter::CountLines() const
             for (std::size_t i = 0; i + 1 < n; i += 2)
                 count += le ? (chunk[i] == '\n' && chunk[i + 1] == 0) : (chunk[i] == 0 && chunk[i + 1] == '\n');
         } else {
-            count += std::count(chunk.data(), chunk.data() + n, '\n');
+            // memchr is fast whatever the build; a counting loop is not in a debug build.
+            const char* end = chunk.data() + n;
+            const char* p = chunk.data();
+            while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
+                ++count;
+                ++p;
+            }
         }
         beforeLast = n >= 2 ? chunk[n - 2] : last;
         last = chunk[n - 1];

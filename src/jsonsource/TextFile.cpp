@@ -61,6 +61,28 @@ std::string JoinLines(const std::vector<std::string_view>& lines, std::size_t fr
     return text;
 }
 
+// Samples and first lines come from at most this much of the file's head, so a
+// file of one huge line is never read whole for them.
+constexpr std::size_t HeadSize = 1048576;
+
+// The decoded text of the file's first `count` bytes; a character cut at the end is dropped.
+std::string ReadHeadText(const std::string& path, std::size_t count)
+{
+    GetFileSize(path);   // throws for a file that cannot be read
+    std::string head = ReadBytesAt(path, 0, count);
+    if (head.size() == count) {
+        const std::string encoding = DetectEncodingName(path);
+        if (encoding == EncodingUnicode || encoding == EncodingUnicodeBigEndian) {
+            head.resize(head.size() & ~std::size_t{1});
+        } else {
+            const std::size_t valid = ValidUtf8Length(head);
+            if (valid + 4 > head.size())
+                head.resize(valid);
+        }
+    }
+    return platform::decodeText(head);
+}
+
 // The first `count` characters (code points) of UTF-8 text.
 std::string_view FirstChars(std::string_view text, std::size_t count)
 {
@@ -239,15 +261,14 @@ std::string ReadFirstLine(const std::string& path)
 
 std::string ReadFirstLines(const std::string& path, int n)
 {
-    TBlockTextReader reader;
-    reader.OpenFile(path);
-    reader.SetEncoding(DetectEncodingName(path));
-    std::string text;
-    for (int i = 0; i < n && reader.ReadLine(); ++i) {
-        text += TrimRight(reader.CurrentLine());
-        text += "\r\n";
+    const std::string text = ReadHeadText(path, HeadSize);
+    const std::vector<std::string_view> lines = SplitLines(text);
+    std::string first;
+    for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(std::max(n, 0)); ++i) {
+        first += TrimRight(lines[i]);
+        first += "\r\n";
     }
-    return text;
+    return first;
 }
 
 std::string ReadLastLines(const std::string& path, int n)
@@ -278,7 +299,7 @@ std::string GetFileSample(const std::string& path, int lineCount)
 {
     static const std::string Ellipsis = "\r\n\r\n...\r\n\r\n\r\n";
     if (lineCount <= 2 && GetFileSize(path) >= 100001)
-        return std::string(FirstChars(ReadTextFile(path), 100000)) + Ellipsis;
+        return std::string(FirstChars(JoinLines(SplitLines(ReadHeadText(path, HeadSize))), 100000)) + Ellipsis;
     if (lineCount > 100)
         return ReadFirstLines(path, 80) + Ellipsis + ReadLastLines(path, 20);
     return ReadFirstLines(path, 100);

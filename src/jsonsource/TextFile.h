@@ -62,12 +62,13 @@ std::string ExtractFileNameOnly(const std::string& path);
 std::string ReadTextFile(const std::string& path);
 // The first line, in automatic encoding.
 std::string ReadFirstLine(const std::string& path);
-// Up to n lines, each trimmed on the right and followed by "\r\n".
+// Up to n lines of the file's first MiB, each trimmed on the right and followed by "\r\n".
 std::string ReadFirstLines(const std::string& path, int n);
 // The last n lines of the file's last MiB, each followed by "\r\n", or that whole
 // text when it has n lines or fewer.
 std::string ReadLastLines(const std::string& path, int n);
-// Head (and, for long files, tail) of the file for the debug log and file view.
+// Head (and, for long files, tail) of the file for the debug log and file view;
+// reads no more than a MiB at either end.
 std::string GetFileSample(const std::string& path, int lineCount);
 
 } // namespace tarnwick

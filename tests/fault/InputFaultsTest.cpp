@@ -81,6 +81,8 @@ struct HugeCase {
     std::string first;
     std::string last;
     long maxRssMb;
+    // Texts the report must hold besides (the file's name, a limit).
+    std::vector<std::string> mentions = {};
 };
 
 void RunCases(const std::vector<HugeCase>& cases)
@@ -101,6 +103,9 @@ void RunCases(const std::vector<HugeCase>& cases)
         EXPECT_EQ(FirstLine(outcome.output).rfind(c.first, 0), 0u) << outcome.output.substr(0, 2000);
         if (!c.last.empty()) {
             EXPECT_EQ(LastLine(outcome.output), c.last);
+        }
+        for (const std::string& text : c.mentions) {
+            EXPECT_NE(outcome.output.find(text), std::string::npos) << text << "\n" << outcome.output.substr(0, 2000);
         }
         EXPECT_LT(outcome.peakRssMb, c.maxRssMb);
     }
@@ -127,14 +132,13 @@ TEST(InputFaults, HugeAndOddFilesEndInAClearErrorWithinBoundedMemory)
     });
 }
 
-// Disabled: a 2 GB line now takes about 12 GB of memory (the layout detection
-// reads the whole line, then the whole-document reader reads and decodes the
-// whole file) and minutes before it ends in an error. Bounding it needs line
-// and document size limits in the JSON reading, not a local mend.
-TEST(InputFaults, DISABLED_TwoGigabyteLineEndsInAClearErrorWithinBoundedMemory)
+// Neither the layout detection nor the whole-document reader may gather the
+// line: the error names the file and the limits instead.
+TEST(InputFaults, TwoGigabyteLineEndsInAClearErrorWithinBoundedMemory)
 {
     RunCases({
-        {"long-line.json", [](const std::string& p) { WriteSparse(p, "[{\"a\": \"", off_t(2) << 30); }, "error: ", "", 1024},
+        {"long-line.json", [](const std::string& p) { WriteSparse(p, "[{\"a\": \"", off_t(2) << 30); },
+         "error: File \"", "", 1024, {"/long-line.json\"", "larger than 1024 MiB", "longer than 256 MiB"}},
     });
 }
 
