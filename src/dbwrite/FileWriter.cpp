@@ -6,8 +6,12 @@
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -102,13 +106,21 @@ void TFileWriter::InitBySourceTableStruct(const TTableStruct* source)
     }
 }
 
-TFlatFileWriter::~TFlatFileWriter() = default;
+TFlatFileWriter::~TFlatFileWriter() { Close(); }
+
+void TFlatFileWriter::Close()
+{
+    if (Fd_ >= 0)
+        ::close(Fd_);
+    Fd_ = -1;
+}
 
 void TFlatFileWriter::OpenFile()
 {
     namespace fs = std::filesystem;
-    if (File_.is_open())
-        File_.close();
+    Close();
+    Broken_.clear();
+    Written_ = 0;
     const fs::path path(FileName_);
     if (path.has_parent_path() && !platform::makeFolders(path.parent_path().string()))
         throw Exception("Cannot create the folder " + path.parent_path().string());
@@ -120,36 +132,52 @@ void TFlatFileWriter::OpenFile()
         if (error)
             throw Exception("Cannot rename " + FileName_ + " to " + backup.string() + ": " + error.message());
     }
-    File_.open(path, std::ios::binary | std::ios::trunc);
-    if (!File_)
+    Fd_ = ::open(FileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (Fd_ < 0)
         throw Exception("Cannot create the file " + FileName_);
-    const std::string mark = ByteOrderMark(Encoding_);
-    File_.write(mark.data(), static_cast<std::streamsize>(mark.size()));
+    WriteBytes(ByteOrderMark(Encoding_));
 }
 
 void TFlatFileWriter::WriteText(const std::string& text)
 {
-    if (!File_.is_open())
+    if (Fd_ < 0)
         throw Exception("The file " + FileName_ + " is not open");
-    if (text.empty())
-        return;
-    if (IsUtf16Encoding(Encoding_)) {
-        const std::string bytes = EncodeText(text, Encoding_);
-        File_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    } else {
-        File_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (IsUtf16Encoding(Encoding_))
+        WriteBytes(EncodeText(text, Encoding_));
+    else
+        WriteBytes(text);
+}
+
+void TFlatFileWriter::WriteBytes(const std::string& bytes)
+{
+    if (!Broken_.empty())
+        throw Exception(Broken_);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::write(Fd_, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            const int error = got < 0 ? errno : ENOSPC;
+            // The part that went in is no whole text: cut it off again.
+            if (done > 0 && ::ftruncate(Fd_, Written_) == 0)
+                ::lseek(Fd_, Written_, SEEK_SET);
+            Broken_ = "Cannot write to the file " + FileName_ + ": " + std::strerror(error);
+            throw Exception(Broken_);
+        }
+        done += static_cast<std::size_t>(got);
     }
-    if (!File_)
-        throw Exception("Cannot write to the file " + FileName_);
+    Written_ += static_cast<std::int64_t>(done);
 }
 
 void TFlatFileWriter::AfterWork()
 {
-    if (!File_.is_open())
+    if (Fd_ < 0)
         return;
-    File_.close();
-    if (File_.fail())
-        throw Exception("Cannot write to the file " + FileName_);
+    const int result = ::close(Fd_);
+    Fd_ = -1;
+    if (result != 0 && Broken_.empty())
+        throw Exception("Cannot write to the file " + FileName_ + ": " + std::strerror(errno));
 }
 
 } // namespace tarnwick

@@ -4,6 +4,7 @@
 #include "connection/FieldType.h"
 #include "dbwrite/DataWriter.h"
 
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -50,6 +51,11 @@ protected:
     std::string SourceName_;
 };
 
+// Each text goes straight to the file (no buffer of ours), so a record counts as
+// written only once it is in the file. A text that cannot be written whole (a
+// full disk, a size limit, an I/O error) is cut off again, so the file ends with
+// the last whole text, and the writer is broken: GetBrokenReason says why, and
+// the converter ends the item as failed instead of trying every later record.
 class TFlatFileWriter : public TFileWriter {
 public:
     ~TFlatFileWriter() override;
@@ -57,14 +63,20 @@ public:
     // Creates the missing folders, keeps an existing file as FileName + ".bak",
     // creates the file empty and writes the encoding's byte-order mark.
     void OpenFile();
-    bool IsOpen() const { return File_.is_open(); }
+    bool IsOpen() const { return Fd_ >= 0; }
     // The text in the file's encoding; fails when the file cannot be written.
     void WriteText(const std::string& text);
     // Closes the file.
     void AfterWork() override;
+    std::string GetBrokenReason() const override { return Broken_; }
 
 private:
-    std::ofstream File_;
+    void WriteBytes(const std::string& bytes);
+    void Close();
+
+    int Fd_ = -1;
+    std::int64_t Written_ = 0;   // bytes in the file
+    std::string Broken_;
 };
 
 } // namespace tarnwick

@@ -189,15 +189,10 @@ TEST_F(LoadFaultsDb, ServerRestartsBetweenTwoSessionsOfAWorkspace)
     server->Query("drop table " + first + "; drop table " + second);
 }
 
-// Disabled: a full disk under the script file ends the run with exit code 1, as
-// if records were bad: every later record is logged as "Write Data Error ...
-// Cannot write to the file <script>" up to the error limit, and the log reports
-// more records than the file holds whole statements (8336 against 8273: the
-// records still in the stream's buffer when the disk filled). The converter
-// must stop on a writer that cannot write at all and fail the run (exit code
-// 2), and the writer must count a record only once it reached the file; that
-// is a change in convert/ and dbwrite/.
-TEST_F(LoadFaultsDb, DISABLED_SqlScriptFileOnAFullDisk)
+// A full disk under the script file fails the run (exit code 2) with one log
+// line naming the file, not one write error per later record; and no record is
+// reported as written that is not a whole statement in the file.
+TEST_F(LoadFaultsDb, SqlScriptFileOnAFullDisk)
 {
     const std::string table = "fault_script_" + tag;
     const std::string script = home.file("load.sql");
