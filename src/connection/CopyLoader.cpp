@@ -6,6 +6,9 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <array>
+
 namespace tarnwick {
 namespace {
 
@@ -27,7 +30,60 @@ std::string BuildCopyStatement(const std::string& schema, const std::string& tab
     return sql;
 }
 
+std::string NulMessage(const std::string& statement)
+{
+    return "TCopyLoader: a value holds a NUL character\r\n" + statement;
+}
+
 } // namespace
+
+void AppendCopyText(std::string& out, std::string_view value)
+{
+    static constexpr auto escaped = [] {
+        std::array<bool, 256> table{};
+        table['\\'] = table['\t'] = table['\n'] = table['\r'] = true;
+        return table;
+    }();
+    // Most values need no escape: copy the runs between the characters that do.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (!escaped[static_cast<unsigned char>(c)])
+            continue;
+        out.append(value.data() + from, i - from);
+        out.push_back('\\');
+        out.push_back(c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r');
+        from = i + 1;
+    }
+    out.append(value.data() + from, value.size() - from);
+}
+
+std::vector<std::optional<std::string>> SplitCopyRow(std::string_view row)
+{
+    // A tab inside a value is escaped, so every raw tab ends a value.
+    std::vector<std::optional<std::string>> values;
+    for (std::size_t from = 0;;) {
+        const std::size_t tab = std::min(row.find('\t', from), row.size());
+        const std::string_view raw = row.substr(from, tab - from);
+        if (raw == "\\N") {
+            values.emplace_back();
+        } else {
+            std::string& value = values.emplace_back(std::string()).value();
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                const char c = raw[i];
+                if (c != '\\' || i + 1 == raw.size()) {
+                    value.push_back(c);
+                    continue;
+                }
+                const char next = raw[++i];
+                value.push_back(next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next);
+            }
+        }
+        if (tab == row.size())
+            return values;
+        from = tab + 1;
+    }
+}
 
 TCopyLoader::TCopyLoader(TConnection& connection, std::string schema, std::string table,
                          std::vector<std::string> columns)
@@ -69,17 +125,10 @@ void TCopyLoader::StartValue()
 
 void TCopyLoader::AddValue(std::string_view text)
 {
+    if (text.find('\0') != std::string_view::npos)
+        throw Exception(NulMessage(statement_));
     StartValue();
-    for (const char c : text) {
-        switch (c) {
-        case '\\': buffer_ += "\\\\"; break;
-        case '\t': buffer_ += "\\t"; break;
-        case '\n': buffer_ += "\\n"; break;
-        case '\r': buffer_ += "\\r"; break;
-        case '\0': throw Exception("TCopyLoader: a value holds a NUL character\r\n" + statement_);
-        default: buffer_.push_back(c);
-        }
-    }
+    AppendCopyText(buffer_, text);
 }
 
 void TCopyLoader::AddNull()
@@ -97,6 +146,19 @@ void TCopyLoader::EndRow()
     valuesInRow_ = 0;
     if (buffer_.size() >= kSendSize)
         Flush();
+}
+
+void TCopyLoader::AddRows(std::string_view rows)
+{
+    if (!active_)
+        throw Exception("TCopyLoader: Begin was not called\r\n" + statement_);
+    if (valuesInRow_ != 0)
+        throw Exception("TCopyLoader: the last row was not ended\r\n" + statement_);
+    if (rows.find('\0') != std::string_view::npos)
+        throw Exception(NulMessage(statement_));
+    Flush();
+    if (!rows.empty())
+        Send(rows.data(), rows.size());
 }
 
 void TCopyLoader::Send(const char* data, std::size_t size)

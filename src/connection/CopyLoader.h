@@ -8,11 +8,18 @@
 // Finish. No other statement may run on the connection in between.
 #include "connection/Connection.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tarnwick {
+
+// Appends a value in COPY text form: backslash, tab, line feed and carriage
+// return escaped. A NUL byte stays as it is; the loader refuses to send it.
+void AppendCopyText(std::string& out, std::string_view value);
+// The values of one row in COPY text form (without its line feed); no value for \N.
+std::vector<std::optional<std::string>> SplitCopyRow(std::string_view row);
 
 class TCopyLoader {
 public:
@@ -29,6 +36,9 @@ public:
     void AddNull();
     // Fails when the row has not one value per column.
     void EndRow();
+    // Whole rows already in COPY text form, each ending with a line feed.
+    // Fails, sending nothing, when they hold a NUL byte.
+    void AddRows(std::string_view rows);
     // Sends the rest and ends the COPY; the number of rows the server stored.
     long long Finish();
     // Ends the COPY so that the server discards every row sent.

@@ -15,8 +15,14 @@ int TNameValueList::IndexOfName(const std::string& name) const
 
 std::string TNameValueList::Value(const std::string& name) const
 {
+    const std::string* value = Find(name);
+    return value ? *value : std::string();
+}
+
+const std::string* TNameValueList::Find(const std::string& name) const
+{
     const int index = IndexOfName(name);
-    return index < 0 ? std::string() : entries_[static_cast<std::size_t>(index)].second;
+    return index < 0 ? nullptr : &entries_[static_cast<std::size_t>(index)].second;
 }
 
 void TNameValueList::SetValue(const std::string& name, std::string value)

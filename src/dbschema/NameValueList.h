@@ -13,6 +13,8 @@ public:
 
     // Empty text when the name is absent.
     std::string Value(const std::string& name) const;
+    // The value without a copy; null when the name is absent.
+    const std::string* Find(const std::string& name) const;
     bool Contains(const std::string& name) const { return IndexOfName(name) >= 0; }
     int IndexOfName(const std::string& name) const;
     // Replaces the value of an existing entry (keeping its place) or appends one.

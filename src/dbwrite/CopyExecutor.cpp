@@ -21,8 +21,8 @@ void TCopyExecutor::Prepare()
     Slots.assign(static_cast<std::size_t>(FieldCount()), std::string());
     SlotState.assign(static_cast<std::size_t>(FieldCount()), 0);
     ClearBatch();
-    Bytes.reserve(kBatchBytes + 64 * 1024);
-    Values.reserve(static_cast<std::size_t>(kBatchRows) * Slots.size());
+    Rows.reserve(kBatchBytes + 64 * 1024);
+    RowEnds.reserve(static_cast<std::size_t>(kBatchRows));
 }
 
 void TCopyExecutor::StartRecord() { std::fill(SlotState.begin(), SlotState.end(), 0); }
@@ -46,18 +46,17 @@ void TCopyExecutor::Write(int recordIndex)
             ThrowIncomplete(i);
     }
     for (std::size_t i = 0; i < Slots.size(); ++i) {
-        Value value;
-        value.Null = SlotState[i] == 1;
-        if (!value.Null) {
-            value.Offset = Bytes.size();
-            value.Size = Slots[i].size();
-            Bytes += Slots[i];
-        }
-        Values.push_back(value);
+        if (i > 0)
+            Rows.push_back('\t');
+        if (SlotState[i] == 1)
+            Rows += "\\N";
+        else
+            AppendCopyText(Rows, Slots[i]);
     }
+    Rows.push_back('\n');
+    RowEnds.push_back(Rows.size());
     StartRecord();
-    const std::size_t rows = Values.size() / Slots.size();
-    if (rows == 1) {
+    if (RowCount() == 1) {
         try {
             Loader->Begin();
             Streaming = true;
@@ -65,42 +64,40 @@ void TCopyExecutor::Write(int recordIndex)
             Streaming = false;   // the batch is sent again, and reported, when it ends
         }
     }
-    if (Streaming) {
-        try {
-            SendRow(rows - 1);
-        } catch (const Exception&) {
-            Loader->Abort("the row could not be sent");
-            Streaming = false;
-        }
-    }
-    if (static_cast<int>(rows) >= kBatchRows || Bytes.size() >= kBatchBytes)
+    if (Streaming && Rows.size() - SentBytes >= kSendBytes)
+        SendPending();
+    if (static_cast<int>(RowCount()) >= kBatchRows || Rows.size() >= kBatchBytes)
         Flush();
 }
 
 void TCopyExecutor::Finish()
 {
-    if (!Values.empty())
+    if (RowCount() > 0)
         Flush();
 }
 
-void TCopyExecutor::SendRow(std::size_t row)
+std::string_view TCopyExecutor::RowsText(std::size_t first, std::size_t last) const
 {
-    const std::size_t count = Slots.size();
-    for (std::size_t i = row * count; i < (row + 1) * count; ++i) {
-        if (Values[i].Null)
-            Loader->AddNull();
-        else
-            Loader->AddValue(Text(Values[i]));
+    const std::size_t from = first == 0 ? 0 : RowEnds[first - 1];
+    return std::string_view(Rows).substr(from, RowEnds[last - 1] - from);
+}
+
+void TCopyExecutor::SendPending()
+{
+    try {
+        Loader->AddRows(std::string_view(Rows).substr(SentBytes));
+        SentBytes = Rows.size();
+    } catch (const Exception&) {
+        Loader->Abort("the rows could not be sent");
+        Streaming = false;
     }
-    Loader->EndRow();
 }
 
 void TCopyExecutor::SendRows(std::size_t first, std::size_t last)
 {
     Loader->Begin();
     try {
-        for (std::size_t row = first; row < last; ++row)
-            SendRow(row);
+        Loader->AddRows(RowsText(first, last));
     } catch (...) {
         Loader->Abort("the rows could not be sent");
         throw;
@@ -112,16 +109,17 @@ void TCopyExecutor::Flush()
 {
     ErrorData_.clear();
     FailedRows_ = 0;
-    const std::size_t rows = Values.size() / Slots.size();
     std::string messages;
     try {
+        if (Streaming)
+            SendPending();
         if (!Streaming)
             throw Exception("the batch was not sent whole");
         Streaming = false;
         Loader->Finish();
     } catch (const Exception&) {
         try {
-            Isolate(0, rows, messages);
+            Isolate(0, RowCount(), messages);
         } catch (...) {
             ClearBatch();
             throw;
@@ -159,13 +157,13 @@ void TCopyExecutor::Isolate(std::size_t first, std::size_t last, std::string& me
 void TCopyExecutor::ReportRow(std::size_t row, const Exception& cause, std::string& messages)
 {
     // As the multi-row method reports a row: its SQL literals.
+    const std::string_view text = RowsText(row, row + 1);
+    const std::vector<std::optional<std::string>> values = SplitCopyRow(text.substr(0, text.size() - 1));
     ErrorData_ += "\r\n";
-    for (std::size_t i = 0; i < Slots.size(); ++i) {
-        const Value& value = Values[row * Slots.size() + i];
+    for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
             ErrorData_ += ",";
-        ErrorData_ += value.Null ? std::string("null")
-                                 : SqlCreator->StoredValueLiteral(static_cast<int>(i), std::string(Text(value)));
+        ErrorData_ += values[i] ? SqlCreator->StoredValueLiteral(static_cast<int>(i), *values[i]) : std::string("null");
     }
     ++FailedRows_;
     messages += cause.message() + "\r\n";
@@ -173,8 +171,9 @@ void TCopyExecutor::ReportRow(std::size_t row, const Exception& cause, std::stri
 
 void TCopyExecutor::ClearBatch()
 {
-    Bytes.clear();
-    Values.clear();
+    Rows.clear();
+    RowEnds.clear();
+    SentBytes = 0;
     Streaming = false;
 }
 

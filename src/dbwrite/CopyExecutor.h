@@ -34,14 +34,12 @@ public:
     void Write(int recordIndex) override;
 
 private:
-    struct Value {
-        std::size_t Offset = 0;
-        std::size_t Size = 0;
-        bool Null = true;
-    };
+    // Streamed in pieces of this size, so that the server works while rows are read.
+    static constexpr std::size_t kSendBytes = 64 * 1024;
 
-    std::string_view Text(const Value& value) const { return {Bytes.data() + value.Offset, value.Size}; }
-    void SendRow(std::size_t row);
+    std::size_t RowCount() const { return RowEnds.size(); }
+    std::string_view RowsText(std::size_t first, std::size_t last) const;
+    void SendPending();
     void SendRows(std::size_t first, std::size_t last);
     void Flush();
     // Rows [first, last) failed together: finds the ones that fail alone.
@@ -53,10 +51,11 @@ private:
     // The record being built: one slot per field, reused from record to record.
     std::vector<std::string> Slots;
     std::vector<char> SlotState;   // 0 unset, 1 NULL, 2 text
-    // The batch: every row's values, FieldCount() per row, in one byte store.
-    std::string Bytes;
-    std::vector<Value> Values;
-    bool Streaming = false;   // a COPY is open and has every row of the batch
+    // The batch in COPY text form, as it goes to the server, and where each row ends.
+    std::string Rows;
+    std::vector<std::size_t> RowEnds;
+    std::size_t SentBytes = 0;   // of Rows, streamed into the open COPY
+    bool Streaming = false;      // a COPY is open and has every row streamed so far
 };
 
 } // namespace tarnwick

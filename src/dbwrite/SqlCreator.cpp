@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace tarnwick {
 namespace {
+
+const std::string kEmptyText;
 
 constexpr const char* kAutoDetectLower = "auto detect";
 
@@ -32,6 +35,26 @@ std::string OneLine(std::string text)
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
+}
+
+// The text without the blanks, tabs and line breaks TrimText drops.
+std::string_view TrimmedView(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// TrimText(OneLine(text)), copied only when it differs from the text.
+const std::string& OneTrimmedLine(const std::string& text, std::string& scratch)
+{
+    const std::string_view trimmed = TrimmedView(text);
+    if (trimmed.size() == text.size() && trimmed.find_first_of("\r\n") == std::string_view::npos)
+        return text;
+    scratch = TrimText(OneLine(text));
+    return scratch;
 }
 
 // The text between the first "(" and the ")" after it, when there is a "(".
@@ -126,12 +149,20 @@ bool IsEmptyNumberText(const std::string& text)
 
 bool IsEmptyDate(const std::string& text)
 {
-    static const char* const empties[] = {"",           "-",          "--",         "null",
-                                          "n/a",        "1899-12-31", "1899-12-31 00:00:00",
-                                          "1900-01-01", "1900-01-01 00:00:00",
-                                          "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
-    const std::string lower = LowerAscii(TrimText(text));
-    return std::any_of(std::begin(empties), std::end(empties), [&](const char* e) { return lower == e; });
+    static constexpr std::string_view empties[] = {"",           "-",          "--",         "null",
+                                                   "n/a",        "1899-12-31", "1899-12-31 00:00:00",
+                                                   "1900-01-01", "1900-01-01 00:00:00",
+                                                   "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
+    // Asked for every date value: compared in place, without copies.
+    constexpr std::size_t longest = 21;
+    const std::string_view trimmed = TrimmedView(text);
+    if (trimmed.size() > longest)
+        return false;
+    char lower[longest];
+    std::transform(trimmed.begin(), trimmed.end(), lower,
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string_view folded(lower, trimmed.size());
+    return std::any_of(std::begin(empties), std::end(empties), [&](std::string_view e) { return folded == e; });
 }
 
 bool IsPlainNumber(const std::string& text)
@@ -515,12 +546,32 @@ std::string TSqlCreator::FormatDate(const std::string& fieldName, const std::str
     throw Exception("TSqlCreator.FormatDate: no field " + fieldName);
 }
 
+const TResolvedDateFormat* TSqlCreator::FixedDateFormat(int i)
+{
+    const auto index = static_cast<std::size_t>(i);
+    if (DateFormatCache_.size() <= index)
+        DateFormatCache_.resize(FieldNames().size() > index ? FieldNames().size() : index + 1);
+    ResolvedDateFormat& cache = DateFormatCache_[index];
+    const std::string* entry = TableStruct_->DateFormats.Find(FieldName(i));
+    const std::string& text = entry ? *entry : kEmptyText;
+    if (!cache.Valid || cache.Text != text) {
+        cache.Valid = true;
+        cache.Text = text;
+        const std::string format = RunDateFormat(i);
+        if (TrimText(format).empty() || format == kDetectPerRecord)
+            cache.Format.reset();
+        else
+            cache.Format = DateParser_->Resolve(format);
+    }
+    return cache.Format ? &*cache.Format : nullptr;
+}
+
 TDateTime TSqlCreator::ParseDate(int i, const std::string& value)
 {
     const std::string& field = FieldName(i);
-    std::string format = RunDateFormat(i);
-    if (TrimText(format).empty() || format == kDetectPerRecord) {
-        format = DateParser_->Detect(value);
+    const TResolvedDateFormat* fixed = FixedDateFormat(i);
+    if (!fixed) {
+        const std::string format = DateParser_->Detect(value);
         if (TrimText(format).empty() || LowerAscii(format) == "cannot detect")
             throw Exception("Cannot detect the date format of \"" + value + "\"");
         if (RunDateFormat(i).empty())
@@ -529,7 +580,8 @@ TDateTime TSqlCreator::ParseDate(int i, const std::string& value)
     }
     // The parser answers 1 January 1900 for a text it cannot read; only then
     // is the (slower) detector asked whether the text is a date at all.
-    const TDateTime parsed = DateParser_->ParseDateTime(value, format);
+    const std::string& format = fixed->Name;
+    const TDateTime parsed = DateParser_->ParseDateTime(value, *fixed);
     if (parsed == TDateTime{}) {
         const std::string detected = DateParser_->Detect(value);
         if (LowerAscii(detected) == "cannot detect")
@@ -585,7 +637,8 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
     case FieldClass::Date: {
         if (IsEmptyDate(value))
             return false;
-        const std::string text = TrimText(OneLine(value));
+        std::string scratch;
+        const std::string& text = OneTrimmedLine(value, scratch);
         // Without a conversion in the statement the server reads the prepared text itself.
         if (!HasConversion(i)) {
             out = FormatDate(i, text);

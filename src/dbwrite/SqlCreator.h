@@ -131,6 +131,9 @@ private:
     // The date format the run uses for field i ("detect per record" for an
     // unresolved "auto detect").
     std::string RunDateFormat(int i) const;
+    // Field i's run format resolved for the parser, or null when each value's
+    // format is detected on its own. Resolved again only when the format changes.
+    const TResolvedDateFormat* FixedDateFormat(int i);
     bool HasConversion(int i) const;
     void CheckUpdateKey() const;
     int KeyIndex() const;
@@ -157,6 +160,12 @@ private:
     std::vector<FieldClass> Classes_;
     std::vector<char> HasConversion_;
     std::vector<std::string> NullTexts_;   // per field index: its null text, empty for none
+    struct ResolvedDateFormat {
+        bool Valid = false;
+        std::string Text;   // the format entry it was resolved from
+        std::optional<TResolvedDateFormat> Format;
+    };
+    std::vector<ResolvedDateFormat> DateFormatCache_;   // per field index
     bool HasBinaryLob_ = false;
     bool IsPostgres_ = false;
 };

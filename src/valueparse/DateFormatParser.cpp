@@ -279,7 +279,12 @@ TDateTime TDateFormatParser::ReadParts(const std::string& value, std::size_t ind
     TRegexMatch match;
     if (!pattern.Regex.Match(v, match))
         throw Exception("The date \"" + value + "\" is not in the format \"" + pattern.Name + "\"");
+    return ReadGroups(value, v, pattern, match, offset);
+}
 
+TDateTime TDateFormatParser::ReadGroups(const std::string& value, std::string_view v, const TDateFormatPattern& pattern,
+                                        const TRegexMatch& match, std::string* offset) const
+{
     TDateTime t;
     int year2 = -1, century = -1;
     bool hasYear4 = false;
@@ -342,8 +347,22 @@ std::string TDateFormatParser::CanonicalText(const std::string& value, std::size
 
 TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const std::string& format) const
 {
-    const int index = MatchingIndex(value, FormatIndexes(format));
-    return index < 0 ? TDateTime{} : ReadParts(value, static_cast<std::size_t>(index), nullptr);
+    return ParseDateTime(value, Resolve(format));
+}
+
+TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const TResolvedDateFormat& format) const
+{
+    const std::string v = TDateFormatDetector::Normalize(value);
+    for (const std::size_t index : format.Indexes) {
+        const TDateFormatPattern& pattern = Detector_->FormatPatterns()[index];
+        if (!pattern.Regex.Match(v, Match_))
+            continue;
+        // Serials and ISODate wrappers are not read from groups.
+        if (isExcel(pattern.Name) || pattern.Name == "ISODate")
+            return ReadParts(value, index, nullptr);
+        return ReadGroups(value, v, pattern, Match_, nullptr);
+    }
+    return TDateTime{};
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,12 @@ namespace tarnwick {
 inline constexpr const char* kAutoDetect = "Auto Detect";
 inline constexpr const char* kDetectPerRecord = "detect per record";
 
+// A format name looked up once, for reading many values in it.
+struct TResolvedDateFormat {
+    std::string Name;
+    std::vector<std::size_t> Indexes;   // the detector entries the name stands for
+};
+
 class TDateFormatParser {
 public:
     TDateFormatParser();
@@ -65,6 +71,9 @@ public:
     // database's spelling). 1 January 1900 when the value does not match the
     // format; throws Exception for impossible parts (month 13, hour 25).
     TDateTime ParseDateTime(const std::string& value, const std::string& format) const;
+    // As ParseDateTime, for a format resolved once for a whole column.
+    TDateTime ParseDateTime(const std::string& value, const TResolvedDateFormat& format) const;
+    TResolvedDateFormat Resolve(const std::string& format) const { return {format, FormatIndexes(format)}; }
 
     void ClearLocalNameCaches();
     const std::vector<std::string>& FormatChoices() const { return FormatChoices_; }
@@ -83,6 +92,9 @@ protected:
     int MatchingIndex(const std::string& value, const std::vector<std::size_t>& indexes) const;
     // The value read by the detector entry; throws when the value does not match it.
     TDateTime ReadParts(const std::string& value, std::size_t index, std::string* offset) const;
+    // The parts of a value from the groups of its pattern's match on the normalized text.
+    TDateTime ReadGroups(const std::string& value, std::string_view normalized, const TDateFormatPattern& pattern,
+                         const TRegexMatch& match, std::string* offset) const;
     // "yyyy-mm-dd hh:mi:ss.ffffff", with "+hh:mm" when asked for and present.
     std::string CanonicalText(const std::string& value, std::size_t index, bool withOffset) const;
     static bool CarriesZone(const TDateFormatPattern& pattern);
@@ -111,6 +123,8 @@ private:
     std::vector<std::string> FormatChoices_;
     std::string ResolvedFormat_;
     std::vector<std::size_t> ResolvedIndexes_;
+    // Scratch of ParseDateTime, kept to spare an allocation per value.
+    mutable TRegexMatch Match_;
 };
 
 // The PostgreSQL spelling: templates of to_timestamp.

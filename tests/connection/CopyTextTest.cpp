@@ -1,0 +1,43 @@
+// The COPY text form: every value, NULL and the text "\N" included, comes back
+// from a row exactly as it went in.
+#include "connection/CopyLoader.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::test {
+namespace {
+
+using Row = std::vector<std::optional<std::string>>;
+
+std::string RowText(const Row& row)
+{
+    std::string text;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            text.push_back('\t');
+        if (row[i])
+            AppendCopyText(text, *row[i]);
+        else
+            text += "\\N";
+    }
+    return text;
+}
+
+TEST(CopyText, RowsSplitBackIntoTheValuesThatMadeThem)
+{
+    const std::vector<std::pair<Row, std::string>> cases = {
+        {{"plain", "", std::nullopt}, "plain\t\t\\N"},
+        {{"\\N", "a\\b"}, "\\\\N\ta\\\\b"},
+        {{"tab\there", "line\nbreak\r\n", "\\"}, "tab\\there\tline\\nbreak\\r\\n\t\\\\"},
+        {{std::string("nul\0byte", 8), "é ünicode"}, std::string("nul\0byte", 8) + "\té ünicode"},
+        {{std::nullopt}, "\\N"},
+        {{""}, ""},
+    };
+    for (const auto& [row, text] : cases) {
+        EXPECT_EQ(RowText(row), text);
+        EXPECT_EQ(SplitCopyRow(text), row) << text;
+    }
+}
+
+} // namespace
+} // namespace tarnwick::test
