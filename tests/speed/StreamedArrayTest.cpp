@@ -100,6 +100,7 @@ TEST(StreamedArray, SameRowsAsTheParsedTree)
         {"whole_root.json", "{\"meta\": {\"n\": [1, 2]}, \"data\": [" + Records(30, false) + "]}", "{}", ""},
         {"index.json", "{\"data\": [" + Records(30, false) + "]}", "{}|data^20|items", ""},
         {"duplicate.json", "{\"data\": [{\"id\": 1}], \"data\": [" + Records(25, false) + "]}", "data", ""},
+        {"bom.json", "\xEF\xBB\xBF[" + Records(20, false) + "]", "", ""},
     };
     for (const Case& c : cases) {
         const std::string file = dir.file(c.Name);
@@ -116,7 +117,6 @@ TEST(StreamedArray, OtherFilesAreReadWhole)
 {
     test::TempDir dir;
     const std::vector<std::pair<const char*, std::string>> files = {
-        {"bom.json", "\xEF\xBB\xBF[" + Records(20, false) + "]"},
         {"latin1.json", "[" + Records(20, false) + ", {\"id\": \"caf\xE9\"}]"},
         {"wrapped.json", "data([" + Records(20, false) + "])"},
     };
