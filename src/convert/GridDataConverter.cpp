@@ -28,6 +28,7 @@ void TGridDataConverter::Init()
     DataReader = nullptr;
     DataWriter = nullptr;
     BadFileStarted = false;
+    BadFileBroken.clear();
     Trace("TGridDataConverter.Init ConvertItem.Prepare");
     ConvertItem->Prepare();
     Trace("TGridDataConverter.Init DataReader");
@@ -127,16 +128,38 @@ void TGridDataConverter::ConvertOneRecord()
         else if (Status.ErrorCount == 20)
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         WriteError(e.message());
-        // A lost connection fails every later record too: end the item as failed,
-        // after reporting how many records reached the table before it broke.
-        if (const std::string broken = DataWriter->GetBrokenReason(); !broken.empty()) {
-            ReportStepError(broken);
-            const int converted = GetRowNo() - Status.ErrorCount;
-            Status.ConvertedRows = converted > 0 ? converted : 0;
-            Status.Finish();
-            throw Exception(broken);
-        }
     }
+}
+
+bool TGridDataConverter::KeepRejected(const std::function<void(TBadRecordSink&)>& write)
+{
+    if (!BadFileCreator || !BadFileStarted || !BadFileBroken.empty())
+        return false;
+    try {
+        write(*BadFileCreator);
+    } catch (const Exception& e) {
+        BadFileBroken = e.message();
+        return false;
+    }
+    return true;
+}
+
+void TGridDataConverter::EndIfBroken()
+{
+    std::string broken = DataWriter->GetBrokenReason();
+    if (broken.empty())
+        broken = BadFileBroken;
+    if (broken.empty())
+        return;
+    CountConverted();
+    EndBroken(broken);
+}
+
+void TGridDataConverter::EndBroken(const std::string& reason)
+{
+    ReportStepError(reason);
+    Status.Finish();
+    throw Exception(reason);
 }
 
 void TGridDataConverter::ReadError(const Exception& error)
@@ -146,8 +169,9 @@ void TGridDataConverter::ReadError(const Exception& error)
     // The source text of a record that cannot be read is kept with the other
     // rejected records, so it is not lost.
     const auto* readError = dynamic_cast<const TDataReadError*>(&error);
-    if (readError && !readError->RecordText.empty() && BadFileCreator && BadFileStarted)
-        BadFileCreator->WriteFailedData("\r\n" + readError->RecordText);
+    if (readError && !readError->RecordText.empty())
+        KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData("\r\n" + readError->RecordText); });
+    EndIfBroken();
 }
 
 void TGridDataConverter::SetValueError(int fieldIndex, const std::string& value, const std::string& message)
@@ -156,8 +180,8 @@ void TGridDataConverter::SetValueError(int fieldIndex, const std::string& value,
     ReportRecordError("Set Value Error, at " + Position() + ", Col: " + std::to_string(fieldIndex) + " [" +
                           DataReader->GetFieldName(fieldIndex) + "]" + ", Value: " + value,
                       message);
-    if (BadFileCreator)
-        BadFileCreator->WriteCurrentRecord();
+    KeepRejected([](TBadRecordSink& bad) { bad.WriteCurrentRecord(); });
+    EndIfBroken();
 }
 
 void TGridDataConverter::WriteError(const std::string& message)
@@ -173,12 +197,11 @@ void TGridDataConverter::WriteError(const std::string& message)
         text += "Col: " + std::to_string(i) + "  Value: " + raw + "  Length: " + std::to_string(CharacterCount(raw)) + "\r\n";
     }
     ReportRecordError(text, message);
-    if (!BadFileCreator)
-        return;
     if (batch)
-        BadFileCreator->WriteFailedData(DataWriter->GetFailedData());
+        KeepRejected([this](TBadRecordSink& bad) { bad.WriteFailedData(DataWriter->GetFailedData()); });
     else
-        BadFileCreator->WriteCurrentRecord();
+        KeepRejected([](TBadRecordSink& bad) { bad.WriteCurrentRecord(); });
+    EndIfBroken();
 }
 
 // Every row of a failed group is one record error.
@@ -204,9 +227,7 @@ void TGridDataConverter::ReportFinishFailure(const std::string& message)
         Status.ErrorCount += failed;
         Status.ConvertedRows = std::max(0, Status.ConvertedRows - failed);
         const std::string data = writer->GetFailedData();
-        if (BadFileCreator && BadFileStarted)
-            BadFileCreator->WriteFailedData(data);
-        else if (!data.empty())
+        if (!KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData(data); }) && !data.empty())
             TLog::Global().Error("Rows not written:" + data);
     }
     ReportStepError(message);
@@ -219,6 +240,9 @@ void TGridDataConverter::EndConvert()
             RunAfterWork();
         } catch (const Exception& e) {
             ReportFinishFailure(e.message());
+            // The rows of the failed group are in the log, but not where rejected records belong.
+            if (!BadFileBroken.empty())
+                EndBroken(BadFileBroken);
         }
     }
     if (BadFileCreator && BadFileCreator->HasBadRecords())

@@ -4,6 +4,7 @@
 // bad-record file.
 #include "convert/IterativeConverter.h"
 
+#include <functional>
 #include <string>
 
 namespace tarnwick {
@@ -45,6 +46,14 @@ private:
     void ReadError(const Exception& error);
     void SetValueError(int fieldIndex, const std::string& value, const std::string& message);
     void WriteError(const std::string& message);
+    // Hands a rejected record to the bad file. False when there is none, or when
+    // it cannot keep the record (BadFileBroken then says why).
+    bool KeepRejected(const std::function<void(TBadRecordSink&)>& write);
+    // A writer that lost its store would fail every later record, and a bad file
+    // that cannot be written would lose every later rejected one: the item ends
+    // as failed, after reporting how many records reached the table.
+    void EndIfBroken();
+    [[noreturn]] void EndBroken(const std::string& reason);
     std::string Position() const;
 
     TConvertItem* ConvertItem = nullptr;
@@ -52,6 +61,7 @@ private:
     TDataWriter* DataWriter = nullptr;
     TBadRecordSink* BadFileCreator = nullptr;
     bool BadFileStarted = false;
+    std::string BadFileBroken;
     int FieldCount = 0;
     std::string Value;   // reused for every field, so the loop allocates nothing of its own
 };

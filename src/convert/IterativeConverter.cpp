@@ -79,10 +79,15 @@ bool TIterativeConverter::ShouldStop()
     return !IsTotalUnknown() && (GetRowNo() > Status.TotalRows || Status.TotalRows == 0);
 }
 
-void TIterativeConverter::DoAfterConvertOneRecord()
+void TIterativeConverter::CountConverted()
 {
     const int converted = GetRowNo() - Status.ErrorCount;
     Status.ConvertedRows = converted > 0 ? converted : 0;
+}
+
+void TIterativeConverter::DoAfterConvertOneRecord()
+{
+    CountConverted();
     Status.FireProgress();
     if (ProcessMessages)
         ProcessMessages();

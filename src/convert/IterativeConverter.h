@@ -50,6 +50,8 @@ protected:
     void ReportRecordError(const std::string& text, const std::string& message);
     // A failure of the run's start or end: "On record index " + row + ", " + message.
     void ReportStepError(const std::string& message);
+    // The records read so far less the record errors.
+    void CountConverted();
 
     std::atomic<bool> Stopped{false};
     int ErrorDetailCount = 0;

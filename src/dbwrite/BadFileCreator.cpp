@@ -57,70 +57,60 @@ void TBadFileCreator::StartCreate()
     CreatedThisRun = false;
 }
 
-bool TBadFileCreator::OpenIfNeeded()
+void TBadFileCreator::OpenIfNeeded()
 {
     if (Opened)
-        return true;
-    try {
-        if (!CanCreateIn(BadFileName_)) {
-            BadFileName_ = FallbackFileName(BadFileName_);
-            platform::makeFolders(std::filesystem::path(BadFileName_).parent_path().string());
-        }
-        Writer.SetExactFileName(BadFileName_);
-        Writer.BeforeWork();   // an earlier bad file is kept as ".bak"; the header is written
-        Opened = true;
-        CreatedThisRun = true;
-    } catch (const Exception& e) {
-        TLog::Global().Debug("Create bad file error: " + e.message());
+        return;
+    if (!CanCreateIn(BadFileName_)) {
+        BadFileName_ = FallbackFileName(BadFileName_);
+        platform::makeFolders(std::filesystem::path(BadFileName_).parent_path().string());
     }
-    return Opened;
+    Writer.SetExactFileName(BadFileName_);
+    try {
+        Writer.BeforeWork();   // an earlier bad file is kept as ".bak"; the header is written
+    } catch (const Exception&) {
+        CreatedThisRun = Writer.IsOpen();   // a file made but left without its header goes at the end
+        throw;
+    }
+    Opened = true;
+    CreatedThisRun = true;
 }
 
 void TBadFileCreator::WriteCurrentRecord()
 {
+    if (!Reader)
+        return;
+    OpenIfNeeded();
+    Writer.StartRecord();
     try {
-        if (!Reader || !OpenIfNeeded())
-            return;
+        for (int i = 0; i < FieldCount; ++i)
+            Writer.SetValue(i, Reader->GetFieldValue(i));
+    } catch (const TDataReadError& e) {
+        // A record that does not parse has no values: keep it as the source wrote it.
         Writer.StartRecord();
-        try {
-            for (int i = 0; i < FieldCount; ++i)
-                Writer.SetValue(i, Reader->GetFieldValue(i));
-        } catch (const TDataReadError& e) {
-            // A record that does not parse has no values: keep it as the source wrote it.
-            Writer.StartRecord();
-            Writer.SetValue(FieldCount - 1, e.RecordText);
-        }
-        Writer.Write();
-        HasBadRecords_ = true;
-    } catch (const Exception& e) {
-        TLog::Global().Debug("Write bad file error: " + e.message());
+        Writer.SetValue(FieldCount - 1, e.RecordText);
     }
+    Writer.Write();
+    HasBadRecords_ = true;
 }
 
 void TBadFileCreator::WriteFailedData(const std::string& data)
 {
-    try {
-        if (!OpenIfNeeded())
-            return;
-        // The rows come each preceded by "\r\n"; in the file each ends its line.
-        const std::string rows = data.rfind("\r\n", 0) == 0 ? data.substr(2) : data;
-        Writer.WriteText(rows + "\r\n");
-        HasBadRecords_ = true;
-    } catch (const Exception& e) {
-        TLog::Global().Debug("Write bad file error: " + e.message());
-    }
+    OpenIfNeeded();
+    // The rows come each preceded by "\r\n"; in the file each ends its line.
+    const std::string rows = data.rfind("\r\n", 0) == 0 ? data.substr(2) : data;
+    Writer.WriteText(rows + "\r\n");
+    HasBadRecords_ = true;
 }
 
 void TBadFileCreator::EndCreate()
 {
-    if (Opened) {
-        try {
-            Writer.AfterWork();
-        } catch (const Exception& e) {
-            TLog::Global().Debug("Close bad file error: " + e.message());
-        }
-        Opened = false;
+    try {
+        Writer.AfterWork();
+    } catch (const Exception& e) {
+        TLog::Global().Debug("Close bad file error: " + e.message());
     }
+    Opened = false;
     if (!HasBadRecords_ && CreatedThisRun) {
         std::error_code ignored;
         std::filesystem::remove(BadFileName_, ignored);

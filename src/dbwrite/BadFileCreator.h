@@ -2,7 +2,9 @@
 // Records that cannot be read, converted or written go to a bad-record file
 // beside the source (UTF-8 with byte-order mark, delimited text), or to the
 // "Tarnwick" folder of the documents folder when the source's folder takes no
-// new file. No failure of the bad-record file stops a conversion; each is logged.
+// new file. A record that cannot be kept there (the file cannot be created or
+// written) raises an Exception naming the file and the system error, so that
+// the caller stops instead of losing rejected records without notice.
 #include "dbwrite/DataWriter.h"
 #include "dbwrite/TxtWriter.h"
 
@@ -16,6 +18,7 @@ public:
 
     void SetSource(TDataReader& reader) override;
     void StartCreate() override;
+    // Both raise when the record cannot be kept; a line cut short is taken off again.
     void WriteCurrentRecord() override;
     // The rows of a failed group, through the same UTF-8 writer, one per line.
     void WriteFailedData(const std::string& data) override;
@@ -28,7 +31,7 @@ public:
     static std::string FallbackFileName(const std::string& fileName);
 
 private:
-    bool OpenIfNeeded();
+    void OpenIfNeeded();
 
     TTxtWriter Writer;
     std::string BadFileName_;

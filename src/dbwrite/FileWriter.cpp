@@ -134,7 +134,7 @@ void TFlatFileWriter::OpenFile()
     }
     Fd_ = ::open(FileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (Fd_ < 0)
-        throw Exception("Cannot create the file " + FileName_);
+        throw Exception("Cannot create the file " + FileName_ + ": " + std::strerror(errno));
     WriteBytes(ByteOrderMark(Encoding_));
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <vector>
 

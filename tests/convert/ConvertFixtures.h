@@ -145,11 +145,13 @@ private:
     }
 };
 
+// Keeps what it is given; with a Capacity it raises as a full disk once it holds that many.
 class TMemoryBadFile : public TBadRecordSink {
 public:
     TDataReader* Reader = nullptr;
     std::vector<std::string> Records;
     bool Started = false, Ended = false;
+    int Capacity = -1;   // records it takes; -1 for no end
 
     void SetSource(TDataReader& reader) override { Reader = &reader; }
     void StartCreate() override { Started = true; Records.clear(); }
@@ -158,9 +160,15 @@ public:
         std::string line;
         for (int i = 0; i < Reader->GetFieldCount(); ++i)
             line += Reader->GetFieldValue(i) + ";";
-        Records.push_back(line);
+        Keep(line);
     }
-    void WriteFailedData(const std::string& data) override { Records.push_back(data); }
+    void WriteFailedData(const std::string& data) override { Keep(data); }
+    void Keep(const std::string& record)
+    {
+        if (static_cast<int>(Records.size()) == Capacity)
+            throw Exception("Cannot write to the file " + BadFileName() + ": No space left on device");
+        Records.push_back(record);
+    }
     void EndCreate() override { Ended = true; }
     bool HasBadRecords() const override { return !Records.empty(); }
     std::string BadFileName() const override { return "/data/orders_bad.txt"; }

@@ -82,6 +82,64 @@ TEST(ConverterSuite, FailedGroupAtTheEndIsCountedAndKept)
     EXPECT_EQ(run.writer.AfterWorkCalls, 1);
 }
 
+// A rejected record that the bad file cannot keep would be lost: the item
+// fails with the bad file's reason, however the record was rejected, after the
+// records before it reached the writer and were counted; none after it is read.
+TEST(ConverterSuite, BadFileThatCannotKeepARecordFailsTheItem)
+{
+    const std::string full = "Cannot write to the file /data/orders_bad.txt: No space left on device";
+    struct Case {
+        const char* name;
+        bool batch;
+        bool byWrite;   // the writer refuses the record as it writes it, not a value
+    };
+    const Case cases[] = {{"value refused", false, false},
+                          {"value refused, rows sent in groups", true, false},
+                          {"write refused", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConverterRun run;
+        run.writer.Batch = c.batch;
+        run.writer.GroupSize = 10;
+        for (const std::string row : {"2", "4"}) {
+            if (c.byWrite)
+                run.writer.FailWriteOn[row] = "refused";
+            else
+                run.writer.FailSetOn["name " + row] = "refused";
+        }
+        run.session.BadFile().Capacity = 1;
+        try {
+            run.Run();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), full);
+        }
+        EXPECT_EQ(run.errors.back(), "On record index 4, " + full);
+        EXPECT_EQ(run.session.BadFile().Records, std::vector<std::string>{"2;name 2;"});
+        EXPECT_TRUE(run.session.BadFile().Ended);
+        EXPECT_EQ(run.writer.Written, (TRows{{"1", "name 1"}, {"3", "name 3"}}));
+        EXPECT_EQ(run.converter.Status.ConvertedRows, 2);
+        EXPECT_EQ(run.converter.Status.ErrorCount, 2);
+    }
+
+    // The last group fails as the writer finishes, and the bad file takes none of it:
+    // the rows go to the error log instead.
+    TMemoryLogAppender errorLog;
+    errorLog.SetErrorLevel();
+    TLog::Global().AddAppender(&errorLog);
+    ConverterRun run;
+    run.writer.Batch = true;
+    run.writer.GroupSize = 6;
+    run.writer.FinishError = "insert into orders ...\r\nvalue too long";
+    run.session.BadFile().Capacity = 0;
+    EXPECT_THROW(run.Run(), Exception);
+    TLog::Global().RemoveAppender(&errorLog);
+    EXPECT_EQ(run.errors.back(), "On record index 7, " + full);
+    EXPECT_EQ(run.converter.Status.ConvertedRows, 0);
+    EXPECT_EQ(run.converter.Status.ErrorCount, 6);
+    EXPECT_NE(errorLog.GetText().find("Rows not written:\r\n1;name 1;"), std::string::npos) << errorLog.GetText();
+}
+
 TEST(ConverterSuite, MoreSourceColumnsThanDestinationFieldsFailsInInit)
 {
     ConverterRun run;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace tarnwick {
 namespace {
@@ -162,6 +163,26 @@ TEST_F(BadFile, FallsBackToTheDocumentsFolder)
     bad.EndCreate();
     EXPECT_EQ(bad.BadFileName(), documents.path() + "/Tarnwick/src_bad.txt");
     EXPECT_EQ(test::readFile(bad.BadFileName()), "\xEF\xBB\xBF\"id\"\r\n\"1\"\r\n");
+}
+
+// With neither folder usable the record cannot be kept: that raises, so the
+// caller can stop instead of losing it.
+TEST_F(BadFile, ARecordThatCannotBeKeptAnywhereRaises)
+{
+    const std::string plain = dir.write("plain", "x");
+    setenv("XDG_DOCUMENTS_DIR", plain.c_str(), 1);
+    test::RowsReader reader({"id"}, {{"1"}}, plain + "/sub/src_bad.txt");
+    TBadFileCreator bad;
+    bad.SetSource(reader);
+    bad.StartCreate();
+    try {
+        bad.WriteCurrentRecord();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.message(), ::testing::HasSubstr(plain + "/Tarnwick"));
+    }
+    bad.EndCreate();
+    EXPECT_FALSE(bad.HasBadRecords());
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 #include <unistd.h>
@@ -59,6 +62,12 @@ bool LogNames(const std::vector<std::string>& log, const std::string& text)
     return false;
 }
 
+std::string NoteLine(int i)
+{
+    return "{\"id\": " + std::to_string(i) + ", \"note\": \"record " + std::to_string(i) +
+           " of a load that a fault may cut short\"}";
+}
+
 std::string Joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -79,12 +88,13 @@ protected:
 
     // A JSON file of `records` objects, one per line, and a session loading it
     // into a new table `table`.
-    std::string WriteSession(const std::string& name, const std::string& table, int records)
+    std::string WriteSession(const std::string& name, const std::string& table, int records,
+                             const std::function<std::string(int)>& line = NoteLine)
     {
         const std::string source = home.file(name + ".jsonl");
         std::ofstream out(source, std::ios::binary);
         for (int i = 1; i <= records; ++i)
-            out << "{\"id\": " << i << ", \"note\": \"record " << i << " of a load that a fault may cut short\"}\n";
+            out << line(i) << "\n";
         out.close();
         EXPECT_EQ(server->Query("create table " + table + " (id integer primary key, note text)"), "CREATE TABLE");
         return home.write(name + ".jif", "[Load]\nConvertType=JsonToTable\nSourceType=Json\nDestType=Table\n"
@@ -216,6 +226,55 @@ TEST_F(LoadFaultsDb, SqlScriptFileOnAFullDisk)
         EXPECT_LE(reported.front(), statements) << Joined(log);
     }
     EXPECT_EQ(Rows(table), 0);
+    server->Query("drop table " + table);
+}
+
+// Rejected records that the bad-record file cannot take would be lost without
+// notice: a full disk under it fails the run (exit code 2) with one log line
+// naming the file, and every rejected record is either a whole line there or
+// the one the failure names.
+TEST_F(LoadFaultsDb, BadRecordFileOnAFullDisk)
+{
+    const std::string table = "fault_badfile_" + tag;
+    const std::string badFile = home.file("refused_bad.txt");
+    // Every even record has text for its integer id; each fills a line of the bad file well.
+    const std::string filler(300, 'n');
+    std::string session = test::readFile(WriteSession("refused", table, 20000, [&](int i) {
+        const std::string id = i % 2 ? std::to_string(i) : "\"no number " + std::to_string(i) + "\"";
+        return "{\"id\": " + id + ", \"note\": \"" + filler + "\"}";
+    }));
+    session.replace(session.find("ErrorsToAllow=50"), 16, "ErrorsToAllow=0");
+    const std::string sessionFile = home.write("refused.jif", session);
+    // The disk is full after 1 MiB: the bad file reaches it after some 3000 refused records.
+    const ChildOutcome outcome =
+        RunProgram(Args({"session=" + sessionFile}), home.path(), home.path(), {1 << 20, false});
+    const std::vector<std::string> log = ReadLines(logFile);
+    ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
+    EXPECT_EQ(outcome.exitCode, 2) << Joined(log);
+    EXPECT_TRUE(LogNames(log, "Cannot write to the file " + badFile + ": " + std::strerror(EFBIG))) << Joined(log);
+
+    // Whole lines only: the byte-order mark, the header, then one quoted line per record.
+    const std::string text = test::readFile(badFile);
+    ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+    static const std::regex refused("\"no number \\d+\",\"n{300}\"");
+    long kept = -1;   // the header is no record
+    for (std::size_t from = 3, end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2) {
+        const std::string line = text.substr(from, end - from);
+        EXPECT_TRUE(kept < 0 || std::regex_match(line, refused)) << line.substr(0, 80);
+        ++kept;
+    }
+    EXPECT_GT(kept, 0);
+
+    // The table holds what the log reports as converted, and every refused
+    // record but the one the failure names is in the bad file.
+    static const std::regex summary(R"((\d+) records\s+Elapsed:.*\b(\d+) rows can not convert)");
+    std::smatch counts;
+    const auto line = std::find_if(log.begin(), log.end(),
+                                   [&](const std::string& l) { return std::regex_search(l, counts, summary); });
+    ASSERT_NE(line, log.end()) << Joined(log);
+    EXPECT_EQ(Rows(table), std::stol(counts[1])) << Joined(log);
+    EXPECT_EQ(kept, std::stol(counts[2]) - 1) << Joined(log);
     server->Query("drop table " + table);
 }
 
