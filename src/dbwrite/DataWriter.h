@@ -52,7 +52,9 @@ class TDataReader;
 
 // Where the converter hands records that cannot be read, converted or written,
 // so that none is lost. Called in this order per item: SetSource, StartCreate,
-// any number of WriteCurrentRecord / WriteFailedData, EndCreate.
+// any number of WriteCurrentRecord / WriteFailedData, EndCreate. The two write
+// calls throw Exception when the record cannot be kept (the file cannot be
+// created or written): the converter then fails the item rather than lose it.
 class TBadRecordSink {
 public:
     virtual ~TBadRecordSink() = default;
