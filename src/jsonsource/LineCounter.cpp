@@ -20,7 +20,9 @@ int TTxtFileLineCounter::CountLines() const
     if (fd < 0)
         return 0;
     const bool le = encoding == EncodingUnicode, be = encoding == EncodingUnicodeBigEndian;
-    constexpr std::size_t ChunkSize = 4194304;   // even, so UTF-16 units never straddle two chunks
+    // Even, so UTF-16 units never straddle two chunks; small, so that the counting
+    // finds the bytes still in the processor's cache.
+    constexpr std::size_t ChunkSize = 262144;
     std::vector<char> chunk(ChunkSize);
     std::int64_t count = 0;
     char last = 0, beforeLast = 0;
