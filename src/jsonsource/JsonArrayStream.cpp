@@ -15,6 +15,32 @@ bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 [[noreturn]] void Malformed() { throw Exception("malformed JSON"); }
 
+// Bytes that end a run copied whole: inside a string, and between the structural
+// characters of a value. Reading byte by byte took most of the time of an array.
+struct TStops {
+    bool InString[256] = {};
+    bool InValue[256] = {};
+    constexpr TStops()
+    {
+        InString[static_cast<unsigned char>('"')] = InString[static_cast<unsigned char>('\\')] = true;
+        for (const char c : {'"', '/', '{', '[', '}', ']'})
+            InValue[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr TStops kStops;
+
+// Takes the bytes up to the next stop byte, across buffer ends.
+void TakeRun(TJsonByteStream& in, TBoundedText* out, std::string* raw, const bool (&stops)[256])
+{
+    for (std::string_view run = in.RunUntil(stops); !run.empty(); run = in.RunUntil(stops)) {
+        if (out)
+            out->Append(run);
+        if (raw)
+            raw->append(run);
+        in.Skip(run.size());
+    }
+}
+
 int Take(TJsonByteStream& in, TBoundedText* out)
 {
     const int c = in.Get();
@@ -63,6 +89,7 @@ void SkipSpace(TJsonByteStream& in, TBoundedText* out)
 void StringRest(TJsonByteStream& in, TBoundedText* out, std::string* raw)
 {
     for (;;) {
+        TakeRun(in, out, raw, kStops.InString);
         const int c = Take(in, out);
         if (c == '"')
             return;
@@ -144,6 +171,8 @@ void ReadJsonValueText(TJsonByteStream& in, std::string& text, std::size_t bytes
     }
     std::size_t depth = 0;
     do {
+        if (depth > 0)
+            TakeRun(in, &out, nullptr, kStops.InValue);
         const int c = Take(in, &out);
         if (c == '"')
             StringRest(in, &out, nullptr);

@@ -55,6 +55,18 @@ public:
         return c;
     }
     std::uint64_t Offset() const { return BlockOffset + Pos; }
+    // The buffered bytes from the next one up to the first that `stops` marks
+    // (or the end of the buffer), left unread; empty at a stop byte or at the end.
+    std::string_view RunUntil(const bool (&stops)[256])
+    {
+        if (Pos == End && !Fill())
+            return {};
+        std::size_t at = Pos;
+        while (at < End && !stops[static_cast<unsigned char>(Buffer[at])])
+            ++at;
+        return {Buffer.data() + Pos, at - Pos};
+    }
+    void Skip(std::size_t bytes) { Pos += bytes; }
 
 private:
     bool Fill();
@@ -81,6 +93,12 @@ struct TBoundedText {
         if (Text->size() >= Base + Bytes)
             Refuse();
         Text->push_back(c);
+    }
+    void Append(std::string_view run)
+    {
+        if (Text->size() + run.size() > Base + Bytes)
+            Refuse();
+        Text->append(run);
     }
     [[noreturn]] void Refuse() const;
 };
