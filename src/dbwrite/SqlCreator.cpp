@@ -247,6 +247,7 @@ void TSqlCreator::SetTableStruct(TTableStruct* tableStruct)
         DateParser_ = std::make_unique<TPostgresDateFormatParser>();
     else
         DateParser_ = std::make_unique<TDateFormatParser>();
+    DateFormatCache_.clear();   // resolved by the parser just replaced
 }
 
 const std::vector<std::string>& TSqlCreator::FieldNames() const
