@@ -4,13 +4,16 @@
 
 namespace tarnwick {
 
-std::string TrimText(const std::string& text)
+std::string_view TrimmedText(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
         return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
+
+std::string TrimText(const std::string& text) { return std::string(TrimmedText(text)); }
 
 std::string LowerAscii(std::string text)
 {

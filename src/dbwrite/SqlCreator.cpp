@@ -6,6 +6,7 @@
 #include "dbschema/TypeInference.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "valueparse/ValueText.h"
 
 #include <strings.h>
 
@@ -37,20 +38,10 @@ std::string OneLine(std::string text)
     return text;
 }
 
-// The text without the blanks, tabs and line breaks TrimText drops.
-std::string_view TrimmedView(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 // TrimText(OneLine(text)), copied only when it differs from the text.
 const std::string& OneTrimmedLine(const std::string& text, std::string& scratch)
 {
-    const std::string_view trimmed = TrimmedView(text);
+    const std::string_view trimmed = TrimmedText(text);
     if (trimmed.size() == text.size() && trimmed.find_first_of("\r\n") == std::string_view::npos)
         return text;
     scratch = TrimText(OneLine(text));
@@ -154,15 +145,9 @@ bool IsEmptyDate(const std::string& text)
                                                    "1900-01-01", "1900-01-01 00:00:00",
                                                    "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
     // Asked for every date value: compared in place, without copies.
-    constexpr std::size_t longest = 21;
-    const std::string_view trimmed = TrimmedView(text);
-    if (trimmed.size() > longest)
-        return false;
-    char lower[longest];
-    std::transform(trimmed.begin(), trimmed.end(), lower,
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    const std::string_view folded(lower, trimmed.size());
-    return std::any_of(std::begin(empties), std::end(empties), [&](std::string_view e) { return folded == e; });
+    const std::string_view trimmed = TrimmedText(text);
+    return std::any_of(std::begin(empties), std::end(empties),
+                       [&](std::string_view e) { return valuetext::EqualsNoCase(trimmed, e); });
 }
 
 bool IsPlainNumber(const std::string& text)
@@ -551,7 +536,7 @@ const TResolvedDateFormat* TSqlCreator::FixedDateFormat(int i)
 {
     const auto index = static_cast<std::size_t>(i);
     if (DateFormatCache_.size() <= index)
-        DateFormatCache_.resize(FieldNames().size() > index ? FieldNames().size() : index + 1);
+        DateFormatCache_.resize(std::max(FieldNames().size(), index + 1));
     ResolvedDateFormat& cache = DateFormatCache_[index];
     const std::string* entry = TableStruct_->DateFormats.Find(FieldName(i));
     const std::string& text = entry ? *entry : kEmptyText;
