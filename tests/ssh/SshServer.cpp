@@ -146,13 +146,28 @@ std::vector<int> childrenOf(int parent)
     return children;
 }
 
+// Waits (up to a second) until the process is stopped or gone: a signal is
+// delivered a moment after kill() returns.
+void waitStopped(int pid)
+{
+    for (int i = 0; i < 100; ++i) {
+        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'T')
+            return;
+        usleep(10000);
+    }
+}
+
 void killSessions(const SshServer& server)
 {
     // Each connection has a privileged monitor (a child of the server) and the
     // user's process under it, which the monitor may be forking just now:
-    // stopped first, the monitor cannot start a child that would survive it.
+    // once the monitor is really stopped it cannot start a child that would
+    // survive it and keep the connection open.
     for (const int monitor : childrenOf(server.pid)) {
         kill(monitor, SIGSTOP);
+        waitStopped(monitor);
         for (const int child : childrenOf(monitor))
             kill(child, SIGKILL);
         kill(monitor, SIGKILL);
