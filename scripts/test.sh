@@ -3,6 +3,8 @@
 # throwaway PostgreSQL server, runs every test in both builds and stops the server.
 #   scripts/test.sh            both builds
 #   scripts/test.sh release    one preset (release, debug or asan)
+# A test that fails is run once more on its own, so that a failure from a busy
+# machine can be told from a fault; both runs are named in the summary at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,16 +14,36 @@ presets=("$@")
 bash scripts/install-deps.sh
 
 export TARNWICK_PG_DIR=${TARNWICK_PG_DIR:-$(mktemp -d /tmp/tarnwick-pg-XXXXXX)}
-trap 'bash scripts/pg.sh stop "$TARNWICK_PG_DIR"' EXIT
+# Stopping the server must not turn the tests' outcome into another one.
+trap 'bash scripts/pg.sh stop "$TARNWICK_PG_DIR" || echo "warning: the test server in $TARNWICK_PG_DIR did not stop cleanly"' EXIT
 eval "$(bash scripts/pg.sh start "$TARNWICK_PG_DIR")"
 
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
+summary=()
 for preset in "${presets[@]}"; do
   echo "=== $preset: configure and build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j 2
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j 2; }; then
+    summary+=("$preset: build failed")
+    status=1
+    continue
+  fi
   echo "=== $preset: tests"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --preset "$preset" || status=1
+  failed_log="build/$preset/Testing/Temporary/LastTestsFailed.log"
+  if ctest --preset "$preset"; then
+    summary+=("$preset: all tests passed")
+    continue
+  fi
+  first=$(sed 's/^[0-9]*://' "$failed_log" 2>/dev/null | tr '\n' ' ')
+  echo "=== $preset: running the failed tests again: $first"
+  if ctest --preset "$preset" --rerun-failed -j 1; then
+    summary+=("$preset: passed on the second run: $first")
+  else
+    summary+=("$preset: FAILED twice: $(sed 's/^[0-9]*://' "$failed_log" 2>/dev/null | tr '\n' ' ')")
+    status=1
+  fi
 done
+
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
 exit $status

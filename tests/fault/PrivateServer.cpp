@@ -55,6 +55,9 @@ int FreePort()
 PrivateServer::PrivateServer()
     : dir_("/tmp/tarnwick-fault-pg-" + std::to_string(getpid()) + "-" + std::to_string(NextSerial())), port_(FreePort())
 {
+    // A folder of this name left by an earlier run that was cut short would
+    // start its old server, which may still run on another port.
+    Run(std::string("bash ") + kScripts + "/pg.sh stop " + dir_);
     Start();
 }
 

@@ -10,6 +10,12 @@ struct DetectCase {
     const char* format;
 };
 
+// Names the case in the test's name by what it reads, not by its bytes.
+void PrintTo(const DetectCase& c, std::ostream* out)
+{
+    *out << '"' << c.text << '"';
+}
+
 TEST(DateFormatDetector, ListHasTheEightyEightFormatsInTrialOrder)
 {
     const TDateFormatDetector detector;

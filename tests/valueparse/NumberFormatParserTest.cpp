@@ -15,6 +15,12 @@ struct NumberCase {
     const char* converted;
 };
 
+// Names the case in the test's name by what it reads, not by its bytes.
+void PrintTo(const NumberCase& c, std::ostream* out)
+{
+    *out << '"' << c.text << "\" with decimal separator \"" << c.decimalSeparator << '"';
+}
+
 class NumberTable : public ::testing::TestWithParam<NumberCase> {};
 
 // Both targets give a number with a decimal point: a literal, too, must not
