@@ -197,11 +197,26 @@ void TGridDataConverter::WriteError(const std::string& message)
         text += "Col: " + std::to_string(i) + "  Value: " + raw + "  Length: " + std::to_string(CharacterCount(raw)) + "\r\n";
     }
     ReportRecordError(text, message);
-    if (batch)
-        KeepRejected([this](TBadRecordSink& bad) { bad.WriteFailedData(DataWriter->GetFailedData()); });
-    else
-        KeepRejected([](TBadRecordSink& bad) { bad.WriteCurrentRecord(); });
+    const bool kept = batch ? KeepRejected([this](TBadRecordSink& bad) { bad.WriteFailedData(DataWriter->GetFailedData()); })
+                            : KeepRejected([](TBadRecordSink& bad) { bad.WriteCurrentRecord(); });
+    ReportInDoubt(*DataWriter, kept);
     EndIfBroken();
+}
+
+// The server can end after it committed rows and before it said so. Such rows
+// are counted as not written and kept with the rejected records, like the rows
+// it refused; this line keeps them from being loaded twice without a look.
+void TGridDataConverter::ReportInDoubt(const TDataWriter& writer, bool kept)
+{
+    const int rows = writer.GetInDoubtRowCount();
+    if (rows == 0)
+        return;
+    const bool one = rows == 1;
+    const std::string where = kept ? "Kept in the bad file " + BadFileCreator->BadFileName() + "; look" : "Look";
+    ReportStepError(std::to_string(rows) + (one ? " row" : " rows") +
+                    " may be in the table although counted as not loaded: the connection was lost while " +
+                    (one ? "it was" : "they were") + " being written. " + where + " in the table before loading " +
+                    (one ? "it" : "them") + " again.");
 }
 
 // Every row of a failed group is one record error.
@@ -222,15 +237,19 @@ void TGridDataConverter::ReportFinishFailure(const std::string& message)
     // The item's writer: a shared one may be finished by an item that failed
     // before it took the writer over.
     const TDataWriter* writer = ConvertItem->DataWriter;
-    if (writer && writer->IsBatchWrite()) {
-        const int failed = std::max(1, writer->GetFailedRowCount());
-        Status.ErrorCount += failed;
-        Status.ConvertedRows = std::max(0, Status.ConvertedRows - failed);
-        const std::string data = writer->GetFailedData();
-        if (!KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData(data); }) && !data.empty())
-            TLog::Global().Error("Rows not written:" + data);
+    if (!writer || !writer->IsBatchWrite()) {
+        ReportStepError(message);
+        return;
     }
+    const int failed = std::max(1, writer->GetFailedRowCount());
+    Status.ErrorCount += failed;
+    Status.ConvertedRows = std::max(0, Status.ConvertedRows - failed);
+    const std::string data = writer->GetFailedData();
+    const bool kept = KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData(data); });
+    if (!kept && !data.empty())
+        TLog::Global().Error("Rows not written:" + data);
     ReportStepError(message);
+    ReportInDoubt(*writer, kept);
 }
 
 void TGridDataConverter::EndConvert()
@@ -243,6 +262,10 @@ void TGridDataConverter::EndConvert()
             // The rows of the failed group are in the log, but not where rejected records belong.
             if (!BadFileBroken.empty())
                 EndBroken(BadFileBroken);
+            // As in the middle of the load, a lost connection fails the item.
+            const TDataWriter* writer = ConvertItem->DataWriter;
+            if (const std::string lost = writer ? writer->GetBrokenReason() : std::string(); !lost.empty())
+                EndBroken(lost);
         }
     }
     if (BadFileCreator && BadFileCreator->HasBadRecords())

@@ -49,6 +49,9 @@ private:
     // Hands a rejected record to the bad file. False when there is none, or when
     // it cannot keep the record (BadFileBroken then says why).
     bool KeepRejected(const std::function<void(TBadRecordSink&)>& write);
+    // Names the rows of the writer's last failure that the store may have kept;
+    // `kept` tells whether they reached the bad file.
+    void ReportInDoubt(const TDataWriter& writer, bool kept);
     // A writer that lost its store would fail every later record, and a bad file
     // that cannot be written would lose every later rejected one: the item ends
     // as failed, after reporting how many records reached the table.

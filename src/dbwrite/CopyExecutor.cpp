@@ -107,19 +107,24 @@ void TCopyExecutor::SendRows(std::size_t first, std::size_t last)
 
 void TCopyExecutor::Flush()
 {
-    ErrorData_.clear();
-    FailedRows_ = 0;
+    ClearFailures();
     std::string messages;
+    bool ending = false;
     try {
         if (Streaming)
             SendPending();
         if (!Streaming)
             throw Exception("the batch was not sent whole");
         Streaming = false;
+        ending = true;
         Loader->Finish();
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         try {
-            Isolate(0, RowCount(), messages);
+            // Before the end of the COPY was sent the server cannot have kept a row.
+            if (ending ? LostWhileSending(static_cast<int>(RowCount())) : !Conn().IsOpen())
+                KeepRows(0, RowCount(), e, messages);
+            else
+                Isolate(0, RowCount(), messages);
         } catch (...) {
             ClearBatch();
             throw;
@@ -132,11 +137,17 @@ void TCopyExecutor::Flush()
 
 void TCopyExecutor::Isolate(std::size_t first, std::size_t last, std::string& messages)
 {
+    if (!Conn().IsOpen()) {
+        // Lost while an earlier part was sent: nothing more can be.
+        KeepRows(first, last, Exception("no connection to the server"), messages);
+        return;
+    }
     if (last - first == 1) {
         try {
             SendRows(first, last);
         } catch (const Exception& e) {
-            ReportRow(first, e, messages);
+            LostWhileSending(1);
+            KeepRows(first, last, e, messages);
         }
         return;
     }
@@ -148,15 +159,25 @@ void TCopyExecutor::Isolate(std::size_t first, std::size_t last, std::string& me
         }
         try {
             SendRows(from, to);
-        } catch (const Exception&) {
-            Isolate(from, to, messages);
+        } catch (const Exception& e) {
+            if (LostWhileSending(static_cast<int>(to - from)))
+                KeepRows(from, to, e, messages);
+            else
+                Isolate(from, to, messages);
         }
     }
 }
 
-void TCopyExecutor::ReportRow(std::size_t row, const Exception& cause, std::string& messages)
+void TCopyExecutor::KeepRows(std::size_t first, std::size_t last, const Exception& cause, std::string& messages)
 {
-    // As the multi-row method reports a row: its SQL literals.
+    for (std::size_t row = first; row < last; ++row)
+        KeepRow(row);
+    messages += cause.message() + "\r\n";
+}
+
+void TCopyExecutor::KeepRow(std::size_t row)
+{
+    // As the multi-row method keeps a row: its SQL literals.
     const std::string_view text = RowsText(row, row + 1);
     const std::vector<std::optional<std::string>> values = SplitCopyRow(text.substr(0, text.size() - 1));
     ErrorData_ += "\r\n";
@@ -166,7 +187,6 @@ void TCopyExecutor::ReportRow(std::size_t row, const Exception& cause, std::stri
         ErrorData_ += values[i] ? SqlCreator->StoredValueLiteral(static_cast<int>(i), *values[i]) : std::string("null");
     }
     ++FailedRows_;
-    messages += cause.message() + "\r\n";
 }
 
 void TCopyExecutor::ClearBatch()

@@ -44,7 +44,10 @@ private:
     void Flush();
     // Rows [first, last) failed together: finds the ones that fail alone.
     void Isolate(std::size_t first, std::size_t last, std::string& messages);
-    void ReportRow(std::size_t row, const Exception& cause, std::string& messages);
+    // Keeps rows [first, last) as failed for one cause: a row the server
+    // refused alone, or rows that a lost connection leaves unsendable.
+    void KeepRows(std::size_t first, std::size_t last, const Exception& cause, std::string& messages);
+    void KeepRow(std::size_t row);
     void ClearBatch();
 
     std::unique_ptr<TCopyLoader> Loader;

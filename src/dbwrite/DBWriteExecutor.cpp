@@ -1,5 +1,6 @@
 #include "dbwrite/DBWriteExecutor.h"
 
+#include "connection/Connection.h"
 #include "dbwrite/SqlCreator.h"
 #include "platform/Exception.h"
 
@@ -28,6 +29,21 @@ void TDBWriteExecutor::RaiseWithSql(const std::string& sql, const Exception& cau
     if (const auto* db = dynamic_cast<const DatabaseException*>(&cause))
         throw *db;
     throw Exception(sql + "\r\n" + cause.message());
+}
+
+bool TDBWriteExecutor::LostWhileSending(int rows)
+{
+    if (Connection && Connection->IsOpen())
+        return false;
+    InDoubtRows_ += rows;
+    return true;
+}
+
+void TDBWriteExecutor::ClearFailures()
+{
+    ErrorData_.clear();
+    FailedRows_ = 0;
+    InDoubtRows_ = 0;
 }
 
 std::string TDBWriteExecutor::ValueList(const std::vector<std::optional<std::string>>& row)

@@ -40,6 +40,9 @@ public:
     // preceded by "\r\n", and how many they are.
     const std::string& ErrorData() const { return ErrorData_; }
     int FailedRowCount() const { return FailedRows_; }
+    // How many of those failed rows the server may have kept all the same: the
+    // connection was lost while they were sent, possibly after their commit.
+    int InDoubtRowCount() const { return InDoubtRows_; }
     int BatchSize() const { return BatchSize_; }
 
 protected:
@@ -53,12 +56,18 @@ protected:
     [[noreturn]] static void RaiseWithSql(const std::string& sql, const Exception& cause);
     // A row of bound values as a SQL value list (quoted texts, null), for the bad-record file.
     static std::string ValueList(const std::vector<std::optional<std::string>>& row);
+    // After a failed send: true when the connection is gone, and then the
+    // `rows` of that send count as in doubt.
+    bool LostWhileSending(int rows);
+    // Forgets the failed and in-doubt rows of an earlier send.
+    void ClearFailures();
 
     TSqlCreator* SqlCreator = nullptr;
     const std::vector<std::string>* FieldNames = nullptr;
     TConnection* Connection = nullptr;
     std::string ErrorData_;
     int FailedRows_ = 0;
+    int InDoubtRows_ = 0;
     int BatchSize_ = 0;
 };
 

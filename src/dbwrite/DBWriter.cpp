@@ -62,6 +62,7 @@ void TUniDBWriter::BeforeWork()
     Cancelled = false;
     FailedData_.clear();
     FailedRows_ = 0;
+    InDoubtRows_ = 0;
     Executor.reset();
     if (GetFieldNames().empty())
         throw Exception("FieldNames is not init.");
@@ -152,6 +153,7 @@ void TUniDBWriter::KeepFailure(const TDBWriteExecutor& executor)
 {
     FailedData_ = executor.ErrorData();
     FailedRows_ = executor.FailedRowCount();
+    InDoubtRows_ = executor.InDoubtRowCount();
 }
 
 int TUniDBWriter::GetFailedRowCount() const { return IsBatchWrite() ? FailedRows_ : 0; }

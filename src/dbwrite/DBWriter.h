@@ -56,6 +56,7 @@ public:
     bool IsBatchWrite() const override { return WriteMethod_ != "one_by_one"; }
     std::string GetFailedData() const override { return FailedData_; }
     int GetFailedRowCount() const override;
+    int GetInDoubtRowCount() const override { return InDoubtRows_; }
     // "To Table: " + the quoted qualified table name.
     std::string GetDesc() const override;
     std::string GetBrokenReason() const override;
@@ -83,6 +84,7 @@ private:
     int RecordIndex_ = 0;
     std::string FailedData_;
     int FailedRows_ = 0;
+    int InDoubtRows_ = 0;
 };
 
 // The write strategy for a write method name ("one_by_one", "values_array",

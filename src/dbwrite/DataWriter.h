@@ -33,6 +33,10 @@ public:
     // How many rows the last failing group held. Every failed row is one record
     // error, so the converted count and the error limit match the table.
     virtual int GetFailedRowCount() const { return IsBatchWrite() ? 1 : 0; }
+    // How many rows of the last failure the store may have kept all the same
+    // (the connection was lost after they were sent): they are counted as not
+    // written, and the converter says that they may be there.
+    virtual int GetInDoubtRowCount() const { return 0; }
     virtual std::string GetDesc() const { return {}; }
     // Empty while the writer can take further records; otherwise why it cannot
     // (the connection to the store is gone). The converter then ends the item as

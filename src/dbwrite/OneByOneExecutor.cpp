@@ -84,6 +84,8 @@ void TOneByOneExecutor::Write(int recordIndex)
             Conn().StartTransaction();
         }
     } catch (const Exception& e) {
+        ClearFailures();
+        LostWhileSending(1);
         if (LastIndex <= 20 && !DateLog.empty()) {
             TLog::Global().Error("In TUniDBWriter.Write, All Date: " + DateLog);
             DateLog.clear();

@@ -25,6 +25,8 @@ void TSimpleUpsertExecutor::Write(int recordIndex)
             Conn().Execute(sql);
         }
     } catch (const Exception& e) {
+        ClearFailures();
+        LostWhileSending(1);
         RaiseWithSql(sql, e);
     }
     Record.StartRecord();

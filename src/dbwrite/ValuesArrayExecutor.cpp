@@ -42,12 +42,14 @@ void TValuesArrayExecutor::Flush()
         statement += i == 0 ? "\r\n" : ",\r\n";
         statement += Pending[i];
     }
-    ErrorData_.clear();
-    FailedRows_ = 0;
+    ClearFailures();
     try {
         Conn().Execute(statement);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         try {
+            // On a lost connection each row alone would fail just the same.
+            if (LostWhileSending(static_cast<int>(Pending.size())))
+                FailRows(0, e.message());
             RetryRows();
         } catch (...) {
             Pending.clear();
@@ -60,19 +62,33 @@ void TValuesArrayExecutor::Flush()
 void TValuesArrayExecutor::RetryRows()
 {
     std::string messages;
-    for (const std::string& row : Pending) {
+    for (std::size_t i = 0; i < Pending.size(); ++i) {
         try {
-            Conn().Execute(Head + "\r\n" + row);
+            Conn().Execute(Head + "\r\n" + Pending[i]);
         } catch (const Exception& e) {
-            // The row is " (" + value list + ") ": report the value list.
-            const std::string trimmed = TrimText(row);
-            ErrorData_ += "\r\n" + trimmed.substr(1, trimmed.size() - 2);
-            ++FailedRows_;
+            if (LostWhileSending(1))
+                FailRows(i, messages + e.message());
+            KeepFailedRow(Pending[i]);
             messages += e.message() + "\r\n";
         }
     }
     if (!messages.empty())
         throw Exception(messages);
+}
+
+void TValuesArrayExecutor::FailRows(std::size_t first, const std::string& message)
+{
+    for (std::size_t i = first; i < Pending.size(); ++i)
+        KeepFailedRow(Pending[i]);
+    throw Exception(message);
+}
+
+void TValuesArrayExecutor::KeepFailedRow(const std::string& row)
+{
+    // The row is " (" + value list + ") ": keep the value list.
+    const std::string trimmed = TrimText(row);
+    ErrorData_ += "\r\n" + trimmed.substr(1, trimmed.size() - 2);
+    ++FailedRows_;
 }
 
 } // namespace tarnwick

@@ -23,6 +23,10 @@ protected:
 private:
     void Flush();
     void RetryRows();
+    // Keeps the rows from `first` on as failed and raises `message`: the
+    // connection is gone, so none of them can be sent any more.
+    [[noreturn]] void FailRows(std::size_t first, const std::string& message);
+    void KeepFailedRow(const std::string& row);
 
     std::string Head;
     TSqlTemplate RowTemplate;

@@ -1,8 +1,11 @@
 // Loads through the built program while the server fails: it stops in the
-// middle, refuses the logon, or restarts between two sessions of a workspace.
-// Each ends with the table, the log and the exit code checked against one rule:
-// the rows in the table are exactly the rows the log reports as converted.
+// middle, refuses the logon, restarts between two sessions of a workspace, or
+// its answer is lost after it kept the rows. Each ends with the table, the log
+// and the exit code checked against one rule: the rows in the table are
+// exactly the rows the log reports as converted, and, when the connection was
+// lost after the server kept a group, that group, which the log names.
 #include "ChildRun.h"
+#include "CuttingProxy.h"
 #include "PrivateServer.h"
 
 #include "support/TempDir.h"
@@ -14,9 +17,11 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -44,6 +49,27 @@ std::vector<long> ReportedCounts(const std::vector<std::string>& log)
         if (std::regex_search(line, match, summary))
             counts.push_back(std::stol(match[1]));
     return counts;
+}
+
+// The rows that the log says may be in the table although counted as not loaded.
+long InDoubtCount(const std::vector<std::string>& log)
+{
+    static const std::regex doubt(R"(\b(\d+) rows? may be in the table although counted as not loaded)");
+    long total = 0;
+    std::smatch match;
+    for (const std::string& line : log)
+        if (std::regex_search(line, match, doubt))
+            total += std::stol(match[1]);
+    return total;
+}
+
+// The table's rows against what the log reports: the rows reported as loaded,
+// or those and the group in doubt, which a commit keeps whole or not at all.
+void ExpectTableMatchesLog(long tableRows, long reported, const std::vector<std::string>& log)
+{
+    const long doubt = InDoubtCount(log);
+    EXPECT_TRUE(tableRows == reported || tableRows == reported + doubt)
+        << "table " << tableRows << ", reported " << reported << ", in doubt " << doubt;
 }
 
 std::string Lower(std::string text)
@@ -147,7 +173,7 @@ TEST_F(LoadFaultsDb, ServerStopsInTheMiddleOfALoad)
     EXPECT_TRUE(LogNames(log, "connection")) << Joined(log);
     const std::vector<long> reported = ReportedCounts(log);
     ASSERT_EQ(reported.size(), 1u) << Joined(log);
-    EXPECT_EQ(reported.front(), rows) << Joined(log);
+    ExpectTableMatchesLog(rows, reported.front(), log);
     server->Query("drop table " + table);
 }
 
@@ -189,7 +215,7 @@ TEST_F(LoadFaultsDb, ServerRestartsBetweenTwoSessionsOfAWorkspace)
     // the lost connection; either way the table holds what the log reports.
     const long secondRows = Rows(second);
     const long secondReported = reported.size() > 1 ? reported[1] : 0;
-    EXPECT_EQ(secondRows, secondReported) << Joined(log);
+    ExpectTableMatchesLog(secondRows, secondReported, log);
     if (secondRows == kRecords) {
         EXPECT_EQ(outcome.exitCode, 0) << Joined(log);
     } else {
@@ -197,6 +223,49 @@ TEST_F(LoadFaultsDb, ServerRestartsBetweenTwoSessionsOfAWorkspace)
         EXPECT_TRUE(LogNames(log, "connection")) << Joined(log);
     }
     server->Query("drop table " + first + "; drop table " + second);
+}
+
+// The server keeps a group and the connection is lost before its answer
+// arrives, so the program cannot know whether the rows are in the table: they
+// are counted as not loaded and kept in the bad file, and the log says that
+// they may be in the table, so that nobody loads them twice without a look.
+TEST_F(LoadFaultsDb, AnswerLostAfterTheServerKeptTheRows)
+{
+    struct Case {
+        const char* method;
+        long loaded;    // groups answered before the one that holds record 150
+        long inDoubt;   // the group that holds it: 100 rows, or the whole COPY batch
+    };
+    for (const Case& c : {Case{"values_array", 100, 100}, Case{"copy", 0, 250}}) {
+        SCOPED_TRACE(c.method);
+        const std::string name = std::string("doubt_") + c.method;
+        const std::string table = name + "_" + tag;
+        const std::string session = WriteSession(name, table, 250);
+        CuttingProxy proxy(server->Port(), "record 150 of");
+        std::vector<std::string> args = Args({"session=" + session, std::string("write_method=") + c.method});
+        std::replace(args.begin(), args.end(), "port=" + std::to_string(server->Port()),
+                     "port=" + std::to_string(proxy.Port()));
+        std::filesystem::remove(logFile);
+        const ChildOutcome outcome = RunProgram(args, home.path(), home.path());
+        const std::vector<std::string> log = ReadLines(logFile);
+        ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
+        ASSERT_TRUE(proxy.HasCut()) << Joined(log);
+        EXPECT_EQ(outcome.exitCode, 2) << Joined(log);
+        EXPECT_TRUE(LogNames(log, "Lost the connection")) << Joined(log);
+        EXPECT_EQ(ReportedCounts(log), std::vector<long>{c.loaded}) << Joined(log);
+        EXPECT_EQ(InDoubtCount(log), c.inDoubt) << Joined(log);
+        EXPECT_EQ(Rows(table), c.loaded + c.inDoubt);
+
+        // The rows in doubt are in the bad file, each once.
+        const std::string bad = test::readFile(home.file(name + "_bad.txt"));
+        static const std::regex row("record (\\d+) of a load");
+        std::set<long> kept;
+        for (auto it = std::sregex_iterator(bad.begin(), bad.end(), row); it != std::sregex_iterator(); ++it)
+            EXPECT_TRUE(kept.insert(std::stol((*it)[1])).second) << (*it)[0];
+        EXPECT_EQ(static_cast<long>(kept.size()), c.inDoubt);
+        EXPECT_TRUE(kept.count(150));
+        server->Query("drop table " + table);
+    }
 }
 
 // A full disk under the script file fails the run (exit code 2) with one log
