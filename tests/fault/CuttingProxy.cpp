@@ -93,15 +93,9 @@ void CuttingProxy::Run()
             continue;
         if (watched[0].revents)
             break;
-        if (watched[1].revents & POLLIN) {
-            const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-            const int server = client >= 0 ? ConnectTo(serverPort_) : -1;
-            if (server >= 0)
-                pairs.push_back({client, server, {}, false});
-            else if (client >= 0)
-                close(client);
-        }
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
+        // Only the pairs that were watched; a new one joins after them.
+        const std::size_t watchedPairs = pairs.size();
+        for (std::size_t i = 0; i < watchedPairs; ++i) {
             Pair& pair = pairs[i];
             const short fromClient = watched[2 + 2 * i].revents, fromServer = watched[3 + 2 * i].revents;
             if (fromClient) {
@@ -126,6 +120,14 @@ void CuttingProxy::Run()
                 if (n <= 0 || !WriteAll(pair.client, buffer.data(), static_cast<std::size_t>(n)))
                     Close(pair);
             }
+        }
+        if (watched[1].revents & POLLIN) {
+            const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int server = client >= 0 ? ConnectTo(serverPort_) : -1;
+            if (server >= 0)
+                pairs.push_back({client, server, {}, false});
+            else if (client >= 0)
+                close(client);
         }
         std::erase_if(pairs, [](const Pair& pair) { return pair.client < 0; });
     }
