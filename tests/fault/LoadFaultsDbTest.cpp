@@ -143,6 +143,19 @@ protected:
         return args;
     }
 
+    // Runs the program on the session with every file it writes limited to
+    // 1 MiB, as on a full disk (the log file stays far below that), checks that
+    // the run failed with exit code 2, and gives back the log it wrote.
+    std::vector<std::string> RunFailingOnAFullDisk(const std::string& sessionFile)
+    {
+        const ChildOutcome outcome =
+            RunProgram(Args({"session=" + sessionFile}), home.path(), home.path(), {1 << 20, false});
+        std::vector<std::string> log = ReadLines(logFile);
+        EXPECT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
+        EXPECT_EQ(outcome.exitCode, 2) << Joined(log);
+        return log;
+    }
+
     TempDir home;
     std::string logFile = home.file("run.log");
     std::unique_ptr<PrivateServer> server;
@@ -277,13 +290,7 @@ TEST_F(LoadFaultsDb, SqlScriptFileOnAFullDisk)
     const std::string script = home.file("load.sql");
     std::string session = test::readFile(WriteSession("script", table, kRecords));
     session += "SaveToSqlFile=" + script + "\nSqlToSqlEncoding=UTF-8\n";
-    const std::string sessionFile = home.write("script.jif", session);
-    // The disk is full after 1 MiB: the log file stays far below that.
-    const ChildOutcome outcome =
-        RunProgram(Args({"session=" + sessionFile}), home.path(), home.path(), {1 << 20, false});
-    const std::vector<std::string> log = ReadLines(logFile);
-    ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
-    EXPECT_EQ(outcome.exitCode, 2) << Joined(log);
+    const std::vector<std::string> log = RunFailingOnAFullDisk(home.write("script.jif", session));
     EXPECT_TRUE(LogNames(log, script)) << Joined(log);
     // Nothing is reported as written that is not a whole statement in the file.
     const std::string text = test::readFile(script);
@@ -313,13 +320,8 @@ TEST_F(LoadFaultsDb, BadRecordFileOnAFullDisk)
         return "{\"id\": " + id + ", \"note\": \"" + filler + "\"}";
     }));
     session.replace(session.find("ErrorsToAllow=50"), 16, "ErrorsToAllow=0");
-    const std::string sessionFile = home.write("refused.jif", session);
-    // The disk is full after 1 MiB: the bad file reaches it after some 3000 refused records.
-    const ChildOutcome outcome =
-        RunProgram(Args({"session=" + sessionFile}), home.path(), home.path(), {1 << 20, false});
-    const std::vector<std::string> log = ReadLines(logFile);
-    ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
-    EXPECT_EQ(outcome.exitCode, 2) << Joined(log);
+    // The bad file reaches the 1 MiB after some 3000 refused records.
+    const std::vector<std::string> log = RunFailingOnAFullDisk(home.write("refused.jif", session));
     EXPECT_TRUE(LogNames(log, "Cannot write to the file " + badFile + ": " + std::strerror(EFBIG))) << Joined(log);
 
     // Whole lines only: the byte-order mark, the header, then one quoted line per record.
