@@ -171,7 +171,7 @@ TDateFormatPattern expand(std::string_view name, std::string_view templ)
         }
         expression += templ[i];
     }
-    return TDateFormatPattern{std::string(name), TRegex(expression), std::move(groups)};
+    return TDateFormatPattern{std::string(name), TRegex(expression), std::move(groups), TFixedDateLayout::FromTemplate(templ)};
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #pragma once
 // Names the notation of a date text: a fixed, ordered list of expressions, each
 // paired with a format name; the first expression that matches names the text.
+#include "valueparse/DateToken.h"
+#include "valueparse/FixedDateLayout.h"
 #include "valueparse/Regex.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,17 +14,11 @@ namespace tarnwick {
 
 inline constexpr const char* kCannotDetect = "Cannot Detect";
 
-// What a capture group of a format's expression holds.
-enum class TDateToken {
-    None, Year4, Year2, Century, Month, MonthName, Day, Hour, Minute, Second, Fraction, AmPm,
-    TimeZone, TimeZoneHour, TimeZoneMinute,
-    ZoneName   // GMT, UTC or Z
-};
-
 struct TDateFormatPattern {
     std::string Name;                 // "yyyy-mm-dd hh24:mi:ss"
     TRegex Regex;                     // anchored; matched against the trimmed, upper-cased text
     std::vector<TDateToken> Groups;   // token of capture group k + 1
+    std::optional<TFixedDateLayout> Layout;   // for formats whose parts all have a fixed width
     // Index of the first group with the token, or -1.
     int GroupOf(TDateToken token) const;
 };

@@ -352,9 +352,16 @@ TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const std::
 
 TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const TResolvedDateFormat& format) const
 {
-    const std::string v = TDateFormatDetector::Normalize(value);
+    std::optional<std::string> normalized;
     for (const std::size_t index : format.Indexes) {
         const TDateFormatPattern& pattern = Detector_->FormatPatterns()[index];
+        if (TDateTime parts; pattern.Layout && pattern.Layout->Read(value, parts)) {
+            parts.Validate();
+            return parts;
+        }
+        if (!normalized)
+            normalized = TDateFormatDetector::Normalize(value);
+        const std::string& v = *normalized;
         if (!pattern.Regex.Match(v, Match_))
             continue;
         // Serials and ISODate wrappers are not read from groups.

@@ -32,6 +32,10 @@ TEST(CopyText, RowsSplitBackIntoTheValuesThatMadeThem)
         {{std::string("nul\0byte", 8), "é ünicode"}, std::string("nul\0byte", 8) + "\té ünicode"},
         {{std::nullopt}, "\\N"},
         {{""}, ""},
+        // Escapes on both sides of eight-byte boundaries, and control characters
+        // that need no escape beside bytes of multi-byte characters.
+        {{"0123456\t89abcdef\\ghijklmnopqrstu\r\nxyz\n", "\x01\x1f caf\xc3\xa9 \x7f" "0123456789"},
+         "0123456\\t89abcdef\\\\ghijklmnopqrstu\\r\\nxyz\\n\t\x01\x1f caf\xc3\xa9 \x7f" "0123456789"},
     };
     for (const auto& [row, text] : cases) {
         EXPECT_EQ(RowText(row), text);

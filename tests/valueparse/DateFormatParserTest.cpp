@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 
 namespace tarnwick {
@@ -194,6 +195,51 @@ TEST_F(PostgresParser, ParseDateTime)
     }
     EXPECT_EQ(messageOf([&] { parser.ParseDateTime("2021-02-30", "yyyy-mm-dd"); }), "Invalid argument to date encode");
     EXPECT_EQ(messageOf([&] { parser.ParseDateTime("24:00:00", "hh24:mi:ss"); }), "Invalid argument to time encode");
+}
+
+// Texts that fit a format's fixed layout are read without its expression; a
+// leading blank never fits a layout and is trimmed before the expression, so
+// " " + text shows what the expression reads. Random digits reach the ranges'
+// edges (month 00 and 13, hour 24 and 25, second 60, 30 February).
+TEST_F(PostgresParser, FixedLayoutsReadExactlyAsTheirExpressions)
+{
+    auto outcome = [&](const std::string& value, const TResolvedDateFormat& format) {
+        try {
+            return parser.ParseDateTime(value, format).ToText();
+        } catch (const Exception& e) {
+            return "throws " + e.message();
+        }
+    };
+    std::set<std::string> shapes;
+    std::mt19937 random(20261213);
+    for (const TDateFormatPattern& pattern : parser.Detector().FormatPatterns()) {
+        if (!pattern.Layout)
+            continue;
+        const std::string shape = pattern.Layout->Shape();
+        shapes.insert(pattern.Name + " " + shape);
+        const TResolvedDateFormat format = parser.Resolve(pattern.Name);
+        for (int n = 0; n < 3000; ++n) {
+            std::string value = shape;
+            for (char& c : value) {
+                if (c == '9')
+                    c = static_cast<char>('0' + random() % 10);
+            }
+            ASSERT_EQ(outcome(value, format), outcome(" " + value, format)) << pattern.Name << ": " << value;
+        }
+    }
+    for (const char* expected : {"yyyy-mm-dd hh24:mi:ss 9999-99-99 99:99:99", "yyyy-mm-dd 9999-99-99",
+                                 "yyyy-mm-ddThh24:mi:ss.fff 9999-99-99T99:99:99.999", "yyyymmddhh24miss 99999999999999",
+                                 "hh24:mi:ss 99:99:99", "dd.mm.yyyy 99.99.9999"})
+        EXPECT_TRUE(shapes.count(expected)) << expected;
+    // Month names, zones, designators, two-digit years and serials are left to the expression.
+    for (const TDateFormatPattern& pattern : parser.Detector().FormatPatterns()) {
+        for (const char* name : {"dd mon yyyy", "mm/dd/yy hh24:mi:ss", "yyyy:mm:dd hh24:mi:ssTZR",
+                                 "yyyy-mm-dd hh24:mi:ss UTC", "hh24:mi:ss AM", "yyyymmdd", "Excel Date"}) {
+            if (pattern.Name == name) {
+                EXPECT_FALSE(pattern.Layout) << name;
+            }
+        }
+    }
 }
 
 TEST_F(PostgresParser, ColumnFormatIsTheFirstFormatEverySampleMatches)
