@@ -2,7 +2,9 @@
 // few) is a date text. Every line is detected, prepared for the database in its
 // own format, in the column's format, and per record, and read into a date-time;
 // all lines together are one sample column for the column detection and the
-// type inference.
+// type inference. A text read through a format's fixed layout must read as the
+// format's expression reads it: a leading blank keeps the text off the layout
+// and is trimmed before the expression.
 #include "FuzzSupport.h"
 
 #include "dbschema/TypeInference.h"
@@ -14,6 +16,23 @@ using namespace tarnwick::fuzz;
 
 namespace {
 
+std::string Reading(TDateFormatParser& parser, const std::string& value, const std::string& format)
+{
+    try {
+        return parser.ParseDateTime(value, format).ToText();
+    } catch (const Exception& e) {
+        return "throws " + e.message();
+    }
+}
+
+// Digits and separators only, in a format read from groups (serials and ISODate
+// wrappers are read from the raw text, where a leading blank counts).
+bool MayFitALayout(const std::string& value, const std::string& format)
+{
+    return !value.empty() && value.find_first_not_of("0123456789-/:_.T ") == std::string::npos &&
+           format.find("Excel") == std::string::npos && format != "ISODate";
+}
+
 void PrepareEachWay(TDateFormatParser& parser, const std::string& value, const std::string& columnFormat)
 {
     const std::string detected = parser.Detect(value);
@@ -24,10 +43,8 @@ void PrepareEachWay(TDateFormatParser& parser, const std::string& value, const s
             } catch (const Exception&) {
             }
         }
-        try {
-            parser.ParseDateTime(value, format);
-        } catch (const Exception&) {
-        }
+        if (MayFitALayout(value, format) && Reading(parser, value, format) != Reading(parser, " " + value, format))
+            Fail("the fixed layout and the expression read the text differently", value);
     }
     parser.DetectTargetFormat(value);
 }
