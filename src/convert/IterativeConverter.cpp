@@ -9,9 +9,11 @@ TIterativeConverter::~TIterativeConverter() { Stopped = true; }
 
 bool TIterativeConverter::Execute()
 {
-    // A failure before the loop quotes no step of an earlier item.
+    // A failure before the loop quotes no step and counts no rows of an earlier item.
     Step = "";
     DataIndex = 0;
+    Status.ConvertedRows = 0;
+    Status.ErrorCount = 0;
     try {
         Init();
         StartConvert();

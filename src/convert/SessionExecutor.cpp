@@ -168,6 +168,9 @@ void TConvertSessionExecutor::Convert()
                 TLog::Global().Debug(text);
                 ReportStop();
                 ReportItemFailure("GridDataConverter.Execute", e.what());
+                // Rows that reached the table before the item failed (a lost
+                // connection, a bad-record file that took no more) stay there.
+                TotalConverted += Converter->Status.ConvertedRows;
                 failed.push_back(name);
                 continue;
             }

@@ -160,6 +160,25 @@ TEST(ExecutorSuite, SetOfThreeFilesWhoseSecondFailsToOpen)
     EXPECT_EQ(run.executor.Outcome(), TRunOutcome::Failed);
 }
 
+// The total says how many rows the run left in the table, those of a failed item included.
+TEST(ExecutorSuite, RowsOfAnItemThatFailsMidwayCountInTheTotal)
+{
+    TListReader a("/data/a.json", kNames, Numbered(1, 2));
+    TListReader b("/data/b.json", kNames, Numbered(3, 4));
+    TListWriter writer(kNames);
+    writer.FailWriteOn["5"] = "refused";
+    TTestSession session({&a, &b}, &writer);
+    session.BadFile().Capacity = 0;   // the refused row cannot be kept, which fails the item
+    ExecutorRun run;
+
+    ASSERT_TRUE(run.Run(session));
+
+    EXPECT_EQ(writer.Written, (TRows{{"1", "name 1"}, {"2", "name 2"}, {"3", "name 3"}, {"4", "name 4"}}));
+    const auto lines = run.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Total Convert Records: 4"), lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(run.executor.Outcome(), TRunOutcome::Failed);
+}
+
 TEST(ExecutorSuite, FileInUseGetsTheCloseItHint)
 {
     TListReader reader("/data/orders.json", kNames, Numbered(1, 2));

@@ -34,8 +34,11 @@ std::vector<std::string> ReadLines(const std::string& path)
 {
     std::vector<std::string> lines;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        if (line.ends_with('\r'))   // the log ends its lines with CR LF
+            line.pop_back();
         lines.push_back(line);
+    }
     return lines;
 }
 
@@ -187,6 +190,9 @@ TEST_F(LoadFaultsDb, ServerStopsInTheMiddleOfALoad)
     const std::vector<long> reported = ReportedCounts(log);
     ASSERT_EQ(reported.size(), 1u) << Joined(log);
     ExpectTableMatchesLog(rows, reported.front(), log);
+    const std::string total = "Total Convert Records: " + std::to_string(reported.front());
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.ends_with(total); }))
+        << Joined(log);
     server->Query("drop table " + table);
 }
 
