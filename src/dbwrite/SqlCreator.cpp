@@ -476,6 +476,17 @@ bool TSqlCreator::IsNullValue(const std::string& fieldName, const std::string& v
     return !nullText.empty() && EqualsNoCase(nullText, value);
 }
 
+bool TSqlCreator::IsFieldNullText(int i, const std::string& value) const
+{
+    const std::string& nullText = NullTexts_.at(static_cast<std::size_t>(i));
+    return !nullText.empty() && nullText.size() == value.size() && EqualsNoCase(nullText, value);
+}
+
+bool TSqlCreator::IsReadyDecimal(int i, const std::string& value) const
+{
+    return NumberFormats_.at(static_cast<std::size_t>(i)) == nfNormal && IsSimpleDecimal(value);
+}
+
 bool TSqlCreator::IsDateField(const std::string& name) const { return ContainsNoCase(DateFields_, name); }
 bool TSqlCreator::IsNumericField(const std::string& name) const { return ContainsNoCase(NumericFields_, name); }
 bool TSqlCreator::IsLobField(const std::string& name) const { return ContainsNoCase(LobFields_, name); }
@@ -582,8 +593,7 @@ TDateTime TSqlCreator::ParseDate(int i, const std::string& value)
 
 std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
 {
-    const std::string& field = FieldName(i);
-    if (IsNullValue(field, value))
+    if (IsFieldNullText(i, value))
         return "null";
     switch (Classes_.at(static_cast<std::size_t>(i))) {
     case FieldClass::Date:
@@ -600,6 +610,8 @@ std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
         return *flag ? "1" : "0";
     }
     case FieldClass::Numeric: {
+        if (IsReadyDecimal(i, value))
+            return value;
         const std::string text = InsideBrackets(TrimText(OneLine(value)));
         if (IsNullNumberLiteral(text))
             return "null";
@@ -614,12 +626,9 @@ std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
 
 bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
 {
-    const FieldClass cls = Classes_[static_cast<std::size_t>(i)];
-    // The field's null text, as IsNullValue compares it (looked up once per run, not per value).
-    const std::string& nullText = NullTexts_[static_cast<std::size_t>(i)];
-    if (!nullText.empty() && nullText.size() == value.size() && EqualsNoCase(nullText, value))
+    if (IsFieldNullText(i, value))
         return false;
-    switch (cls) {
+    switch (Classes_[static_cast<std::size_t>(i)]) {
     case FieldClass::Date: {
         if (IsEmptyDate(value))
             return false;
@@ -648,8 +657,7 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
         return true;
     }
     case FieldClass::Numeric: {
-        // A point-decimal number of a point-decimal field stays as it is (what the full path gives too).
-        if (NumberFormats_[static_cast<std::size_t>(i)] == nfNormal && IsSimpleDecimal(value)) {
+        if (IsReadyDecimal(i, value)) {
             out.assign(value);
             return true;
         }
@@ -674,7 +682,7 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
 
 std::optional<std::string> TSqlCreator::ParamValue(int i, const std::string& value)
 {
-    if (IsNullText(value) || IsNullValue(FieldName(i), value))
+    if (IsNullText(value) || IsFieldNullText(i, value))
         return std::nullopt;
     switch (Classes_.at(static_cast<std::size_t>(i))) {
     case FieldClass::Binary:
@@ -705,7 +713,7 @@ std::optional<std::string> TSqlCreator::ParamValue(int i, const std::string& val
 std::optional<std::string> TSqlCreator::PlainValue(int i, const std::string& value)
 {
     if (Classes_.at(static_cast<std::size_t>(i)) != FieldClass::Date || !HasConversion(i)
-        || IsNullText(value) || IsNullValue(FieldName(i), value))
+        || IsNullText(value) || IsFieldNullText(i, value))
         return ParamValue(i, value);
     const std::string text = TrimText(value);
     if (IsEmptyDate(text))

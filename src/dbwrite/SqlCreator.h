@@ -135,6 +135,11 @@ private:
     // format is detected on its own. Resolved again only when the format changes.
     const TResolvedDateFormat* FixedDateFormat(int i);
     bool HasConversion(int i) const;
+    // Whether the value is field i's null text (the texts are looked up once, by PrepareSql).
+    bool IsFieldNullText(int i, const std::string& value) const;
+    // A point-decimal number of a point-decimal field: the number reader would
+    // give it back as it is, so the value needs no reading.
+    bool IsReadyDecimal(int i, const std::string& value) const;
     void CheckUpdateKey() const;
     int KeyIndex() const;
     std::string TextLiteral(const std::string& text) const;

@@ -223,7 +223,7 @@ std::string TDateFormatParser::PrepareValue(const std::string& value, const std:
     CurrentFieldType = fieldType;
     const bool withOffset = fieldType == ftTimeStampOffset;
 
-    if (Lower(format) == kDetectPerRecord) {
+    if (valuetext::EqualsNoCase(format, kDetectPerRecord)) {
         // Each value in its own notation: the field's template cannot follow it, so
         // the value is rewritten into the one notation that template reads.
         const int index = Detector_->DetectIndex(value);
@@ -479,12 +479,17 @@ void TPostgresDateFormatParser::StripTimeZone()
     // is removed (a year after it stays), and fraction digits beyond the
     // microseconds the server keeps are cut. A value that does not fit its
     // format is left for the server to report.
-    const std::string trimmed(valuetext::Trim(CurrentValue));
-    const std::string upper = valuetext::Upper(trimmed);
+    // A text in its format's fixed layout has neither, and needs no expression.
+    const std::string_view trimmed = valuetext::Trim(CurrentValue);
+    std::optional<std::string> upper;
     for (std::size_t index : CurrentIndexes) {
         const TDateFormatPattern& pattern = Detector().FormatPatterns()[index];
+        if (pattern.Layout && pattern.Layout->Fits(CurrentValue))
+            return;
+        if (!upper)
+            upper = valuetext::Upper(trimmed);
         TRegexMatch match;
-        if (!pattern.Regex.Match(upper, match))
+        if (!pattern.Regex.Match(*upper, match))
             continue;
         const bool stripZone = CurrentFormat.find("TZR") != std::string::npos;
         std::vector<std::pair<std::size_t, std::size_t>> cuts;   // offset, length
@@ -495,12 +500,12 @@ void TPostgresDateFormatParser::StripTimeZone()
             const TDateToken token = pattern.Groups[g];
             if (token == TDateToken::Fraction && span.length > 6)
                 cuts.emplace_back(span.offset + 6, span.length - 6);
-            else if (stripZone && (token == TDateToken::TimeZone || (token == TDateToken::ZoneName && match.Text(upper, g + 1) == "GMT")))
+            else if (stripZone && (token == TDateToken::TimeZone || (token == TDateToken::ZoneName && match.Text(*upper, g + 1) == "GMT")))
                 cuts.emplace_back(span.offset, span.length);
         }
         if (cuts.empty())
             return;
-        std::string out = trimmed;
+        std::string out(trimmed);
         std::sort(cuts.rbegin(), cuts.rend());
         for (const auto& [offset, length] : cuts)
             out.erase(offset, length);

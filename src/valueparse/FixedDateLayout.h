@@ -25,6 +25,11 @@ public:
     // Fills the parts and returns true when the text fits the layout; the parts
     // are not validated (30 February stays for the caller's check).
     bool Read(std::string_view text, TDateTime& parts) const;
+    bool Fits(std::string_view text) const
+    {
+        TDateTime parts;
+        return Read(text, parts);
+    }
     // The layout with a 9 for each digit: "9999-99-99 99:99:99".
     std::string Shape() const;
 

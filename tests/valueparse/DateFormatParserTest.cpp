@@ -1,5 +1,6 @@
 #include "valueparse/DateFormatMatcher.h"
 #include "valueparse/DateFormatParser.h"
+#include "valueparse/ValueText.h"
 
 #include "LocaleGuard.h"
 #include "platform/Exception.h"
@@ -200,7 +201,8 @@ TEST_F(PostgresParser, ParseDateTime)
 // Texts that fit a format's fixed layout are read without its expression; a
 // leading blank never fits a layout and is trimmed before the expression, so
 // " " + text shows what the expression reads. Random digits reach the ranges'
-// edges (month 00 and 13, hour 24 and 25, second 60, 30 February).
+// edges (month 00 and 13, hour 24 and 25, second 60, 30 February). The text
+// prepared for the server's own conversion stays as it is either way.
 TEST_F(PostgresParser, FixedLayoutsReadExactlyAsTheirExpressions)
 {
     auto outcome = [&](const std::string& value, const TResolvedDateFormat& format) {
@@ -225,6 +227,9 @@ TEST_F(PostgresParser, FixedLayoutsReadExactlyAsTheirExpressions)
                     c = static_cast<char>('0' + random() % 10);
             }
             ASSERT_EQ(outcome(value, format), outcome(" " + value, format)) << pattern.Name << ": " << value;
+            // The text for the server's conversion: nothing to cut from a text in a fixed layout.
+            ASSERT_EQ(parser.PrepareValue(value, pattern.Name), valuetext::Trim(parser.PrepareValue(" " + value, pattern.Name)))
+                << pattern.Name << ": " << value;
         }
     }
     for (const char* expected : {"yyyy-mm-dd hh24:mi:ss 9999-99-99 99:99:99", "yyyy-mm-dd 9999-99-99",
