@@ -113,8 +113,11 @@ for layout in ndjson array; do
 done
 
 out=$root/bench/results/$(date -u +%Y-%m-%d).txt
+# A run from changed sources says so; the results kept here do not count.
+commit=$(git -C "$root" rev-parse --short HEAD)
+git -C "$root" diff --quiet HEAD -- . ':(exclude)bench/results' || commit+="-dirty"
 {
-  echo "== bench/load.sh $records records, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git -C "$root" describe --always --dirty)"
+  echo "== bench/load.sh $records records, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit"
   echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -g | awk '/Mem:/ {print $2}') GiB, $(uname -sr)"
   echo "server: $(psql -X -At -c 'show server_version') on $PGHOST:${PGPORT:-5432}"
   echo "files: ndjson $(du -h "$data/records.ndjson" | cut -f1), array $(du -h "$data/records.json" | cut -f1), tsv $(du -h "$data/records.tsv" | cut -f1)"
