@@ -4,6 +4,7 @@
 #include "../dbwrite/WriteFixture.h"
 
 #include "dbwrite/BadFileCreator.h"
+#include "dbwrite/CopyExecutor.h"
 #include "dbwrite/PostgresWriter.h"
 #include "dbwrite/TableDestOptions.h"
 #include "dbwrite/WriteMethodSetting.h"
@@ -90,16 +91,19 @@ TEST_F(CopyWriteDb, SameTableAsTheMultiRowMethod)
     EXPECT_EQ(db->Scalar("select s from " + T("cp") + " where k = 4"), rows[3][1]);
 }
 
-// Three refused rows in a batch of 10000 and one in the short last batch:
-// every other row is stored, each refused row is one error with the server's
-// message and one line of the bad-record file.
+// Three refused rows in a full batch and one in the short last batch: every
+// other row is stored, each refused row is one error with the server's message
+// and one line of the bad-record file.
 TEST_F(CopyWriteDb, RefusedRowsAreFoundAlone)
 {
+    constexpr int batch = TCopyExecutor::kBatchRows;
+    constexpr int count = batch + 2345;
     db->Connection.Execute("create table " + T("t") + " (k int primary key, name text, qty int check (qty >= 0))");
     Rows rows;
-    for (int i = 1; i <= 12345; ++i)
+    for (int i = 1; i <= count; ++i)
         rows.push_back({std::to_string(i), "name\t" + std::to_string(i), std::to_string(i % 7)});
-    for (const int bad : {1, 5000, 10000, 12345})
+    const int badRows[] = {1, batch / 2, batch, count};
+    for (const int bad : badRows)
         rows[static_cast<std::size_t>(bad - 1)][2] = "-" + std::to_string(bad);
     rows[200][0] = "100";   // a duplicate key: refused by the server while the COPY runs
 
@@ -110,15 +114,15 @@ TEST_F(CopyWriteDb, RefusedRowsAreFoundAlone)
     auto dest = Dest("t", "Append");
     const auto result = RunRows(*dest->DataWriter(), rows, &bad, &reader);
     EXPECT_EQ(result.Errors, 5);
-    EXPECT_EQ(db->Scalar("select count(*) from " + T("t")), "12340");
+    EXPECT_EQ(db->Scalar("select count(*) from " + T("t")), std::to_string(count - 5));
     EXPECT_EQ(db->Scalar("select name from " + T("t") + " where k = 100"), "name\t100");
     ASSERT_EQ(result.Messages.size(), 2u);   // one per failed batch
     EXPECT_THAT(result.Messages[0], testing::HasSubstr("violates check constraint"));
     EXPECT_THAT(result.Messages[0], testing::HasSubstr("duplicate key"));
-    EXPECT_EQ(test::readFile(dir.file("src_bad.txt")),
-              "\xEF\xBB\xBF\"k\",\"name\",\"qty\"\r\n"
-              "1,'name\t1',-1\r\n100,'name\t201',5\r\n5000,'name\t5000',-5000\r\n10000,'name\t10000',-10000\r\n"
-              "12345,'name\t12345',-12345\r\n");
+    auto badLine = [](int k) { return std::to_string(k) + ",'name\t" + std::to_string(k) + "',-" + std::to_string(k) + "\r\n"; };
+    EXPECT_EQ(test::readFile(dir.file("src_bad.txt")), "\xEF\xBB\xBF\"k\",\"name\",\"qty\"\r\n" + badLine(1) +
+                                                          "100,'name\t201',5\r\n" + badLine(batch / 2) + badLine(batch) +
+                                                          badLine(count));
 }
 
 // A value no number is a record error before the row joins a batch.
