@@ -12,8 +12,7 @@ bool TIterativeConverter::Execute()
     // A failure before the loop quotes no step and counts no rows of an earlier item.
     Step = "";
     DataIndex = 0;
-    Status.ConvertedRows = 0;
-    Status.ErrorCount = 0;
+    ResetCounters();
     try {
         Init();
         StartConvert();

@@ -30,6 +30,13 @@ bool ContainsNoCase(const std::vector<std::string>& list, const std::string& nam
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A field's null text, ignoring case; no null text matches nothing. The sizes
+// are compared first, so a value with a NUL after the null text is no match.
+bool IsTheNullText(const std::string& nullText, const std::string& value)
+{
+    return !nullText.empty() && nullText.size() == value.size() && EqualsNoCase(nullText, value);
+}
+
 // Carriage returns and line feeds made blanks: a date or number text is one line.
 std::string OneLine(std::string text)
 {
@@ -472,14 +479,12 @@ bool TSqlCreator::IsNullValue(const std::string& fieldName, const std::string& v
     const int index = TableStruct_->NullValues.IndexOfName(fieldName);
     if (index < 0)
         return false;
-    const std::string& nullText = TableStruct_->NullValues.Entries()[static_cast<std::size_t>(index)].second;
-    return !nullText.empty() && EqualsNoCase(nullText, value);
+    return IsTheNullText(TableStruct_->NullValues.Entries()[static_cast<std::size_t>(index)].second, value);
 }
 
 bool TSqlCreator::IsFieldNullText(int i, const std::string& value) const
 {
-    const std::string& nullText = NullTexts_.at(static_cast<std::size_t>(i));
-    return !nullText.empty() && nullText.size() == value.size() && EqualsNoCase(nullText, value);
+    return IsTheNullText(NullTexts_.at(static_cast<std::size_t>(i)), value);
 }
 
 bool TSqlCreator::IsReadyDecimal(int i, const std::string& value) const
