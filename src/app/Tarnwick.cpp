@@ -10,6 +10,7 @@
 #include "jsonsource/FolderChoiceOptions.h"
 #include "jsonsource/JsonSourceOptions.h"
 #include "platform/Exception.h"
+#include "platform/LocaleSettings.h"
 #include "valueparse/DateFormatParser.h"
 
 #include <cstdio>
@@ -46,6 +47,8 @@ TTarnwick& TTarnwick::Instance()
 int TTarnwick::Main(int argc, char** argv)
 {
     RegisterStartupClasses();
+    // The user's number and date settings, read once before any worker starts.
+    platform::LocaleSettings::current();
     SetCommandLine(argc, argv);
     try {
         LoadDefaultFieldType(ConfigIniFileName());

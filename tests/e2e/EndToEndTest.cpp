@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <locale.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,10 +43,12 @@ struct Program {
     TempDir dir;
     std::string out = dir.file("stdout.txt");
     std::string err = dir.file("stderr.txt");
+    // Put in front of the program's environment, e.g. "env -u LC_ALL LC_NUMERIC=C".
+    std::string environment;
 
     int Run(const std::vector<std::string>& args)
     {
-        std::string command = "cd " + Quoted(kRepoRoot) + " && XDG_DATA_HOME=" + Quoted(dir.file("data")) +
+        std::string command = "cd " + Quoted(kRepoRoot) + " && " + environment + " XDG_DATA_HOME=" + Quoted(dir.file("data")) +
                               " XDG_CONFIG_HOME=" + Quoted(dir.file("config")) + " " + Quoted(TARNWICK_BINARY);
         for (const std::string& arg : args)
             command += " " + Quoted(arg);
@@ -155,6 +158,30 @@ TEST_F(EndToEndDb, SetOfFilesLoadsIntoOneTable)
     EXPECT_EQ(program.Run(With({"session=" + session, "logfile=" + log})), 0) << readFile(log);
     EXPECT_EQ(Select("select id::text, name from " + Table + " order by id"),
               (Rows{{"2", "0042"}, {"3", "<NULL>"}, {"505874924095815681", "Zo\xC3\xAB"}}));
+}
+
+TEST_F(EndToEndDb, TheUserLocaleDecidesWhetherACommaBeforeThreeDigitsIsADecimal)
+{
+    const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+    if (!german)
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    freelocale(german);
+    Admin.Execute("create table " + Table + " (k integer, v numeric(10,3), w numeric(10,3))");
+    const std::string data = program.dir.write("in.json", R"([{"k": 1, "v": "1,234", "w": "2.5"}])");
+    const std::string session = program.dir.write(
+        "in.jif", "[Load]\r\nConvertType=JsonToTable\r\nSourceType=Json\r\nDestType=Table\r\nSourceFile=" + data +
+                      "\r\nDataItem=[]\r\nDestSchema=public\r\nDestTable=" + Table +
+                      "\r\nLoadType=0\r\nDestFields=k**NULL|v**NULL|w**NULL\r\n");
+    const std::string log = program.dir.file("run.log");
+    const std::pair<const char*, const char*> cases[] = {
+        {"LC_NUMERIC=de_DE.UTF-8", "1.234"}, {"LC_NUMERIC=en_US.UTF-8", "1234.000"}, {"LC_NUMERIC=C", "1234.000"}};
+    for (const auto& [locale, loaded] : cases) {
+        Admin.Execute("delete from " + Table);
+        program.environment = std::string("env -u LC_ALL LANG=C.UTF-8 ") + locale;
+        EXPECT_EQ(program.Run(With({"session=" + session, "logfile=" + log})), 0) << locale << readFile(log);
+        // The point of the other field's value stays a point whatever the locale.
+        EXPECT_EQ(Select("select v::text, w::text from " + Table), (Rows{{loaded, "2.500"}})) << locale;
+    }
 }
 
 TEST_F(EndToEndDb, MissingSessionFileExitsWith2)

@@ -1,5 +1,6 @@
 #pragma once
-// Switches the process locale for one test and back to "C" afterwards.
+// Sets the locale settings for one test and back to "C" afterwards. The process
+// locale follows too, so a result that leans on it instead shows up.
 #include "platform/LocaleSettings.h"
 
 #include <clocale>
@@ -10,11 +11,14 @@ namespace tarnwick::test {
 
 class LocaleGuard {
 public:
-    explicit LocaleGuard(const char* name) { ok_ = std::setlocale(LC_ALL, name) != nullptr; platform::LocaleSettings::reload(); }
+    explicit LocaleGuard(const char* name)
+    {
+        ok_ = platform::LocaleSettings::reload(name) && std::setlocale(LC_ALL, name) != nullptr;
+    }
     ~LocaleGuard()
     {
         std::setlocale(LC_ALL, "C");
-        platform::LocaleSettings::reload();
+        platform::LocaleSettings::reload("C");
     }
     bool ok() const { return ok_; }
 
