@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libpq-dev postgresql postgresql-client
   libpcre2-dev libcurl4-openssl-dev libssh-dev nettle-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
   clang libclang-rt-14-dev
   openssh-server openssh-client python3 locales time procps
   libsimdjson-dev

@@ -1,12 +1,17 @@
 #include "jsonsource/FileDownloader.h"
 
+#include "jsonsource/StringUtils.h"
 #include "platform/Exception.h"
+#include "platform/FileUtil.h"
+#include "platform/IniFile.h"
 
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <strings.h>
 #include <sys/stat.h>
@@ -18,6 +23,7 @@ namespace {
 
 const char* const UserAgent = "\tMozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0";
 const int MaxRedirects = 20;
+const std::int64_t kMegabyte = 1024 * 1024;
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
@@ -42,7 +48,8 @@ public:
         const int fd = mkstemp(pattern.data());
         if (fd < 0)
             throw Exception("Cannot create file " + target + ": " + std::strerror(errno));
-        fchmod(fd, 0644);
+        // mkstemp creates 0600: give the mode of the file replaced, else the one the umask allows.
+        fchmod(fd, platform::replacementFileMode(target));
         Path = pattern;
         File = fdopen(fd, "wb");
     }
@@ -72,7 +79,24 @@ private:
     bool Committed = false;
 };
 
+std::string SizeText(std::int64_t bytes) {
+    return bytes % kMegabyte == 0 ? std::to_string(bytes / kMegabyte) + " MB" : std::to_string(bytes) + " bytes";
+}
+
 } // namespace
+
+std::int64_t ReadMaxDownloadBytes(const std::string& iniFileName) {
+    const std::string text = TIniFile(iniFileName).ReadString("DBImport", "MaxDownloadMB", "");
+    const std::string_view number = Trim(text);
+    if (number.empty())
+        return DefaultMaxDownloadMB * kMegabyte;
+    std::int64_t megabytes = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), megabytes);
+    if (error != std::errc() || end != number.data() + number.size() || megabytes <= 0 ||
+        megabytes > std::numeric_limits<std::int64_t>::max() / kMegabyte)
+        throw Exception("Invalid MaxDownloadMB: " + text);
+    return megabytes * kMegabyte;
+}
 
 bool IsRedirectAllowed(const std::string& from, const std::string& to) {
     return !StartsWithNoCase(from, "https://") || StartsWithNoCase(to, "https://");
@@ -85,6 +109,7 @@ public:
 
     std::string StatusLine;
     std::int64_t Received = 0;
+    bool TooLarge = false;
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
         auto& transfer = *static_cast<TDownloadTransfer*>(self);
@@ -109,6 +134,10 @@ public:
         // redirects and error pages never reach the file.
         if (transfer.ResponseCode() / 100 != 2)
             return bytes;
+        if (transfer.Received + static_cast<std::int64_t>(bytes) > transfer.Owner.MaxBytes) {
+            transfer.TooLarge = true;
+            return 0;
+        }
         if (!transfer.File.Write(data, bytes))
             return 0;
         transfer.Received += static_cast<std::int64_t>(bytes);
@@ -182,12 +211,18 @@ void TFileDownloader::Download(const std::string& url, const std::string& path) 
 
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_USERAGENT, UserAgent);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    // An option libcurl refuses fails the download: going on without it would
+    // leave the transfer unrestricted.
+    auto require = [&fail](CURLcode result, const std::string& what) {
+        if (result != CURLE_OK)
+            fail("Download Failed.", "The HTTP client cannot " + what + ": " + curl_easy_strerror(result));
+    };
+    require(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"), "be restricted to http and https");
     // Redirects are followed here, one hop at a time, so that each hop can be checked.
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    require(curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate"), "accept compressed bodies");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 60L);
     // A transfer that stalls for a minute is given up instead of hanging the run.
@@ -209,6 +244,9 @@ void TFileDownloader::Download(const std::string& url, const std::string& path) 
         const CURLcode result = curl_easy_perform(handle);
         if (Stopped)
             fail("Download Stopped.", "Download Stopped.");
+        if (transfer.TooLarge)
+            fail("Download Failed.", "The download is larger than the limit of " + SizeText(MaxBytes) +
+                                         " (MaxDownloadMB in section \"DBImport\" of config.ini): " + url);
         if (result != CURLE_OK)
             fail("Download Failed.", errorText[0] ? errorText : curl_easy_strerror(result));
         const long code = transfer.ResponseCode();

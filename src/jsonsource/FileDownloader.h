@@ -1,7 +1,9 @@
 #pragma once
 // Downloads one URL into a file over HTTP(S). The file appears only when the
 // whole body of a successful response has arrived: an error status, a refused
-// redirect or a stop leaves the target untouched.
+// redirect, a body past the size limit or a stop leaves the target untouched.
+// Bodies may come gzip or deflate compressed; the limit counts the decoded
+// bytes, the ones written to the file.
 #include "platform/ProgressMonitor.h"
 
 #include <atomic>
@@ -10,6 +12,9 @@
 #include <string>
 
 namespace tarnwick {
+
+// The download limit when the settings file names none: 4 GiB.
+constexpr std::int64_t DefaultMaxDownloadMB = 4096;
 
 class TFileDownloader {
 public:
@@ -24,12 +29,21 @@ public:
     void Download(const std::string& url, const std::string& path);
     // Ends a running transfer; safe from another thread.
     void Stop() { Stopped = true; }
+    // The largest body written, in bytes; a larger one fails the download.
+    void SetMaxBytes(std::int64_t bytes) { MaxBytes = bytes; }
 
 private:
     friend class TDownloadTransfer;
     TProgressMonitor* Monitor = nullptr;
+    std::int64_t MaxBytes = DefaultMaxDownloadMB << 20;
     std::atomic<bool> Stopped{false};
 };
+
+// Key "MaxDownloadMB" of section "DBImport" in the settings file, in bytes (a
+// megabyte being 1048576 bytes); the default when the file or the key is
+// missing. Anything but a positive whole number fails with
+// "Invalid MaxDownloadMB: <text>".
+std::int64_t ReadMaxDownloadBytes(const std::string& iniFileName);
 
 // Whether a redirect from one URL to the next may be followed: never from
 // https to anything but https.

@@ -1,5 +1,6 @@
 #include "jsonsource/SourceOptions.h"
 
+#include "dbschema/FieldTypeNameMap.h"
 #include "jsonsource/FileDownloader.h"
 #include "jsonsource/FileReader.h"
 #include "jsonsource/StringUtils.h"
@@ -231,6 +232,7 @@ void TFileSourceOptions::DownloadSourceUrl() {
     std::string failure;
     try {
         TFileDownloader downloader;
+        downloader.SetMaxBytes(ReadMaxDownloadBytes(ConfigIniFileName()));
         downloader.Download(SourceUrl, SourceFile);
     } catch (const Exception& e) {
         failure = e.message();

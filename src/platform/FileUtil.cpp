@@ -62,6 +62,16 @@ std::string resolvedTarget(const std::string& path)
 
 } // namespace
 
+unsigned replacementFileMode(const std::string& path)
+{
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0)
+        return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 void writeFileAtomically(const std::string& path, const std::string& bytes)
 {
     const std::string target = resolvedTarget(path);
@@ -79,18 +89,8 @@ void writeFileAtomically(const std::string& path, const std::string& bytes)
         return;
     }
 
-    struct stat existing {};
-    const bool keepMode = ::stat(target.c_str(), &existing) == 0;
     // mkstemp creates 0600; a new file gets the usual mode the umask allows.
-    mode_t mode = 0666;
-    if (keepMode) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    const bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool ok = ::fchmod(fd, replacementFileMode(target)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         throw failure;

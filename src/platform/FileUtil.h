@@ -14,6 +14,10 @@ bool readFileBytes(const std::string& path, std::string& bytes);
 // Throws Exception("Unable to write to <path>") when that fails.
 void writeFileAtomically(const std::string& path, const std::string& bytes);
 
+// The permission bits for a file written in place of `path`: those of the
+// existing file, else 0666 less the process's umask.
+unsigned replacementFileMode(const std::string& path);
+
 } // namespace tarnwick::platform
 
 namespace tarnwick::platform {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace tarnwick {
 namespace {
@@ -125,6 +126,94 @@ TEST(FileDownloader, StopIsAFailureAndKeepsNoPartialFile) {
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_EQ(monitor.Events.back(), "Download Stopped.");
     EXPECT_EQ(FileCount(dir.path()), 0u);
+}
+
+TEST(FileDownloader, CompressedBodiesAreSavedDecoded) {
+    test::HttpTestServer server;
+    test::TempDir dir;
+    TFileDownloader downloader;
+    downloader.Download(server.Url("/gzip.json"), dir.file("a.json"));
+    EXPECT_EQ(test::readFile(dir.file("a.json")), test::HttpTestServer::DataBody);
+}
+
+TEST(FileDownloader, TheSizeLimitCountsTheDecodedBytes) {
+    test::HttpTestServer server;
+    test::TempDir dir;
+    const std::int64_t size = static_cast<std::int64_t>(test::HttpTestServer::DataBody.size());
+    struct Case {
+        const char* path;
+        std::int64_t limit;
+        std::string message; // empty: the download succeeds
+    };
+    const Case cases[] = {
+        {"/data.json", size, ""},
+        {"/data.json", size - 1, "The download is larger than the limit of " + std::to_string(size - 1) + " bytes"},
+        {"/gzip.json", size - 1, "The download is larger than the limit of " + std::to_string(size - 1) + " bytes"},
+        {"/bomb", 1 << 20, "The download is larger than the limit of 1 MB"},
+    };
+    for (const Case& c : cases) {
+        const std::string target = dir.write("orders.json", "old content");
+        TRecordingMonitor monitor;
+        TFileDownloader downloader;
+        downloader.SetMonitor(&monitor);
+        downloader.SetMaxBytes(c.limit);
+        if (c.message.empty()) {
+            downloader.Download(server.Url(c.path), target);
+            EXPECT_EQ(test::readFile(target), test::HttpTestServer::DataBody) << c.path;
+            continue;
+        }
+        try {
+            downloader.Download(server.Url(c.path), target);
+            ADD_FAILURE() << c.path << " did not fail";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), c.message + " (MaxDownloadMB in section \"DBImport\" of config.ini): " +
+                                       server.Url(c.path));
+        }
+        EXPECT_EQ(test::readFile(target), "old content") << c.path;
+        EXPECT_EQ(monitor.Events.back(), "Download Failed.") << c.path;
+        EXPECT_EQ(FileCount(dir.path()), 1u) << c.path;
+    }
+}
+
+TEST(FileDownloader, TheLimitComesFromTheSettingsFile) {
+    test::TempDir dir;
+    EXPECT_EQ(ReadMaxDownloadBytes(dir.file("missing.ini")), std::int64_t{4096} << 20);
+    const std::pair<const char*, std::int64_t> valid[] = {{"", std::int64_t{4096} << 20}, {"10", 10 << 20}, {" 1 ", 1 << 20}};
+    for (const auto& [text, bytes] : valid) {
+        const std::string ini = dir.write("config.ini", std::string("[DBImport]\r\nMaxDownloadMB=") + text + "\r\n");
+        EXPECT_EQ(ReadMaxDownloadBytes(ini), bytes) << text;
+    }
+    for (const char* text : {"0", "-1", "1.5", "4 GB", "99999999999999"}) {
+        const std::string ini = dir.write("config.ini", std::string("[DBImport]\r\nMaxDownloadMB=") + text + "\r\n");
+        try {
+            ReadMaxDownloadBytes(ini);
+            ADD_FAILURE() << text << " was taken";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), std::string("Invalid MaxDownloadMB: ") + text);
+        }
+    }
+}
+
+TEST(FileDownloader, TheFileGetsTheModeTheUmaskAllowsOrTheOneItReplaces) {
+    test::HttpTestServer server;
+    test::TempDir dir;
+    auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        stat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    };
+    const mode_t old = umask(077);
+    TFileDownloader downloader;
+    downloader.Download(server.Url("/data.json"), dir.file("private.json"));
+    umask(022);
+    downloader.Download(server.Url("/data.json"), dir.file("shared.json"));
+    const std::string kept = dir.write("kept.json", "old content");
+    chmod(kept.c_str(), 0640);
+    downloader.Download(server.Url("/data.json"), kept);
+    umask(old);
+    EXPECT_EQ(modeOf(dir.file("private.json")), 0600u);
+    EXPECT_EQ(modeOf(dir.file("shared.json")), 0644u);
+    EXPECT_EQ(modeOf(kept), 0640u);
 }
 
 TEST(FileDownloader, RedirectsFromHttpsGoOnlyToHttps) {

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <strings.h>
+#include <zlib.h>
 
 namespace tarnwick::test {
 
@@ -33,6 +34,24 @@ std::string HexSize(std::size_t size) {
     char text[32];
     std::snprintf(text, sizeof text, "%zx", size);
     return text;
+}
+
+// The bytes in gzip form.
+std::string Gzip(const std::string& bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("test HTTP server cannot compress");
+    std::string out(deflateBound(&stream, bytes.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("test HTTP server cannot compress");
+    return out;
 }
 
 } // namespace
@@ -113,6 +132,11 @@ void HttpTestServer::Serve(int client) {
                             "\r\n\r\n");
         for (int i = 0; i < 64; ++i)
             SendAll(client, piece);
+    } else if (path == "/gzip.json") {
+        SendAll(client, Response("200 OK", "Content-Encoding: gzip\r\n", Gzip(DataBody)));
+    } else if (path == "/bomb") {
+        static const std::string bomb = Gzip(std::string(BombSize, '\0'));
+        SendAll(client, Response("200 OK", "Content-Encoding: gzip\r\n", bomb));
     } else if (path == "/short") {
         SendAll(client, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n[{\"a\":1}");
     } else {
