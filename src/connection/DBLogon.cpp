@@ -54,9 +54,9 @@ void TDBLogon::OpenTunnel()
         tunnel_ = std::make_unique<TLogonSSHTunnel>();
         option_->SSHOption->AssignToTunnel(*tunnel_);
     }
-    const int localPort = tunnel_->Open(DatabasePort(connection_));
-    connection_.Server = "127.0.0.1";
-    connection_.Port = localPort;
+    const TTunnelEndpoint local = tunnel_->Open(DatabasePort(connection_));
+    connection_.Server = local.Host;
+    connection_.Port = local.Port;
 }
 
 bool TDBLogon::LogonFromIniFile(const std::string& fileName, const std::string& section)
@@ -112,6 +112,15 @@ bool TDBLogon::ConnectWithOption()
     TLog::Global().Debug(option_->GetDescription());
     option_->AfterConnect(connection_);
     return true;
+}
+
+std::string TDBLogon::GetLogonName() const
+{
+    if (!tunnel_ || !tunnel_->IsOpen())
+        return option_->GetLogonName(connection_);
+    TConnection named;
+    option_->AssignToConnection(named);
+    return option_->GetLogonName(named);
 }
 
 void TDBLogon::Disconnect()

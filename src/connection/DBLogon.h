@@ -49,7 +49,9 @@ public:
     // reopens once. False when still not connected; LastError says why.
     bool CheckConnection(const std::string& testSql);
     const std::string& LastError() const { return lastError_; }
-    std::string GetLogonName() const { return option_->GetLogonName(connection_); }
+    // The connection's logon name; through the tunnel, that of the server and
+    // port the option names (the tunnel's own socket is a new one each time).
+    std::string GetLogonName() const;
 
 private:
     // Opens the tunnel when the option asks for one and points the connection at it.

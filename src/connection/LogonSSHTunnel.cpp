@@ -11,11 +11,11 @@ void TLogonSSHTunnel::SetSettings(const TTunnelSettings& settings)
     ssh_->Authentication = "Password";
 }
 
-int TLogonSSHTunnel::Open(int destPort)
+TTunnelEndpoint TLogonSSHTunnel::Open(int destPort)
 {
     ssh_->DestPort = destPort;
     ssh_->Connect();
-    return ssh_->LocalPort;
+    return {ssh_->LocalHost, ssh_->LocalPort};
 }
 
 } // namespace tarnwick

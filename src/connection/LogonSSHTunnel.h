@@ -1,6 +1,6 @@
 #pragma once
 // The logon's tunnel over the SSH connection: the settings go to and come from
-// TSSHConnection, and opening it forwards the local port it picks to the
+// TSSHConnection, and opening it forwards its private local socket to the
 // database port on the SSH host.
 #include "connection/LogonTunnel.h"
 #include "connection/SSHConnection.h"
@@ -20,7 +20,7 @@ public:
 
     TTunnelSettings Settings() const override { return {ssh_->Host, ssh_->Port, ssh_->User, ssh_->Password}; }
     void SetSettings(const TTunnelSettings& settings) override;
-    int Open(int destPort) override;
+    TTunnelEndpoint Open(int destPort) override;
     void Close() override { ssh_->Disconnect(); }
     bool IsOpen() const override { return ssh_->IsOpen(); }
 

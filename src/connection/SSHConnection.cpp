@@ -7,12 +7,6 @@
 #include "platform/Exception.h"
 
 namespace tarnwick {
-namespace {
-
-// How many local ports Connect tries, counting the first.
-constexpr int kPortTries = 20;
-
-} // namespace
 
 TSSHConnection::TSSHConnection() : knownHostsFile_(GetAppDataFolder("Tarnwick") + "known_hosts") {}
 
@@ -35,13 +29,15 @@ void TSSHConnection::Connect()
     login.Prompt = prompt_;
     auto session = std::make_unique<TSSHSession>(login);
 
-    int port = LocalPort;
-    auto listener = std::make_unique<TSSHListenSocket>(port, kPortTries);
-    LocalPort = port;
+    auto listener = std::make_unique<TSSHListenSocket>(DestPort);
+    const std::string folder = listener->Folder();
+    const std::string path = listener->Path();
     forwarder_ = std::make_unique<TSSHForwarder>(session->Handle(), std::move(listener), Host, DestPort);
     session_ = std::move(session);
-    TLog::Global().Debug("TSSHConnection.Connect forwarding 127.0.0.1:" + std::to_string(LocalPort) + " to "
-                         + Host + ":" + std::to_string(DestPort) + " through " + label);
+    LocalHost = folder;
+    LocalPort = DestPort;
+    TLog::Global().Debug("TSSHConnection.Connect forwarding " + path + " to " + Host + ":" + std::to_string(DestPort)
+                         + " through " + label);
 }
 
 void TSSHConnection::Disconnect()
@@ -51,6 +47,8 @@ void TSSHConnection::Disconnect()
     // The forwarder uses the session until it has stopped.
     forwarder_.reset();
     session_.reset();
+    LocalHost.clear();
+    LocalPort = 0;
     TLog::Global().Debug("TSSHConnection.Disconnect");
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The SSH tunnel of a logon: an SSH session to Host:Port and a listening socket
-// on 127.0.0.1:LocalPort whose connections are forwarded, through the session,
-// to DestPort on the SSH host (the database as the SSH server sees it). The
-// database connection is then pointed at 127.0.0.1 and LocalPort.
+// The SSH tunnel of a logon: an SSH session to Host:Port and a listening Unix
+// socket in a private folder (see TSSHListenSocket) whose connections from this
+// process are forwarded, through the session, to DestPort on the SSH host (the
+// database as the SSH server sees it). The database connection is then pointed
+// at LocalHost (the folder) and LocalPort.
 //
 // Connect, Disconnect and IsOpen are called from one thread (the logon's). The
 // forwarding itself runs on a thread of the tunnel's own, which serves any
@@ -37,9 +38,10 @@ public:
     // passphrase of an encrypted key, when not empty).
     std::string Authentication = "Password";
     std::string Password;
-    // The first local port to try; after Connect, the port in use. The next
-    // Connect starts its search here.
-    int LocalPort = 4217;
+    // After Connect, where the database connection goes: libpq's host (the
+    // socket's folder) and port. Empty and 0 while the tunnel is closed.
+    std::string LocalHost;
+    int LocalPort = 0;
     // The database port on the SSH host's side; the logon sets it before Connect.
     int DestPort = 0;
     // The folder of the user's default keys; empty means ~/.ssh.
@@ -49,8 +51,8 @@ public:
     // host key fails the connect with a message saying how to accept it.
     void SetHostKeyPrompt(TSSHHostKeyPrompt* prompt) { prompt_ = prompt; }
 
-    // Closes an earlier tunnel, then opens the session, authenticates, picks the
-    // local port and starts forwarding. On failure nothing is left open.
+    // Closes an earlier tunnel, then opens the session, authenticates, makes the
+    // listening socket and starts forwarding. On failure nothing is left open.
     void Connect();
     // Stops forwarding (closing every forwarded connection) and closes the
     // session. Does nothing when the tunnel is closed.

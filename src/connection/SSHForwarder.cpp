@@ -5,10 +5,8 @@
 #include <libssh/callbacks.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -150,10 +148,7 @@ void TSSHForwarder::Loop(ssh_event event)
 void TSSHForwarder::AcceptNew()
 {
     for (;;) {
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        const int fd = accept4(listener_->Fd(), reinterpret_cast<sockaddr*>(&peer), &length,
-                               SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = listener_->AcceptOwn();
         if (fd < 0)
             return;
         auto forward = std::make_unique<Forward>();
@@ -166,8 +161,7 @@ void TSSHForwarder::AcceptNew()
         forward->callbacks.channel_eof_function = onChannelEof;
         forward->callbacks.channel_close_function = onChannelClose;
         if (!forward->channel || ssh_set_channel_callbacks(forward->channel, &forward->callbacks) != SSH_OK
-            || ssh_channel_open_forward(forward->channel, destHost_.c_str(), destPort_, "127.0.0.1",
-                                        ntohs(peer.sin_port))
+            || ssh_channel_open_forward(forward->channel, destHost_.c_str(), destPort_, "127.0.0.1", 0)
                 != SSH_OK) {
             SetError("Can not forward a connection to " + destHost_ + ":" + std::to_string(destPort_)
                      + " through the SSH server: " + ssh_get_error(session_));

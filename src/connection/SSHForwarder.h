@@ -1,6 +1,6 @@
 #pragma once
-// The forwarding loop of the tunnel, on a thread of its own: accepts
-// connections on the listening socket and carries each one, both ways, over a
+// The forwarding loop of the tunnel, on a thread of its own: accepts this
+// process's connections on the listening socket and carries each one, both ways, over a
 // channel of the SSH session to DestHost:DestPort as the SSH server sees it.
 //
 // While the forwarder lives, only its thread touches the session (libssh

@@ -25,14 +25,14 @@ public:
     explicit FakeTunnel(int forwardTo) : forwardTo_(forwardTo) {}
     TTunnelSettings Settings() const override { return settings; }
     void SetSettings(const TTunnelSettings& s) override { settings = s; }
-    int Open(int destPort) override
+    TTunnelEndpoint Open(int destPort) override
     {
         if (!failure.empty())
             throw Exception(failure);
         destPortSeen = destPort;
         open = true;
         ++opens;
-        return forwardTo_;
+        return {"127.0.0.1", forwardTo_};
     }
     void Close() override { open = false; }
     bool IsOpen() const override { return open; }
@@ -150,7 +150,9 @@ TEST_F(DBLogonDb, TargetSectionThroughTheTunnel)
     EXPECT_EQ(fake.settings.Port, 2222);
     EXPECT_EQ(fake.settings.User, "tunnel");
     EXPECT_EQ(fake.destPortSeen, std::stoi(server.port));   // the database port on the SSH host's side
-    EXPECT_EQ(logon.GetLogonName(), server.user + "@127.0.0.1:" + server.port + ":" + server.database);
+    EXPECT_EQ(logon.Connection().Server, "127.0.0.1");
+    // Named after the server the logon asked for, not after where the tunnel let it in.
+    EXPECT_EQ(logon.GetLogonName(), server.user + "@db.behind.jump:" + server.port + ":" + server.database);
     logon.Disconnect();
     EXPECT_FALSE(fake.IsOpen());
 

@@ -1,6 +1,6 @@
 // The tunnel against a real sshd on 127.0.0.1. Forwarding is checked here
 // with the sshd port itself as the destination (its banner comes back through
-// the tunnel); the database tests are in SSHTunnelDbTest.cpp.
+// the tunnel's socket); the database tests are in SSHTunnelDbTest.cpp.
 #include "SshTestSupport.h"
 
 #include "platform/Exception.h"
@@ -9,11 +9,15 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <filesystem>
 #include <functional>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <netinet/in.h>
+#include <set>
+#include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarnwick::test {
@@ -43,9 +47,6 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        // Like the tunnel's own socket, so that a port left in TIME_WAIT by an earlier test is held too.
-        const int on = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         ok_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 1) == 0;
     }
     ~PortHolder() { close(fd_); }
@@ -56,94 +57,131 @@ private:
     bool ok_ = false;
 };
 
-// Connects to address (its port set to `port`); on success returns what the
-// peer sends first, else "(refused)".
-std::string firstWords(const sockaddr* address, socklen_t length, int port)
+sockaddr_un unixAddress(const std::string& path)
 {
-    sockaddr_storage target{};
-    std::memcpy(&target, address, length);
-    if (target.ss_family == AF_INET)
-        reinterpret_cast<sockaddr_in*>(&target)->sin_port = htons(static_cast<uint16_t>(port));
-    else
-        reinterpret_cast<sockaddr_in6*>(&target)->sin6_port = htons(static_cast<uint16_t>(port));
-    const int fd = socket(target.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    std::string words = "(refused)";
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), length) == 0) {
-        char buffer[64] = {};
-        const ssize_t n = recv(fd, buffer, sizeof buffer - 1, 0);
-        words = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "(closed)";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+// Connects to the Unix socket at path and returns what the peer sends first:
+// "(refused)" when nobody listens, "(closed)" when it hangs up, "(silent)"
+// when nothing comes within five seconds. Only system calls between fork and
+// exit, so that a child process may call it.
+void readFirstWords(const sockaddr_un& address, char (&words)[64])
+{
+    std::strcpy(words, "(refused)");
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const timeval wait{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const ssize_t n = recv(fd, words, sizeof words - 1, 0);
+        if (n > 0)
+            words[n] = '\0';
+        else
+            std::strcpy(words, n == 0 ? "(closed)" : "(silent)");
     }
     close(fd);
+}
+
+std::string firstWordsAt(const std::string& path)
+{
+    char words[64];
+    readFirstWords(unixAddress(path), words);
     return words;
 }
 
-std::string firstWordsOn(const char* ip, int port)
+// The same, from another process of the same user.
+std::string firstWordsFromAnotherProcess(const std::string& path)
 {
-    sockaddr_storage address{};
-    socklen_t length = 0;
-    if (inet_pton(AF_INET, ip, &reinterpret_cast<sockaddr_in*>(&address)->sin_addr) == 1) {
-        address.ss_family = AF_INET;
-        length = sizeof(sockaddr_in);
-    } else {
-        inet_pton(AF_INET6, ip, &reinterpret_cast<sockaddr_in6*>(&address)->sin6_addr);
-        address.ss_family = AF_INET6;
-        length = sizeof(sockaddr_in6);
+    const sockaddr_un address = unixAddress(path);
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "(no pipe)";
+    const pid_t child = fork();
+    if (child == 0) {
+        char words[64];
+        readFirstWords(address, words);
+        [[maybe_unused]] const ssize_t written = write(channel[1], words, std::strlen(words));
+        _exit(0);
     }
-    return firstWords(reinterpret_cast<const sockaddr*>(&address), length, port);
+    close(channel[1]);
+    std::string words;
+    char buffer[64];
+    ssize_t n = 0;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0)
+        words.append(buffer, static_cast<size_t>(n));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return words;
+}
+
+// How many TCP sockets (IPv4 or IPv6) this process listens on.
+int tcpListenerCount()
+{
+    std::set<std::string> ownSockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.starts_with("socket:["))
+            ownSockets.insert(target.substr(8, target.size() - 9));
+    }
+    int count = 0;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        std::istringstream lines(readFile(table));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (state == "0A" && ownSockets.count(inode))
+                ++count;
+        }
+    }
+    return count;
 }
 
 using SshTunnel = SshTest;
 
-TEST_F(SshTunnel, ForwardsOnlyOnTheLoopbackAddress)
+TEST_F(SshTunnel, ServesOnlyThisProcessAndListensOnNoNetworkPort)
 {
     TARNWICK_REQUIRE_SSHD(server);
     Trust(server->knownHostsLine);
+    auto tunnel = Tunnel(*server, server->port);
+    const int listeners = tcpListenerCount();
+    tunnel->Connect();
+    ASSERT_TRUE(tunnel->IsOpen());
+
+    EXPECT_EQ(tcpListenerCount(), listeners);
+    struct stat folder {};
+    ASSERT_EQ(stat(tunnel->LocalHost.c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(tunnel->LocalPort, server->port);
+    EXPECT_THAT(firstWordsAt(SocketPath(*tunnel)), ::testing::StartsWith("SSH-2.0-"));
+    // Another program, even of the same user, is hung up on, and the tunnel goes on.
+    EXPECT_EQ(firstWordsFromAnotherProcess(SocketPath(*tunnel)), "(closed)");
+    EXPECT_THAT(firstWordsAt(SocketPath(*tunnel)), ::testing::StartsWith("SSH-2.0-"));
+    EXPECT_TRUE(tunnel->IsOpen());
+}
+
+TEST_F(SshTunnel, TakenPortsFrom4217DoNotStopTheTunnel)
+{
+    TARNWICK_REQUIRE_SSHD(server);
+    Trust(server->knownHostsLine);
+    // Held here unless something else holds them already; either way they are taken.
+    std::vector<std::unique_ptr<PortHolder>> taken;
+    for (int port = 4217; port < 4237; ++port)
+        taken.push_back(std::make_unique<PortHolder>(port));
     auto tunnel = Tunnel(*server, server->port);
     tunnel->Connect();
     ASSERT_TRUE(tunnel->IsOpen());
-    const int port = tunnel->LocalPort;
-
-    EXPECT_THAT(firstWordsOn("127.0.0.1", port), ::testing::StartsWith("SSH-2.0-"));
-    EXPECT_EQ(firstWordsOn("127.0.0.2", port), "(refused)");
-    EXPECT_EQ(firstWordsOn("::1", port), "(refused)");
-    ifaddrs* addresses = nullptr;
-    ASSERT_EQ(getifaddrs(&addresses), 0);
-    int checked = 0;
-    for (ifaddrs* a = addresses; a; a = a->ifa_next) {
-        if (!a->ifa_addr || (a->ifa_addr->sa_family != AF_INET && a->ifa_addr->sa_family != AF_INET6))
-            continue;
-        char text[INET6_ADDRSTRLEN] = {};
-        const void* raw = a->ifa_addr->sa_family == AF_INET
-            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr)
-            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(a->ifa_addr)->sin6_addr);
-        inet_ntop(a->ifa_addr->sa_family, raw, text, sizeof text);
-        if (std::string(text) == "127.0.0.1")
-            continue;
-        const socklen_t length = a->ifa_addr->sa_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
-        EXPECT_EQ(firstWords(a->ifa_addr, length, port), "(refused)") << a->ifa_name << " " << text;
-        ++checked;
-    }
-    freeifaddrs(addresses);
-    EXPECT_GT(checked, 0);
-}
-
-TEST_F(SshTunnel, TakenLocalPortIsSkippedAndTheNextConnectStartsFromThere)
-{
-    TARNWICK_REQUIRE_SSHD(server);
-    Trust(server->knownHostsLine);
-    const int base = freePortBlock(3);
-    PortHolder taken(base);
-    ASSERT_TRUE(taken.ok());
-    auto tunnel = Tunnel(*server, server->port);
-    tunnel->LocalPort = base;
+    EXPECT_THAT(firstWordsAt(SocketPath(*tunnel)), ::testing::StartsWith("SSH-2.0-"));
+    // The next connect makes a new socket and the old one is gone.
+    const std::string first = SocketPath(*tunnel);
     tunnel->Connect();
-    EXPECT_EQ(tunnel->LocalPort, base + 1);
-    // A forwarded connection that has come and gone does not keep the port from the next tunnel.
-    EXPECT_THAT(firstWordsOn("127.0.0.1", base + 1), ::testing::StartsWith("SSH-2.0-"));
-    tunnel->Disconnect();
-    EXPECT_FALSE(listening(base + 1));
-    tunnel->Connect();
-    EXPECT_EQ(tunnel->LocalPort, base + 1);
+    EXPECT_THAT(firstWordsAt(SocketPath(*tunnel)), ::testing::StartsWith("SSH-2.0-"));
+    EXPECT_EQ(firstWordsAt(first), "(refused)");
 }
 
 TEST_F(SshTunnel, UnknownHostKeyInACommandLineRunFailsAndSaysHowToAcceptIt)
@@ -219,8 +257,7 @@ TEST_F(SshTunnel, ChangedHostKeyIsRefusedWithoutAsking)
 TEST_F(SshTunnel, FailedConnectsGiveTheirMessageAndLeaveNothingRunning)
 {
     TARNWICK_REQUIRE_SSHD(server);
-    const int base = freePortBlock(21);   // the 20 local ports to search, and one where no sshd runs
-    const int noSshd = base + 20;
+    const int noSshd = freePortBlock(1);   // no sshd runs there
     struct Case {
         const char* name;
         std::function<void(TSSHConnection&)> arrange;
@@ -235,7 +272,6 @@ TEST_F(SshTunnel, FailedConnectsGiveTheirMessageAndLeaveNothingRunning)
          "The authenticity of SSH server " + label(*server) + " can not be verified"},
         {"sshd not running", [&](TSSHConnection& t) { t.Port = noSshd; },
          "Can not connect to SSH server [127.0.0.1]:" + std::to_string(noSshd) + ": "},
-        {"all 20 local ports taken", [](TSSHConnection&) {}, "Can not use SSH tunneling: bing listen port error."},
     };
 
     // Warm up: libraries may keep what they open on first use.
@@ -246,26 +282,16 @@ TEST_F(SshTunnel, FailedConnectsGiveTheirMessageAndLeaveNothingRunning)
         SCOPED_TRACE(c.name);
         Trust(server->knownHostsLine);
         auto tunnel = Tunnel(*server, server->port);
-        tunnel->LocalPort = base;
         c.arrange(*tunnel);
-        std::vector<std::unique_ptr<PortHolder>> taken;
-        if (std::string(c.name) == "all 20 local ports taken")
-            for (int port = base; port < base + 20; ++port) {
-                taken.push_back(std::make_unique<PortHolder>(port));
-                ASSERT_TRUE(taken.back()->ok()) << port;
-            }
         const int threads = threadCount();
         const int fds = openFdCount();
 
         EXPECT_THAT(messageOf([&] { tunnel->Connect(); }), ::testing::StartsWith(c.message));
 
         EXPECT_FALSE(tunnel->IsOpen());
-        EXPECT_EQ(tunnel->LocalPort, base);
+        EXPECT_EQ(tunnel->LocalHost, "");
         EXPECT_EQ(threadCount(), threads);
         EXPECT_EQ(openFdCount(), fds);
-        taken.clear();
-        for (int port = base; port < base + 20; ++port)
-            EXPECT_FALSE(listening(port)) << port;
     }
 }
 
@@ -277,7 +303,7 @@ TEST_F(SshTunnel, ForwardFailureIsKeptForTheLogon)
     auto tunnel = Tunnel(*server, nothing);
     tunnel->Connect();
     EXPECT_EQ(tunnel->LastForwardError(), "");
-    EXPECT_EQ(firstWordsOn("127.0.0.1", tunnel->LocalPort), "(closed)");
+    EXPECT_EQ(firstWordsAt(SocketPath(*tunnel)), "(closed)");
     EXPECT_THAT(tunnel->LastForwardError(),
                 HasSubstr("Can not forward a connection to 127.0.0.1:" + std::to_string(nothing)
                           + " through the SSH server: "));
@@ -294,11 +320,9 @@ TEST_F(SshTunnel, DisconnectEndsTheForwardingThreadAndItsConnections)
     EXPECT_EQ(threadCount(), threads + 1);
 
     // An open forwarded connection does not hold Disconnect up; it is closed.
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(tunnel->LocalPort));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const std::string folder = tunnel->LocalHost;
+    const sockaddr_un address = unixAddress(SocketPath(*tunnel));
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     char banner[8] = {};
     ASSERT_EQ(recv(client, banner, sizeof banner, MSG_WAITALL), 8);
@@ -306,7 +330,7 @@ TEST_F(SshTunnel, DisconnectEndsTheForwardingThreadAndItsConnections)
     tunnel->Disconnect();
     EXPECT_FALSE(tunnel->IsOpen());
     EXPECT_EQ(threadCount(), threads);
-    EXPECT_FALSE(listening(tunnel->LocalPort));
+    EXPECT_FALSE(std::filesystem::exists(folder));   // the socket and its folder are gone
     char rest[256];
     ssize_t n = 0;
     while ((n = recv(client, rest, sizeof rest, 0)) > 0) {
@@ -324,6 +348,7 @@ TEST_F(SshTunnel, LostSessionClosesTheTunnel)
     const int threads = threadCount();
     tunnel->Connect();
     ASSERT_TRUE(tunnel->IsOpen());
+    const std::string folder = tunnel->LocalHost;
 
     killSessions(*server);
     // The forwarding thread notices on its own; give it up to ten seconds.
@@ -331,7 +356,7 @@ TEST_F(SshTunnel, LostSessionClosesTheTunnel)
         usleep(100000);
     EXPECT_FALSE(tunnel->IsOpen());
     EXPECT_EQ(tunnel->LastForwardError(), "The SSH connection was lost.");
-    EXPECT_FALSE(listening(tunnel->LocalPort));
+    EXPECT_FALSE(std::filesystem::exists(folder));
     tunnel->Disconnect();
     EXPECT_EQ(threadCount(), threads);
 

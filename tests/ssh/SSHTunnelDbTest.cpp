@@ -1,5 +1,5 @@
 // Database connections through the tunnel: the test sshd forwards to the real
-// PostgreSQL test server, reached with libpq on 127.0.0.1 and the tunnel's port.
+// PostgreSQL test server, reached with libpq at the tunnel's socket.
 #include "SshTestSupport.h"
 
 #include "PgClient.h"
@@ -7,10 +7,12 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 namespace tarnwick::test {
 namespace {
 
-Conn connectThrough(const TSSHConnection& tunnel) { return pgConnect("127.0.0.1", std::to_string(tunnel.LocalPort)); }
+Conn connectThrough(const TSSHConnection& tunnel) { return pgConnect(tunnel.LocalHost, std::to_string(tunnel.LocalPort)); }
 
 // The one row of the query sent last on conn.
 std::string waitValue(PGconn* conn)
@@ -41,6 +43,7 @@ TEST_F(SshTunnelDb, PasswordTunnelCarriesSeveralDatabaseConnectionsAtOnce)
     const int threads = threadCount();
     tunnel->Connect();
     ASSERT_TRUE(tunnel->IsOpen());
+    const std::string socket = SocketPath(*tunnel);
 
     Conn download = connectThrough(*tunnel);
     Conn upload = connectThrough(*tunnel);
@@ -70,13 +73,12 @@ TEST_F(SshTunnelDb, PasswordTunnelCarriesSeveralDatabaseConnectionsAtOnce)
     tunnel->Disconnect();
     EXPECT_FALSE(tunnel->IsOpen());
     EXPECT_EQ(threadCount(), threads);
-    EXPECT_FALSE(listening(tunnel->LocalPort));
+    EXPECT_FALSE(std::filesystem::exists(socket));
     EXPECT_THAT(pgValue(small.get(), "select 1"), ::testing::StartsWith("(error)"));
 
     // The log tells what the tunnel did, and never the password.
     const std::string log = TDebugHelper::GetLogText();
-    EXPECT_THAT(log, ::testing::HasSubstr("TSSHConnection.Connect forwarding 127.0.0.1:"
-                                          + std::to_string(tunnel->LocalPort)));
+    EXPECT_THAT(log, ::testing::HasSubstr("TSSHConnection.Connect forwarding " + socket + " to "));
     EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr(server->password)));
 }
 
@@ -89,11 +91,7 @@ TEST_F(SshTunnelDb, KeyTunnelRunsAQuery)
     tunnel->Authentication = "PublicKey";
     tunnel->Password.clear();
     tunnel->KeyFolder = server->keyFolder;
-    tunnel->LocalPort = TSSHConnection().LocalPort;
-    EXPECT_EQ(tunnel->LocalPort, 4217);
     tunnel->Connect();
-    EXPECT_GE(tunnel->LocalPort, 4217);
-    EXPECT_LE(tunnel->LocalPort, 4236);
     Conn conn = connectThrough(*tunnel);
     EXPECT_EQ(pgValue(conn.get(), "select current_database()"), serverSettings().database);
 }

@@ -33,9 +33,7 @@ class SshTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("XDG_DATA_HOME", data_.path().c_str(), 1); }
 
-    // A password tunnel to the test sshd forwarding to destPort, in a command-line
-    // run. Its local ports are its own, away from 4217 and the ports other test
-    // programs use, so that a test can tell its tunnel let go of its port.
+    // A password tunnel to the test sshd forwarding to destPort, in a command-line run.
     static std::unique_ptr<TSSHConnection> Tunnel(const SshServer& server, int destPort)
     {
         auto tunnel = std::make_unique<TSSHConnection>();
@@ -44,8 +42,13 @@ protected:
         tunnel->User = server.user;
         tunnel->Password = server.password;
         tunnel->DestPort = destPort;
-        tunnel->LocalPort = freePortBlock(20);
         return tunnel;
+    }
+
+    // The open tunnel's socket file, as libpq names it from host and port.
+    static std::string SocketPath(const TSSHConnection& tunnel)
+    {
+        return tunnel.LocalHost + "/.s.PGSQL." + std::to_string(tunnel.LocalPort);
     }
 
     // Records the server's key as the user would by adding it to the file.
