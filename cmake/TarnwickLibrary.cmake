@@ -29,5 +29,7 @@ function(tarnwick_test name)
   gtest_discover_tests(test_${name}
     TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${name}")
+    # The program reads the user's locale from the environment: tests run
+    # under C whatever the caller's, and name a locale where they need one.
+    PROPERTIES LABELS "${name}" ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()
