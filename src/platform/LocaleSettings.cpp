@@ -2,7 +2,6 @@
 
 #include "platform/TextCodec.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
@@ -38,10 +37,10 @@ public:
 
     bool Valid() const { return handle_ != nullptr; }
 
-    // The text in UTF-8; a locale of another code page gives Latin-1 names.
+    // Only on a valid locale. The text in UTF-8; a locale of another code page gives Latin-1 names.
     std::string info(nl_item item) const
     {
-        const char* text = nl_langinfo_l(item, handle_ ? handle_ : LC_GLOBAL_LOCALE);
+        const char* text = nl_langinfo_l(item, handle_);
         return text ? decodeUtf8OrWindows1252(text) : std::string();
     }
 
