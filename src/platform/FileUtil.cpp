@@ -47,32 +47,28 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-// The file a write should replace: the target of a symbolic link, so that the
-// link itself survives the rename.
-std::string resolvedTarget(const std::string& path)
+} // namespace
+
+bool isSymbolicLink(const std::string& path)
 {
     std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const auto target = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            return target.string();
-    }
-    return path;
+    return std::filesystem::is_symlink(path, ec);
 }
-
-} // namespace
 
 void writeFileAtomically(const std::string& path, const std::string& bytes)
 {
-    const std::string target = resolvedTarget(path);
+    const std::string& target = path;
     const Exception failure("Unable to write to " + path);
+    // A link could lead the write anywhere the link's maker chose.
+    if (isSymbolicLink(path))
+        throw failure;
 
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         // A folder we may not create files in can still hold a file we may
         // rewrite: then rewrite it in place.
-        const int direct = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const int direct = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
         const bool written = direct >= 0 && writeAll(direct, bytes);
         if (direct < 0 || ::close(direct) != 0 || !written)
             throw failure;

@@ -10,9 +10,12 @@ bool readFileBytes(const std::string& path, std::string& bytes);
 
 // Replaces the file's content by `bytes` through a temporary file in the same
 // folder and a rename, so a reader never sees half a file. An existing file keeps
-// its permission bits, and a symbolic link keeps pointing at the file it names.
+// its permission bits. A symbolic link at the path is refused, not followed.
 // Throws Exception("Unable to write to <path>") when that fails.
 void writeFileAtomically(const std::string& path, const std::string& bytes);
+
+// Whether the name itself is a symbolic link (dangling or not).
+bool isSymbolicLink(const std::string& path);
 
 } // namespace tarnwick::platform
 
