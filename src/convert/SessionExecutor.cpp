@@ -93,10 +93,11 @@ bool TConvertSessionExecutor::Execute()
     try {
         if (!Session)
             throw Exception("TConvertSessionExecutor.Execute: no session.");
-        for (const std::string& source : Session->SourceFiles()) {
-            if (LogFileIsSource(source))
-                throw Exception(kLogFileIsSource);
-        }
+        // Before the first line: a log file that is a source takes none. Its
+        // item then fails in the walk, so the report keeps its block.
+        RefusedLogFile.clear();
+        for (const std::string& source : Session->SourceFiles())
+            LogFileIsSource(source);
         ItemCount = Session->ItemCount();
         if (BatchOutputer) {
             BatchOutputer->Start();
@@ -128,9 +129,12 @@ bool TConvertSessionExecutor::Execute()
 bool TConvertSessionExecutor::LogFileIsSource(const std::string& sourceFile)
 {
     const bool outputerLog = Outputer && platform::isSameFile(sourceFile, Outputer->GetLogFile());
-    if (outputerLog)
+    if (outputerLog) {
+        RefusedLogFile = Outputer->GetLogFile();
         Outputer->SetLogFile("");
-    return outputerLog || platform::isSameFile(sourceFile, Session->LogFile());
+    }
+    return outputerLog || platform::isSameFile(sourceFile, RefusedLogFile) ||
+           platform::isSameFile(sourceFile, Session->LogFile());
 }
 
 void TConvertSessionExecutor::Convert()
@@ -141,6 +145,15 @@ void TConvertSessionExecutor::Convert()
     std::vector<std::string> succeeded;
     int attempted = 0;
     Send("Start Convert");
+    if (ItemCount == 0) {
+        // A set whose folder is missing is no empty set: say which folder.
+        const std::string missing = Session->MissingSourceText();
+        if (!missing.empty()) {
+            LastOutcome = TRunOutcome::Failed;
+            Send(missing);
+            TLog::Global().Error(missing);
+        }
+    }
     for (int i = 0; i < ItemCount && !StopRequested; ++i) {
         ++attempted;
         std::string name;
@@ -215,7 +228,11 @@ void TConvertSessionExecutor::Convert()
     }
     if (BatchOutputer)
         BatchOutputer->SetTotalRecords(TotalConverted);
-    Session->MoveConvertedFiles(succeeded);
+    // A file left in place would be loaded again by the next run: say so.
+    for (const std::string& failure : Session->MoveConvertedFiles(succeeded)) {
+        LastOutcome = Worse(LastOutcome, TRunOutcome::Partly);
+        Send(failure);
+    }
 }
 
 std::string TConvertSessionExecutor::NameAfterFailure(int index)
