@@ -183,17 +183,26 @@ std::string TCmdLineProcessor::UsageText(const std::string& exeName)
            "     file, an item, a SQL script, or writing the log file\n";
 }
 
+std::vector<std::string> TDBConvertCmdLineProcessor::SessionFilesOfRun() const
+{
+    if (WorkspaceFile.empty())
+        return SessionFile.empty() ? std::vector<std::string>{} : std::vector<std::string>{SessionFile};
+    if (!FileExists(WorkspaceFile))
+        return {};
+    try {
+        return Lines(ReadTextFile(WorkspaceFile));
+    } catch (const Exception&) {
+        return {};   // the run stops at the workspace and says why, having loaded nothing
+    }
+}
+
 bool TDBConvertCmdLineProcessor::LogFileIsInput()
 {
     if (LogFile.empty())
         return false;
+    const std::vector<std::string> sessions = SessionFilesOfRun();
     std::vector<std::string> inputs{SessionFile, WorkspaceFile, ParamValue("source_sql"), ParamValue("dest_sql"),
                                     ParamValue("sql")};
-    std::vector<std::string> sessions;
-    if (!WorkspaceFile.empty() && FileExists(WorkspaceFile))
-        sessions = Lines(ReadTextFile(WorkspaceFile));
-    else if (WorkspaceFile.empty() && !SessionFile.empty())
-        sessions = {SessionFile};
     inputs.insert(inputs.end(), sessions.begin(), sessions.end());
     bool clash = std::any_of(inputs.begin(), inputs.end(),
                              [this](const std::string& input) { return platform::isSameFile(input, LogFile); });

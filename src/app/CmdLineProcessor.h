@@ -84,6 +84,8 @@ private:
     // reads: a session, workspace or script file, or a source of any item of
     // any session. Then the log is never written and the run fails.
     bool LogFileIsInput();
+    // The session files the run will load, known before the logon.
+    std::vector<std::string> SessionFilesOfRun() const;
 
     TCmdLineDatabase* SourceDatabase = nullptr;
     TCmdLineDatabase* DestDatabase = nullptr;

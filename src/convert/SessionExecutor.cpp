@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -276,10 +278,14 @@ void TConvertSessionExecutor::WriteTemplateCopy()
     std::string fileName;
     try {
         fileName = GetAppDataFolder("Tarnwick") + "recent." + Session->DefaultExt();
-        std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-        file << "\r\n";
-        if (!file)
-            throw Exception(std::strerror(errno));
+        // Not through a link at the name: it could point at any file of the user's.
+        const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const bool written = fd >= 0 && ::write(fd, "\r\n", 2) == 2;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!written)
+            throw Exception(std::strerror(error));
     } catch (const std::exception& e) {
         TLog::Global().Debug("Cannot create template session file \"" + fileName + "\": " + e.what());
         return;
