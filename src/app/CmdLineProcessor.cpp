@@ -178,9 +178,11 @@ std::string TCmdLineProcessor::UsageText(const std::string& exeName)
            "Exit codes:\n"
            "  0  every item of every session was converted\n"
            "  1  the run finished, but some item was only partly converted (records were\n"
-           "     rejected, or it stopped at the error limit or on a stop request)\n"
+           "     rejected, or it stopped at the error limit or on a stop request), or a\n"
+           "     converted file could not be moved\n"
            "  2  something failed: the logon, a missing or invalid session or workspace\n"
-           "     file, an item, a SQL script, or writing the log file\n";
+           "     file, a data folder that does not exist, an item, a SQL script, writing\n"
+           "     the log file, or a log file that is one of the run's inputs\n";
 }
 
 std::vector<std::string> TDBConvertCmdLineProcessor::SessionFilesOfRun() const

@@ -121,9 +121,10 @@ int TFolderChoiceOptions::IndexOfItem(const std::string& name) const {
 
 std::string TFolderChoiceOptions::GetMissingSourceText() const {
     std::error_code error;
-    if (!DataFolder.empty() && fs::is_directory(DataFolder, error))
-        return {};
-    return "Data folder not found: " + DataFolder;
+    if (DataFolder.empty() || !fs::is_directory(DataFolder, error))
+        return "Data folder not found: " + DataFolder;
+    const fs::directory_iterator probe(DataFolder, error);
+    return error ? "Data folder cannot be read: " + DataFolder + ": " + error.message() : std::string();
 }
 
 std::vector<std::string> TFolderChoiceOptions::MoveConvertedFiles(const std::vector<std::string>& paths) {

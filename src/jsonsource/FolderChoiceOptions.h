@@ -65,7 +65,8 @@ public:
     // A file that cannot be moved stays where it is; the result names it and why.
     std::vector<std::string> MoveConvertedFiles(const std::vector<std::string>& paths) override;
     std::vector<std::string> GetItemPaths() const override { return Scanner.Files; }
-    // "Data folder not found: " + DataFolder when it names no folder.
+    // "Data folder not found: " + DataFolder when it names no folder; a
+    // folder the scan cannot read is named with the reason.
     std::string GetMissingSourceText() const override;
 };
 
