@@ -2,11 +2,11 @@
 
 #include "app/CmdLineDatabase.h"
 #include "connection/TextUtil.h"
-#include "convert/ConvertSessionRun.h"
 #include "convert/Outputer.h"
 #include "convert/SessionObjectFactory.h"
 #include "convert/TerminalProgressMonitor.h"
 #include "dbwrite/WriteMethodSetting.h"
+#include "jsonsource/SessionSources.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/FileUtil.h"
@@ -73,6 +73,18 @@ TCmdLineProcessor::~TCmdLineProcessor()
 {
     if (LogAppender)
         Logger.RemoveAppender(LogAppender.get());
+    if (Report)
+        Logger.RemoveAppender(Report.get());
+}
+
+TLogAppender* TCmdLineProcessor::ReportEcho() const { return Report.get(); }
+
+void TCmdLineProcessor::PrintReportIfFailed() const
+{
+    if (!Report || RunOutcome == TRunOutcome::Success)
+        return;
+    for (const std::string& line : Report->Lines)
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::string TCmdLineProcessor::ParamValue(const std::string& name) const
@@ -106,6 +118,13 @@ bool TCmdLineProcessor::Execute(const std::vector<std::string>& args)
     LogAppender = std::make_unique<TFileLogAppender>(LogFile);
     LogAppender->SetInfoLevel();
     Logger.AddAppender(LogAppender.get());
+    if (LogFile.empty()) {
+        // A failed run without a log still tells a person or cron's mail why.
+        Report = std::make_unique<TMemoryLogAppender>();
+        Report->SetInfoLevel();
+        Report->MaxLength = 1 << 20;
+        Logger.AddAppender(Report.get());
+    }
     bool result = false;
     try {
         // For this run only; an unknown method fails the run before any logon.
@@ -120,6 +139,7 @@ bool TCmdLineProcessor::Execute(const std::vector<std::string>& args)
             std::fprintf(stderr, "%s\n%s\n", e.what(), logError.what());
         }
     }
+    PrintReportIfFailed();
     return result;
 }
 
@@ -138,7 +158,9 @@ std::string TCmdLineProcessor::UsageText(const std::string& exeName)
            "                   may hold the logon\n"
            "  workspace=FILE   run every session file listed in FILE, one per line\n"
            "                   (takes precedence over session)\n"
-           "  logfile=FILE     write the run's report to FILE; without it nothing is written\n"
+           "  logfile=FILE     write the run's report to FILE; without it nothing is\n"
+           "                   written, and a run that fails prints its report on\n"
+           "                   standard error\n"
            "  source_sql=FILE, dest_sql=FILE, sql=FILE\n"
            "                   run a SQL script (when no session or workspace is given)\n"
            "  server=, port=, database=, username=, password=, unicode=\n"
@@ -149,21 +171,52 @@ std::string TCmdLineProcessor::UsageText(const std::string& exeName)
            "                   \"WriteMethod\" in section \"DBImport\" of config.ini)\n"
            "  preview=FILE [dataitem=PATH] [sublevel=N] [recordon=NAME] [rows=N]\n"
            "                   print the columns and rows FILE gives as CSV, without\n"
-           "                   a database (exit code 2 when the file cannot be read)\n"
+           "                   a database (exit code 1 when records cannot be read,\n"
+           "                   2 when the file cannot be read)\n"
            "  --help, -h, help print this text\n"
            "\n"
            "Exit codes:\n"
            "  0  every item of every session was converted\n"
            "  1  the run finished, but some item was only partly converted (records were\n"
-           "     rejected, or it stopped at the error limit or on a stop request)\n"
+           "     rejected, or it stopped at the error limit or on a stop request), or a\n"
+           "     converted file could not be moved\n"
            "  2  something failed: the logon, a missing or invalid session or workspace\n"
-           "     file, an item, a SQL script, or writing the log file\n";
+           "     file, a data folder that does not exist, an item, a SQL script, writing\n"
+           "     the log file, or a log file that is one of the run's inputs\n";
 }
 
-bool TDBConvertCmdLineProcessor::LogFileIsInput(const std::vector<std::string>& inputs)
+std::vector<std::string> TDBConvertCmdLineProcessor::SessionFilesOfRun() const
 {
-    const bool clash = std::any_of(inputs.begin(), inputs.end(),
-                                   [this](const std::string& input) { return platform::isSameFile(input, LogFile); });
+    if (WorkspaceFile.empty())
+        return SessionFile.empty() ? std::vector<std::string>{} : std::vector<std::string>{SessionFile};
+    if (!FileExists(WorkspaceFile))
+        return {};
+    try {
+        return Lines(ReadTextFile(WorkspaceFile));
+    } catch (const Exception&) {
+        return {};   // the run stops at the workspace and says why, having loaded nothing
+    }
+}
+
+bool TDBConvertCmdLineProcessor::LogFileIsInput()
+{
+    if (LogFile.empty())
+        return false;
+    const std::vector<std::string> sessions = SessionFilesOfRun();
+    std::vector<std::string> inputs{SessionFile, WorkspaceFile, ParamValue("source_sql"), ParamValue("dest_sql"),
+                                    ParamValue("sql")};
+    inputs.insert(inputs.end(), sessions.begin(), sessions.end());
+    bool clash = std::any_of(inputs.begin(), inputs.end(),
+                             [this](const std::string& input) { return platform::isSameFile(input, LogFile); });
+    for (std::size_t i = 0; i < sessions.size() && !clash; ++i) {
+        if (!FileExists(sessions[i]))
+            continue;   // the run reports it in its place
+        try {
+            clash = TSessionSources(sessions[i]).Reads(LogFile);
+        } catch (const std::exception&) {
+            // A session whose keys cannot be read fails when it is loaded, and says why.
+        }
+    }
     if (clash)
         SilenceLogFile("Log File can not set to Source Data File.");
     return clash;
@@ -173,7 +226,8 @@ bool TDBConvertCmdLineProcessor::Process()
 {
     SessionFile = ParamValue("session");
     WorkspaceFile = ParamValue("workspace");
-    if (LogFileIsInput({SessionFile, WorkspaceFile, ParamValue("source_sql"), ParamValue("dest_sql"), ParamValue("sql")}))
+    // Before the first line: no input of any item of the run may take one.
+    if (LogFileIsInput())
         return false;
     if (!Logon()) {
         Failed();
@@ -264,24 +318,16 @@ void TDBConvertCmdLineProcessor::RunSession()
     }
     if (!SessionObjectFactory)
         throw Exception("TDBConvertCmdLineProcessor: no session object factory.");
+    // The name first: loading may already log (a URL's download, a warning).
+    Logger.Info(SessionFile);
     if (!SessionObjectFactory->IsValidSessionFile(SessionFile)) {
-        Logger.Info(SessionFile);
         Logger.Error("invalid session file: " + SessionFile);
         Failed();
         return;
     }
-    std::unique_ptr<TConvertSession> session;
-    try {
-        session = SessionObjectFactory->LoadSession(SessionFile);
-    } catch (const std::exception&) {
-        Logger.Info(SessionFile);
-        throw;   // ends a workspace run; Execute logs it
-    }
-    // Before the first line of this session: its source must not be the log file.
-    if (LogFileIsInput(TConvertSessionRun(*session).SourceFiles()))
-        return;
-    Logger.Info(SessionFile);
-    Note(TConvertSessionCmdHandler(*SessionObjectFactory).Run(*session, SessionFile, LogFile));
+    // A failure here ends a workspace run; Execute logs it.
+    std::unique_ptr<TConvertSession> session = SessionObjectFactory->LoadSession(SessionFile);
+    Note(TConvertSessionCmdHandler(*SessionObjectFactory).Run(*session, SessionFile, LogFile, ReportEcho()));
 }
 
 void TDBConvertCmdLineProcessor::RunSqlScript()
@@ -307,9 +353,11 @@ void TDBConvertCmdLineProcessor::RunSqlScript()
 }
 
 TRunOutcome TConvertSessionCmdHandler::Run(TConvertSession& session, const std::string& sessionFile,
-                                           const std::string& logFile)
+                                           const std::string& logFile, TLogAppender* echo)
 {
     std::unique_ptr<TOutputer> outputer = Factory.NewOutputer(sessionFile, logFile);
+    if (logFile.empty())
+        outputer->SetEcho(echo);
     if (auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get()); logOutputer && IsStdErrTerminal())
         logOutputer->SetProgressMonitor(std::make_unique<TTerminalProgressMonitor>(stderr));
     std::unique_ptr<TSessionExecutor> executor = Factory.NewExecutor();

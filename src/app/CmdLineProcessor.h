@@ -14,7 +14,9 @@ namespace tarnwick {
 class TCmdLineDatabase;
 class TConvertSession;
 class TFileLogAppender;
+class TLogAppender;
 class TLogger;
+class TMemoryLogAppender;
 class TSessionObjectFactory;
 
 class TCmdLineProcessor {
@@ -44,13 +46,20 @@ protected:
     // Stops every further line to the log file (it must not be written).
     void SilenceLogFile(const std::string& reason);
 
+    // Without a log file the report is kept here and goes to standard error
+    // when the run did not succeed; none otherwise.
+    TLogAppender* ReportEcho() const;
+
     std::vector<std::string> Params;
     std::string LogFile;
     TSessionObjectFactory* SessionObjectFactory = nullptr;   // not owned
     TLogger& Logger;
 
 private:
+    void PrintReportIfFailed() const;
+
     std::unique_ptr<TFileLogAppender> LogAppender;
+    std::unique_ptr<TMemoryLogAppender> Report;
     TRunOutcome RunOutcome = TRunOutcome::Success;
 };
 
@@ -71,8 +80,12 @@ private:
     void RunWorkspace();
     void RunSession();
     void RunSqlScript();
-    // A log file that is one of the files the run reads is never written.
-    bool LogFileIsInput(const std::vector<std::string>& inputs);
+    // Whether the log file is (or would become) one of the files the run
+    // reads: a session, workspace or script file, or a source of any item of
+    // any session. Then the log is never written and the run fails.
+    bool LogFileIsInput();
+    // The session files the run will load, known before the logon.
+    std::vector<std::string> SessionFilesOfRun() const;
 
     TCmdLineDatabase* SourceDatabase = nullptr;
     TCmdLineDatabase* DestDatabase = nullptr;
@@ -83,7 +96,9 @@ private:
 class TConvertSessionCmdHandler {
 public:
     explicit TConvertSessionCmdHandler(TSessionObjectFactory& factory) : Factory(factory) {}
-    TRunOutcome Run(TConvertSession& session, const std::string& sessionFile, const std::string& logFile);
+    // Without a log file the report lines go to `echo` when there is one.
+    TRunOutcome Run(TConvertSession& session, const std::string& sessionFile, const std::string& logFile,
+                    TLogAppender* echo);
 
 private:
     TSessionObjectFactory& Factory;

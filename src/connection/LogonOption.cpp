@@ -137,7 +137,7 @@ void TLogonOption::SaveKeysToIniFile(TIniFile& ini, const std::string& section) 
 {
     ini.WriteBool(section, "SavePassword", SavePassword);
     ini.WriteBool(section, "PasswordEncrypted", true);
-    ini.WriteString(section, "Password", Password.empty() ? std::string() : EncryptPassword(Password));
+    ini.WriteString(section, "Password", SavePassword && !Password.empty() ? EncryptPassword(Password) : std::string());
 }
 
 } // namespace tarnwick

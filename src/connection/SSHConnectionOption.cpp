@@ -58,7 +58,8 @@ void TSSHConnectionOption::SaveToIniFile(TIniFile& ini, const std::string& secti
     ini.WriteString(section, "SSHUserName", SSHUserName);
     ini.WriteBool(section, "SSHSavePassword", SSHSavePassword);
     ini.WriteBool(section, "SSHPasswordEncrypted", true);
-    ini.WriteString(section, "SSHPassword", SSHPassword.empty() ? std::string() : EncryptPassword(SSHPassword));
+    ini.WriteString(section, "SSHPassword",
+                    SSHSavePassword && !SSHPassword.empty() ? EncryptPassword(SSHPassword) : std::string());
 }
 
 } // namespace tarnwick

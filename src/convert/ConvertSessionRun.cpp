@@ -30,24 +30,18 @@ std::string TConvertSessionRun::SourceType() const { return Session.ConvertTypeO
 
 std::string TConvertSessionRun::LogFile() const { return Session.MiscOptions().LogFile; }
 
-void TConvertSessionRun::MoveConvertedFiles(const std::vector<std::string>& files)
+std::vector<std::string> TConvertSessionRun::MoveConvertedFiles(const std::vector<std::string>& files)
 {
-    Session.SourceSetOptions().MoveConvertedFiles(files);
+    return Session.SourceSetOptions().MoveConvertedFiles(files);
 }
+
+std::string TConvertSessionRun::MissingSourceText() { return Session.SourceSetOptions().GetMissingSourceText(); }
 
 void TConvertSessionRun::SaveModels(const std::string& fileName) { Session.SaveModels(fileName); }
 
 std::string TConvertSessionRun::DefaultExt() const { return Session.DefaultExt; }
 
-std::vector<std::string> TConvertSessionRun::SourceFiles()
-{
-    if (Session.SourceSetOptions().GetItemCount() != 1)
-        return {};
-    const TSourceOptionsBase* source = Session.SourceSetOptions().CurrentSourceOptions();
-    if (!source || source->GetSourceFile().empty())
-        return {};
-    return {source->GetSourceFile()};
-}
+std::vector<std::string> TConvertSessionRun::SourceFiles() { return Session.SourceSetOptions().GetSourceFiles(); }
 
 std::string TConvertSessionRun::CurrentSourceDesc()
 {

@@ -18,11 +18,11 @@ public:
     TConvertItem& ConvertItem() override { return Item; }
     std::string SourceType() const override;
     std::string LogFile() const override;
-    void MoveConvertedFiles(const std::vector<std::string>& files) override;
+    std::vector<std::string> MoveConvertedFiles(const std::vector<std::string>& files) override;
+    std::string MissingSourceText() override;
     void SaveModels(const std::string& fileName) override;
     std::string DefaultExt() const override;
-    // The source file of a one-item session; a set names its files only as it
-    // walks them (each is still checked before it is read).
+    // The source file of a one-item session, every file of a set.
     std::vector<std::string> SourceFiles() override;
     bool NeedWriteData() override;
     // From the session's current source options, which a failed ConfigOne may

@@ -11,6 +11,8 @@ void TOutputer::Output(const std::string& text)
 {
     if (!LogFile.empty())
         WriteLogLine(LogFile, text);
+    else if (Echo)
+        Echo->Append(text);
 }
 
 void TConvertOutputer::Bind()

@@ -8,6 +8,7 @@
 namespace tarnwick {
 
 class TConvertStatus;
+class TLogAppender;
 class TProgressMonitor;
 
 class TOutputer {
@@ -15,6 +16,8 @@ public:
     virtual ~TOutputer() = default;
     void SetLogFile(std::string logFile) { LogFile = std::move(logFile); }
     const std::string& GetLogFile() const { return LogFile; }
+    // Takes the lines while there is no log file (not owned; may be none).
+    void SetEcho(TLogAppender* echo) { Echo = echo; }
 
     virtual void Bind() = 0;
     virtual void Clear() {}
@@ -23,6 +26,7 @@ public:
 
 protected:
     std::string LogFile;
+    TLogAppender* Echo = nullptr;
 };
 
 class TConvertOutputer : public TOutputer {

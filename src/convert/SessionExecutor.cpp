@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,10 +95,11 @@ bool TConvertSessionExecutor::Execute()
     try {
         if (!Session)
             throw Exception("TConvertSessionExecutor.Execute: no session.");
-        for (const std::string& source : Session->SourceFiles()) {
-            if (LogFileIsSource(source))
-                throw Exception(kLogFileIsSource);
-        }
+        // Before the first line: a log file that is a source takes none. Its
+        // item then fails in the walk, so the report keeps its block.
+        RefusedLogFile.clear();
+        for (const std::string& source : Session->SourceFiles())
+            LogFileIsSource(source);
         ItemCount = Session->ItemCount();
         if (BatchOutputer) {
             BatchOutputer->Start();
@@ -128,9 +131,12 @@ bool TConvertSessionExecutor::Execute()
 bool TConvertSessionExecutor::LogFileIsSource(const std::string& sourceFile)
 {
     const bool outputerLog = Outputer && platform::isSameFile(sourceFile, Outputer->GetLogFile());
-    if (outputerLog)
+    if (outputerLog) {
+        RefusedLogFile = Outputer->GetLogFile();
         Outputer->SetLogFile("");
-    return outputerLog || platform::isSameFile(sourceFile, Session->LogFile());
+    }
+    return outputerLog || platform::isSameFile(sourceFile, RefusedLogFile) ||
+           platform::isSameFile(sourceFile, Session->LogFile());
 }
 
 void TConvertSessionExecutor::Convert()
@@ -141,6 +147,15 @@ void TConvertSessionExecutor::Convert()
     std::vector<std::string> succeeded;
     int attempted = 0;
     Send("Start Convert");
+    if (ItemCount == 0) {
+        // A set whose folder is missing is no empty set: say which folder.
+        const std::string missing = Session->MissingSourceText();
+        if (!missing.empty()) {
+            LastOutcome = TRunOutcome::Failed;
+            Send(missing);
+            TLog::Global().Error(missing);
+        }
+    }
     for (int i = 0; i < ItemCount && !StopRequested; ++i) {
         ++attempted;
         std::string name;
@@ -215,7 +230,11 @@ void TConvertSessionExecutor::Convert()
     }
     if (BatchOutputer)
         BatchOutputer->SetTotalRecords(TotalConverted);
-    Session->MoveConvertedFiles(succeeded);
+    // A file left in place would be loaded again by the next run: say so.
+    for (const std::string& failure : Session->MoveConvertedFiles(succeeded)) {
+        LastOutcome = Worse(LastOutcome, TRunOutcome::Partly);
+        Send(failure);
+    }
 }
 
 std::string TConvertSessionExecutor::NameAfterFailure(int index)
@@ -259,10 +278,14 @@ void TConvertSessionExecutor::WriteTemplateCopy()
     std::string fileName;
     try {
         fileName = GetAppDataFolder("Tarnwick") + "recent." + Session->DefaultExt();
-        std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-        file << "\r\n";
-        if (!file)
-            throw Exception(std::strerror(errno));
+        // Not through a link at the name: it could point at any file of the user's.
+        const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const bool written = fd >= 0 && ::write(fd, "\r\n", 2) == 2;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!written)
+            throw Exception(std::strerror(error));
     } catch (const std::exception& e) {
         TLog::Global().Debug("Cannot create template session file \"" + fileName + "\": " + e.what());
         return;

@@ -39,8 +39,15 @@ public:
     virtual std::string SourceType() const = 0;
     // The session's own "LogFile" (empty when none).
     virtual std::string LogFile() const { return {}; }
-    // Moves the converted source files when the session's folder options ask for it.
-    virtual void MoveConvertedFiles(const std::vector<std::string>& files) { (void)files; }
+    // Moves the converted source files when the session's folder options ask
+    // for it; one line per file that could not be moved, naming it and why.
+    virtual std::vector<std::string> MoveConvertedFiles(const std::vector<std::string>& files)
+    {
+        (void)files;
+        return {};
+    }
+    // Why the session has no items although it names a source; empty otherwise.
+    virtual std::string MissingSourceText() { return {}; }
     // Writes the session to a file without backup or recently-used entry.
     virtual void SaveModels(const std::string& fileName) { (void)fileName; }
     virtual std::string DefaultExt() const { return {}; }
@@ -105,7 +112,8 @@ private:
     void ReportItemFailure(const std::string& place, const std::string& message);
     void ReportBatchItem(const std::string& word);
     // True when a log file of the run is one of the session's source files;
-    // then the outputer's log file is dropped before anything reaches it.
+    // then the outputer's log file is dropped before anything reaches it and
+    // kept as RefusedLogFile.
     bool LogFileIsSource(const std::string& sourceFile);
     void WriteTemplateCopy();
 
@@ -116,6 +124,7 @@ private:
     std::atomic<bool> StopToReport{false};
     int ItemCount = 0;
     long long TotalConverted = 0;
+    std::string RefusedLogFile;
     std::unique_ptr<TGridDataConverter> Converter;
     std::unique_ptr<TConvertSessionRun> SessionLink;   // when given a TConvertSession
     TConvertOutputer* ConvertOutputer = nullptr;   // Outputer, seen as what it must be

@@ -103,6 +103,18 @@ void TBadFileCreator::WriteFailedData(const std::string& data)
     HasBadRecords_ = true;
 }
 
+void TBadFileCreator::RetireStaleFile()
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(BadFileName_, error)))
+        return;
+    try {
+        KeepAsBackup(BadFileName_);
+    } catch (const Exception& e) {
+        TLog::GetLogger("cmdline").Warn("The bad file of an earlier run stays: " + e.message());
+    }
+}
+
 void TBadFileCreator::EndCreate()
 {
     try {
@@ -114,6 +126,8 @@ void TBadFileCreator::EndCreate()
     if (!HasBadRecords_ && CreatedThisRun) {
         std::error_code ignored;
         std::filesystem::remove(BadFileName_, ignored);
+    } else if (!HasBadRecords_) {
+        RetireStaleFile();
     }
     CreatedThisRun = false;
 }

@@ -22,7 +22,9 @@ public:
     void WriteCurrentRecord() override;
     // The rows of a failed group, through the same UTF-8 writer, one per line.
     void WriteFailedData(const std::string& data) override;
-    // Closes the file; removes it only when this run created it and wrote nothing.
+    // Closes the file; removes it when this run created it and wrote nothing.
+    // After a run that rejected nothing, a bad file of an earlier run becomes
+    // its ".bak", so that a file at the bad file's name always means this run.
     void EndCreate() override;
     bool HasBadRecords() const override { return HasBadRecords_; }
     std::string BadFileName() const override { return BadFileName_; }
@@ -32,6 +34,7 @@ public:
 
 private:
     void OpenIfNeeded();
+    void RetireStaleFile();
 
     TTxtWriter Writer;
     std::string BadFileName_;

@@ -1,6 +1,7 @@
 #include "dbwrite/DestTableOptions.h"
 
 #include "connection/TextUtil.h"
+#include "log/Log.h"
 #include "platform/IniFile.h"
 
 namespace tarnwick {
@@ -37,6 +38,8 @@ bool TDestSchemaOptions::Equals(const TDataConvertModel& other) const
     return o && Schema == o->Schema;
 }
 
+std::string EffectiveLoadType(const std::string& loadType) { return loadType.empty() ? kLoadTypes[0] : loadType; }
+
 int LoadTypeNumber(const std::string& loadType)
 {
     const std::string lower = LowerAscii(loadType);
@@ -67,8 +70,16 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
     const TMyIniFile ini(fileName);
     TableName = ReadEither(ini, section, "DestTable", "Table");
     const int number = ini.ReadInteger(section, "LoadType", 0);
-    if (number >= 0 && number < 4)
+    if (number >= 0 && number < 4) {
         LoadType = kLoadTypes[number];
+    } else {
+        // Only a load type the user chose may empty a table.
+        const std::string warning = "LoadType=" + std::to_string(number) + " in " + fileName +
+                                    " is not a load type (0 Append, 1 Replace, 2 Update, 3 Upsert); the load type stays " +
+                                    EffectiveLoadType(LoadType) + ".";
+        TLog::GetLogger("cmdline").Warn(warning);
+        TLog::Global().Warn(warning);
+    }
     UpdateKey = ini.ReadString(section, "UpdateKey", "");
     SqlFile = ini.ReadString(section, "SaveToSqlFile", "");
     SqlFileEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");

@@ -22,12 +22,14 @@ public:
 inline constexpr const char* kLoadTypes[] = {"Append", "Replace", "Update", "Upsert"};
 // The stored number of a load type (any case); -1 for any other text.
 int LoadTypeNumber(const std::string& loadType);
+// The load type a run uses: an unset one appends, so no table is emptied unasked.
+std::string EffectiveLoadType(const std::string& loadType);
 
 class TDestTableOptions : public TDataConvertModel {
 public:
     std::string Schema;            // a copy of the schema options' value
     std::string TableName;
-    std::string LoadType;          // empty in a new object; saved as Replace then
+    std::string LoadType;          // empty in a new object; saved as Replace then, run as Append
     std::string UpdateKey;
     std::string SqlFile;           // empty: write to the database
     std::string SqlFileEncoding;

@@ -3,6 +3,7 @@
 #include "connection/TextUtil.h"
 #include "dbschema/TableStruct.h"
 #include "platform/Exception.h"
+#include "platform/FileUtil.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
 
@@ -106,6 +107,17 @@ void TFileWriter::InitBySourceTableStruct(const TTableStruct* source)
     }
 }
 
+void KeepAsBackup(const std::string& fileName)
+{
+    // The rename replaces an older backup in one step.
+    const std::string backup = fileName + ".bak";
+    const std::string failure = "Cannot rename " + fileName + " to " + backup + ": ";
+    if (platform::isSymbolicLink(backup))
+        throw Exception(failure + "it is a symbolic link");
+    if (std::rename(fileName.c_str(), backup.c_str()) != 0)
+        throw Exception(failure + std::strerror(errno));
+}
+
 TFlatFileWriter::~TFlatFileWriter() { Close(); }
 
 void TFlatFileWriter::Close()
@@ -124,15 +136,15 @@ void TFlatFileWriter::OpenFile()
     const fs::path path(FileName_);
     if (path.has_parent_path() && !platform::makeFolders(path.parent_path().string()))
         throw Exception("Cannot create the folder " + path.parent_path().string());
+    // A link at the file's name could lead the output anywhere: it is refused,
+    // not followed, and not moved over a backup.
+    if (platform::isSymbolicLink(FileName_))
+        throw Exception("Cannot create the file " + FileName_ + ": it is a symbolic link");
     std::error_code error;
-    if (fs::exists(path, error)) {
-        const fs::path backup(FileName_ + ".bak");
-        fs::remove(backup, error);
-        fs::rename(path, backup, error);
-        if (error)
-            throw Exception("Cannot rename " + FileName_ + " to " + backup.string() + ": " + error.message());
-    }
-    Fd_ = ::open(FileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fs::exists(fs::symlink_status(path, error)))
+        KeepAsBackup(FileName_);
+    // The name is free now; a file or link appearing there meanwhile is not written through.
+    Fd_ = ::open(FileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (Fd_ < 0)
         throw Exception("Cannot create the file " + FileName_ + ": " + std::strerror(errno));
     WriteBytes(ByteOrderMark(Encoding_));

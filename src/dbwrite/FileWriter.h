@@ -22,6 +22,10 @@ std::string EncodeText(const std::string& text, const std::string& encoding);
 // EF BB BF for "UTF-8 + BOM", FF FE for "Unicode", FE FF for "Unicode Big Endian", else none.
 std::string ByteOrderMark(const std::string& encoding);
 
+// Renames the file to fileName + ".bak", replacing an older backup; throws
+// Exception when that fails or the backup's name is a symbolic link.
+void KeepAsBackup(const std::string& fileName);
+
 class TFileWriter : public TDataWriter {
 public:
     // Stores the template and resolves the file name from the clock.
@@ -60,7 +64,8 @@ public:
     ~TFlatFileWriter() override;
 
     // Creates the missing folders, keeps an existing file as FileName + ".bak",
-    // creates the file empty and writes the encoding's byte-order mark.
+    // creates the file empty and writes the encoding's byte-order mark. A
+    // symbolic link at the name is refused (Exception), never written through.
     void OpenFile();
     bool IsOpen() const { return Fd_ >= 0; }
     // The text in the file's encoding; fails when the file cannot be written.

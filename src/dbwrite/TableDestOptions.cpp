@@ -149,8 +149,7 @@ void TTableDestOptions::AfterLoad()
         return;
     TableStruct_->Schema = TrimText(SchemaOptions_->Schema);
     TableStruct_->TableName = table;
-    if (!TableOptions_->LoadType.empty())
-        TableStruct_->LoadType = TableOptions_->LoadType;
+    TableStruct_->LoadType = EffectiveLoadType(TableOptions_->LoadType);
     TableStruct_->UpdateKey = TableOptions_->UpdateKey;
     TableStruct_->FillStruct();
     if (!DestFields.empty())

@@ -119,9 +119,18 @@ int TFolderChoiceOptions::IndexOfItem(const std::string& name) const {
     return it == Scanner.Files.end() ? -1 : static_cast<int>(it - Scanner.Files.begin());
 }
 
-void TFolderChoiceOptions::MoveConvertedFiles(const std::vector<std::string>& paths) {
+std::string TFolderChoiceOptions::GetMissingSourceText() const {
+    std::error_code error;
+    if (DataFolder.empty() || !fs::is_directory(DataFolder, error))
+        return "Data folder not found: " + DataFolder;
+    const fs::directory_iterator probe(DataFolder, error);
+    return error ? "Data folder cannot be read: " + DataFolder + ": " + error.message() : std::string();
+}
+
+std::vector<std::string> TFolderChoiceOptions::MoveConvertedFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> failures;
     if (!MoveFiles)
-        return;
+        return failures;
     for (const std::string& path : paths) {
         const std::string name = fs::path(path).filename().string();
         std::string target;
@@ -135,11 +144,14 @@ void TFolderChoiceOptions::MoveConvertedFiles(const std::vector<std::string>& pa
             if (!moved && reason != EEXIST)
                 break;
         }
-        if (moved)
+        if (moved) {
             TLog::Global().Debug("Move file " + path + " to " + target);
-        else
-            TLog::Global().Error("Move file " + path + " to " + target + " failed: " + std::strerror(reason));
+        } else {
+            failures.push_back("Move file " + path + " to " + target + " failed: " + std::strerror(reason));
+            TLog::Global().Error(failures.back());
+        }
     }
+    return failures;
 }
 
 } // namespace tarnwick

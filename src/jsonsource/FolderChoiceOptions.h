@@ -22,7 +22,12 @@ public:
     virtual std::vector<std::string> GetItemNames() const = 0;
     virtual std::string GetChoiceDesc() const = 0;
     virtual std::string GetItemTitle(const std::string& path) const { return path; }
-    virtual void MoveConvertedFiles(const std::vector<std::string>& /*paths*/) {}
+    // One line per file that could not be moved, naming it and the reason.
+    virtual std::vector<std::string> MoveConvertedFiles(const std::vector<std::string>& /*paths*/) { return {}; }
+    // The full paths of every item.
+    virtual std::vector<std::string> GetItemPaths() const = 0;
+    // Why there are no items although a source is named; empty otherwise.
+    virtual std::string GetMissingSourceText() const { return {}; }
 };
 
 class TFolderChoiceOptions : public TSourceSetChoiceOptions {
@@ -57,8 +62,12 @@ public:
     std::string GetItemTitle(const std::string& path) const override;
     // Moves each file into MoveToFolder when MoveFiles is set. An existing file
     // there is never replaced: the moved file takes a free name ("orders (2).json").
-    // A file that cannot be moved stays where it is and is logged as an error.
-    void MoveConvertedFiles(const std::vector<std::string>& paths) override;
+    // A file that cannot be moved stays where it is; the result names it and why.
+    std::vector<std::string> MoveConvertedFiles(const std::vector<std::string>& paths) override;
+    std::vector<std::string> GetItemPaths() const override { return Scanner.Files; }
+    // "Data folder not found: " + DataFolder when it names no folder; a
+    // folder the scan cannot read is named with the reason.
+    std::string GetMissingSourceText() const override;
 };
 
 // A name in `folder` for `fileName` that no file has: the name itself, else

@@ -103,12 +103,14 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
             fields.push_back(reader.GetFieldName(i));
         if (count > 0)
             WriteCsvLine(out, fields, line);
+        bool rowsFailed = false;
         for (int shown = 0; shown < options.Rows && reader.HasNext(); reader.Next()) {
             try {
                 for (int i = 0; i < count; ++i)
                     fields[static_cast<std::size_t>(i)] = reader.GetFieldValue(i);
             } catch (const TDataReadError& e) {
                 err << "Row " << reader.GetRowNo() << ": " << OneLine(e.message()) << "\n";
+                rowsFailed = true;
                 continue;
             }
             if (count > 0)
@@ -123,7 +125,8 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         reader.Close();
         out.flush();
-        return 0;
+        // As a run would: records that cannot be read make it partly done.
+        return rowsFailed ? 1 : 0;
     } catch (const Exception& e) {
         err << OneLine(e.message()) << "\n";
     } catch (const std::exception& e) {

@@ -4,7 +4,8 @@
 // prints the column names and then the rows as CSV (RFC 4180, UTF-8, CRLF) to
 // `out`. Needs no database. Returns 0, or 2 with a one-line error on `err`
 // when the arguments or the file cannot be read. A record that cannot be read
-// is reported on `err` ("Row N: reason") and left out of the CSV, and so are
+// is reported on `err` ("Row N: reason") and left out of the CSV, and makes
+// the result 1, as a run with rejected records ends; left out as well are
 // members that first occur after the records the columns were taken from.
 #include <ostream>
 #include <string>

@@ -210,13 +210,15 @@ void TFileSourceOptions::SaveToFile(const std::string& fileName, const std::stri
 void TFileSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TSourceOptions::LoadFromFile(fileName, section);
     TMyIniFile ini(fileName);
-    std::string file = ini.ReadString(section, "SourceFile", "");
-    if (file.empty())
-        file = ini.ReadString(section, "DataFile", "");
-    SetSourceFile(file);
+    SetSourceFile(ReadSourceFileKey(ini, section));
     SourceUrl = ini.ReadString(section, "SourceUrl", "");
     if (!SourceUrl.empty() && (!WindowedRun || !std::filesystem::exists(SourceFile)))
         DownloadSourceUrl();
+}
+
+std::string TFileSourceOptions::ReadSourceFileKey(const TIniFile& ini, const std::string& section) {
+    const std::string file = ini.ReadString(section, "SourceFile", "");
+    return file.empty() ? ini.ReadString(section, "DataFile", "") : file;
 }
 
 bool TFileSourceOptions::Equals(const TDataConvertModel& other) const {

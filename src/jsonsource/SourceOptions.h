@@ -13,6 +13,8 @@
 
 namespace tarnwick {
 
+class TIniFile;
+
 class TSourceOptions : public TSourceOptionsBase {
 public:
     TSourceOptions();
@@ -108,6 +110,8 @@ public:
     virtual void SetSourceFile(const std::string& path);
 
     void DownloadSourceUrl();
+    // "SourceFile", or the old "DataFile" when that is empty.
+    static std::string ReadSourceFileKey(const TIniFile& ini, const std::string& section);
 };
 
 } // namespace tarnwick

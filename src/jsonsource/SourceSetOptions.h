@@ -51,9 +51,11 @@ public:
     void SelectItem(int index) override;
     int GetItemCount() const override { return ChoiceOptions->GetItemCount(); }
     std::string GetSourceSetDesc() const override { return ChoiceOptions->GetChoiceDesc(); }
-    void MoveConvertedFiles(const std::vector<std::string>& convertedFiles) override {
-        ChoiceOptions->MoveConvertedFiles(convertedFiles);
+    std::vector<std::string> MoveConvertedFiles(const std::vector<std::string>& convertedFiles) override {
+        return ChoiceOptions->MoveConvertedFiles(convertedFiles);
     }
+    std::vector<std::string> GetSourceFiles() override { return ChoiceOptions->GetItemPaths(); }
+    std::string GetMissingSourceText() const override { return ChoiceOptions->GetMissingSourceText(); }
 };
 
 } // namespace tarnwick

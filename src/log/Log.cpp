@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -191,13 +193,22 @@ void WriteLogLine(const std::string& fileName, const std::string& text)
         return;
     const std::string line = "[" + timeStamp() + "] " + text + "\r\n";
     std::lock_guard lock(logFileLock());
-    std::FILE* file = std::fopen(fileName.c_str(), "ab");
-    if (!file)
+    // Never through a link at the log's own name: it could point into any file.
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
         throw Exception("Cannot open log file \"" + fileName + "\": " + std::strerror(errno));
-    const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        throw Exception("Cannot write log file \"" + fileName + "\": " + std::strerror(errno));
+    int writeError = 0;
+    for (std::size_t done = 0; done < line.size() && !writeError;) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            writeError = n == 0 ? ENOSPC : errno;
+    }
+    if (::close(fd) != 0 && !writeError)
+        writeError = errno;
+    if (writeError)
+        throw Exception("Cannot write log file \"" + fileName + "\": " + std::strerror(writeError));
 }
 
 std::string GetAppDataFolder(const std::string& name)

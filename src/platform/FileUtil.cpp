@@ -47,42 +47,53 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-// The file a write should replace: the target of a symbolic link, so that the
-// link itself survives the rename.
-std::string resolvedTarget(const std::string& path)
+} // namespace
+
+// The process's umask, read without setting it: setting and restoring it
+// would let a file created meanwhile on another thread get the wrong mode.
+mode_t currentUmask()
 {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        const auto target = std::filesystem::weakly_canonical(path, ec);
-        if (!ec)
-            return target.string();
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
     }
-    return path;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 } // namespace
+
+bool isSymbolicLink(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_symlink(path, ec);
+}
 
 unsigned replacementFileMode(const std::string& path)
 {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0)
         return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~currentUmask();
 }
 
 void writeFileAtomically(const std::string& path, const std::string& bytes)
 {
-    const std::string target = resolvedTarget(path);
+    const std::string& target = path;
     const Exception failure("Unable to write to " + path);
+    // A link could lead the write anywhere the link's maker chose.
+    if (isSymbolicLink(path))
+        throw failure;
 
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         // A folder we may not create files in can still hold a file we may
         // rewrite: then rewrite it in place.
-        const int direct = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const int direct = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
         const bool written = direct >= 0 && writeAll(direct, bytes);
         if (direct < 0 || ::close(direct) != 0 || !written)
             throw failure;

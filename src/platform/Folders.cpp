@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "platform/Exception.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -8,13 +10,15 @@
 namespace tarnwick::platform {
 namespace {
 
+// A folder everybody may write to is no place for one user's settings and
+// passwords: without a home folder there is none to use.
 std::string homeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
         return pw->pw_dir;
-    return "/tmp";
+    throw Exception("No home folder: HOME is not set and the user has none in the password database.");
 }
 
 std::string fromEnvOr(const char* variable, const std::string& underHome)

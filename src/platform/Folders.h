@@ -4,6 +4,7 @@
 
 namespace tarnwick::platform {
 
+// Each folder under the home folder throws Exception when there is no home folder.
 // $XDG_DATA_HOME or ~/.local/share, without a trailing separator.
 std::string appDataRoot();
 // $XDG_CONFIG_HOME or ~/.config, without a trailing separator.

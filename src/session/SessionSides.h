@@ -27,7 +27,20 @@ public:
     virtual std::string GetSourceSetDesc() const = 0;
     // The current item's source options; none before the side is set up.
     virtual TSourceOptionsBase* CurrentSourceOptions() = 0;
-    virtual void MoveConvertedFiles(const std::vector<std::string>& /*convertedFiles*/) {}
+    // Moves the converted files when the set's options ask for it; returns one
+    // line per file that stayed where it was, naming it and the reason.
+    virtual std::vector<std::string> MoveConvertedFiles(const std::vector<std::string>& /*convertedFiles*/) { return {}; }
+    // Every local file the set reads, of all its items.
+    virtual std::vector<std::string> GetSourceFiles()
+    {
+        const TSourceOptionsBase* current = CurrentSourceOptions();
+        if (!current || current->GetSourceFile().empty())
+            return {};
+        return {current->GetSourceFile()};
+    }
+    // Why the set has no items although it names a source (a folder that does
+    // not exist); empty when nothing is missing.
+    virtual std::string GetMissingSourceText() const { return {}; }
 };
 
 // The options of one destination (one table).

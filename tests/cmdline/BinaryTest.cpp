@@ -61,6 +61,10 @@ TEST(BinarySuite, WithoutLogfileNoFileIsWritten)
         if (entry.is_regular_file() && entry.path() != run.output)
             files.push_back(entry.path().string());
     EXPECT_TRUE(files.empty()) << files.front();
+    // The failed run's report goes to standard error instead.
+    EXPECT_NE(readFile(run.output).find("[error]\tCan not logon Target DB, no cmd params, no ini values."),
+              std::string::npos)
+        << readFile(run.output);
 }
 
 TEST(BinarySuite, UnknownWriteMethodFailsBeforeAnyLogon)

@@ -38,10 +38,11 @@ TEST(LogonOption, IniSectionIsWrittenInOrderWithTheEncryptedPasswordAndOwnerOnly
     const std::string file = dir.write("load.jif", "[Load]\nConvertType=JsonToTable\n");
     chmod(file.c_str(), 0644);
     TPostgresDBLogonOption option = SampleOption();
+    option.SavePassword = true;
     option.SaveToIniFile(file, "TargetDB");
     EXPECT_EQ(Mode(file), 0600u);
     EXPECT_EQ(test::readFile(file),
-              "[Load]\nConvertType=JsonToTable\n\n[TargetDB]\nSavePassword=0\nPasswordEncrypted=1\n"
+              "[Load]\nConvertType=JsonToTable\n\n[TargetDB]\nSavePassword=1\nPasswordEncrypted=1\n"
               "Password=0217C23953FBD898\nUseUnicode=1\nUseSSH=0\nDBType=PostgreSQL\nServer=db.example\n"
               "Port=5433\nUsername=loader\nDatabase=sales\n");
 
@@ -55,6 +56,35 @@ TEST(LogonOption, IniSectionIsWrittenInOrderWithTheEncryptedPasswordAndOwnerOnly
     const std::string created = dir.file("new/fresh.jif");
     option.SaveToIniFile(created, "TargetDB");
     EXPECT_EQ(Mode(created), 0600u);
+}
+
+TEST(LogonOption, IniSectionKeepsAPasswordOnlyWhenItsFlagSaysSo)
+{
+    struct Case {
+        bool savePassword, sshSavePassword;
+        const char* password;
+        const char* sshPassword;
+    };
+    const Case cases[] = {
+        {false, false, "", ""},
+        {true, false, "0217C23953FBD898", ""},
+        {false, true, "", "9CFC17EC193F5056"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.savePassword) + std::to_string(c.sshSavePassword));
+        test::TempDir dir;
+        const std::string file = dir.write("s.jif", "[Load]\n");
+        TPostgresDBLogonOption option = SampleOption();
+        option.SavePassword = c.savePassword;
+        option.UseSSH = true;
+        option.SSHOption->SSHHost = "jump";
+        option.SSHOption->SSHPassword = "secret";
+        option.SSHOption->SSHSavePassword = c.sshSavePassword;
+        option.SaveToIniFile(file, "TargetDB");
+        const TIniFile ini(file);
+        EXPECT_EQ(ini.ReadString("TargetDB", "Password", "?"), c.password);
+        EXPECT_EQ(ini.ReadString("TargetDB", "SSHPassword", "?"), c.sshPassword);
+    }
 }
 
 TEST(LogonOption, IniDefaultsPlainPasswordsAndSshSettings)

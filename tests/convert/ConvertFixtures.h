@@ -232,6 +232,7 @@ public:
     TTestDest Dest;
     std::string SessionLogFile;
     std::vector<std::string> Moved;
+    std::vector<std::string> MoveFailures;
     TItemRowsSelect Rows;
     int ErrorsToAllow = 50;
     bool ListSourceFiles = true;
@@ -255,7 +256,11 @@ public:
     TConvertItem& ConvertItem() override { return Item; }
     std::string SourceType() const override { return Items.size() > 1 ? "JsonSet" : "Json"; }
     std::string LogFile() const override { return SessionLogFile; }
-    void MoveConvertedFiles(const std::vector<std::string>& files) override { Moved = files; }
+    std::vector<std::string> MoveConvertedFiles(const std::vector<std::string>& files) override
+    {
+        Moved = files;
+        return MoveFailures;
+    }
     std::vector<std::string> SourceFiles() override
     {
         std::vector<std::string> files;

@@ -329,8 +329,10 @@ TEST(ExecutorSuite, LogFileNamingTheSourceFileRunsNothingAndWritesNothingIntoIt)
         TTestSession session({&reader}, &writer);
         session.SessionLogFile = c.sessionLog;
         session.ListSourceFiles = c.listsSources;
+        TempDir other;
+        const std::string runLog = other.file("run.log");
         TLogConvertOutputer outputer;
-        outputer.SetLogFile(c.outputerLog);
+        outputer.SetLogFile(c.outputerLog.empty() ? runLog : c.outputerLog);
         TConvertSessionExecutor executor;
         executor.SetSession(&session);
         executor.SetOutputer(&outputer);
@@ -339,6 +341,13 @@ TEST(ExecutorSuite, LogFileNamingTheSourceFileRunsNothingAndWritesNothingIntoIt)
         EXPECT_EQ(reader.Opened, 0);
         EXPECT_EQ(writer.BeforeWorkCalls, 0);
         EXPECT_EQ(readFile(source), "[{\"id\":1}]");
+        // A log of its own keeps the whole report, the failed item inside its block.
+        if (c.outputerLog.empty())
+            EXPECT_EQ(LogLines(runLog),
+                      (std::vector<std::string>{"Start Convert", "Convert Failed",
+                                                "ConvertSessionExecutor.Convert ConvertSession.ConfigOne(0) Exception",
+                                                "Log File can not set to Source Data File.", "Total Convert Records: 0",
+                                                "End Convert"}));
     }
 }
 

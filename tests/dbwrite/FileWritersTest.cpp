@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -137,8 +139,8 @@ TEST_F(BadFile, RecordsAreQuotedUtf8LinesWithAHeader)
               "\xEF\xBB\xBF\"id\",\"text\"\r\n\"12\",\"a \"\"b\"\" c\"\r\n\"13\",\"\xE6\x97\xA5\"\r\n14,'x'\r\n15,null\r\n");
 }
 
-// A clean run leaves an older bad file alone; only a file this run made and
-// left empty is removed.
+// A clean run deletes nothing it did not create: an older bad file becomes
+// its ".bak", so that no file at the bad file's name speaks of an older run.
 TEST_F(BadFile, ACleanRunDeletesNothingItDidNotCreate)
 {
     const std::string name = dir.write("src_bad.txt", "from an earlier run");
@@ -148,7 +150,8 @@ TEST_F(BadFile, ACleanRunDeletesNothingItDidNotCreate)
     bad.StartCreate();
     bad.EndCreate();
     EXPECT_FALSE(bad.HasBadRecords());
-    EXPECT_EQ(test::readFile(name), "from an earlier run");
+    EXPECT_FALSE(std::filesystem::exists(name));
+    EXPECT_EQ(test::readFile(name + ".bak"), "from an earlier run");
 }
 
 TEST_F(BadFile, FallsBackToTheDocumentsFolder)

@@ -6,9 +6,12 @@
 #include "dbschema/TableStruct.h"
 #include "dbwrite/BadFileCreator.h"
 #include "dbwrite/SqlWriter.h"
+#include "dbwrite/TxtWriter.h"
 #include "jsonsource/JsonNodeCache.h"
 #include "jsonsource/JsonReader.h"
+#include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/FileUtil.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace tarnwick::test {
 namespace {
@@ -137,6 +141,37 @@ TEST(OutputFaults, SqlScriptFileOnAFullDiskFailsWithTheFileName)
     ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_NE(outcome.output.find(script), std::string::npos) << outcome.output;
+}
+
+TEST(OutputFaults, NoOutputFileIsWrittenThroughALinkAtItsName)
+{
+    TempDir dir;
+    const std::string outside = dir.write("outside/secret.txt", "keep");
+    const std::string missingTarget = dir.file("outside/new.txt");
+    const auto txtWriter = [](const std::string& name) {
+        TTxtWriter writer;
+        writer.SetExactFileName(name);
+        writer.SetEncoding("UTF-8");
+        writer.BeforeWork();
+    };
+    const std::pair<const char*, std::function<void(const std::string&)>> writers[] = {
+        {"log line", [](const std::string& name) { WriteLogLine(name, "text"); }},
+        {"flat file (bad-record, SQL script, text)", txtWriter},
+        {"settings file", [](const std::string& name) { platform::writeFileAtomically(name, "x=1\n"); }},
+    };
+    for (const auto& [what, write] : writers) {
+        for (const std::string& target : {outside, missingTarget}) {
+            SCOPED_TRACE(std::string(what) + " -> " + target);
+            const std::string link = dir.file("out/link");
+            fs::create_directories(dir.file("out"));
+            fs::remove(link);
+            fs::create_symlink(target, link);
+            EXPECT_THROW(write(link), Exception);
+            EXPECT_EQ(readFile(outside), "keep");
+            EXPECT_FALSE(fs::exists(missingTarget));
+            EXPECT_TRUE(fs::is_symlink(link));
+        }
+    }
 }
 
 } // namespace

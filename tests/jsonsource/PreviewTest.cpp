@@ -47,13 +47,14 @@ TEST(Preview, OneObjectPerLineWithCrlfBlankLinesAndABadLine) {
                                        "{\"id\": 3, \"msg\": \"broken}\r\n"
                                        "{\"id\": 4, \"msg\": \"say \\\"x\\\"\"}\r\n");
     const Result result = Preview({"preview=" + path});
-    EXPECT_EQ(result.Code, 0);
+    EXPECT_EQ(result.Code, 1);   // a line that does not parse: partly, as a run would end
     EXPECT_EQ(result.Out, "id,msg\r\n1,\"a, b\"\r\n2,null\r\n4,\"say \"\"x\"\"\"\r\n");
     EXPECT_EQ(result.Err.rfind("Row 3: ", 0), 0u) << result.Err;
     EXPECT_NE(result.Err.find("Can not parse JSON on line 4"), std::string::npos) << result.Err;
 
     const Result limited = Preview({"preview=" + path, "rows=1"});
     EXPECT_EQ(limited.Out, "id,msg\r\n1,\"a, b\"\r\n");
+    EXPECT_EQ(limited.Code, 0);   // the bad line is never reached
 }
 
 TEST(Preview, TweetsUnderStatuses) {
