@@ -47,8 +47,6 @@ bool writeAll(int fd, const std::string& bytes)
     return true;
 }
 
-} // namespace
-
 // The process's umask, read without setting it: setting and restoring it
 // would let a file created meanwhile on another thread get the wrong mode.
 mode_t currentUmask()
