@@ -45,10 +45,15 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail)
 
 } // namespace
 
-std::string QuotedTextLiteral(const TDBHelper& helper, const std::string& text)
+void CheckStorableText(const std::string& text)
 {
     if (text.find('\0') != std::string::npos)
         throw Exception("A text holds a NUL character, which the database cannot store");
+}
+
+std::string QuotedTextLiteral(const TDBHelper& helper, const std::string& text)
+{
+    CheckStorableText(text);
     if (helper.ClassName() == "TPostgresDBHelper" && text.find('\\') != std::string::npos) {
         std::string out = "E'";
         out.reserve(text.size() + 4);

@@ -102,6 +102,8 @@ std::string ApplyDottedPathRule(const std::string& name);
 // a backslash as an E'' literal with the backslash doubled, which reads the same
 // whatever standard_conforming_strings says. Fails for a text holding NUL.
 std::string QuotedTextLiteral(const TDBHelper& helper, const std::string& text);
+// Fails for a text the database cannot store as text: one holding NUL.
+void CheckStorableText(const std::string& text);
 // The first `count` characters (code points) of a UTF-8 text.
 std::string CutCharacters(const std::string& text, int count);
 

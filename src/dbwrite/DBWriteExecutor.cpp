@@ -81,7 +81,7 @@ void TPlainValueExecutor::SetValue(int recordIndex, int fieldIndex, const std::s
 {
     (void)recordIndex;
     try {
-        Current.Set(fieldIndex, SqlCreator->PlainValue(fieldIndex, value));
+        Current.Set(fieldIndex, SqlCreator->ParamValue(fieldIndex, value));
     } catch (const Exception& e) {
         RaiseSetValue(Name(), fieldIndex, e);
     }

@@ -84,7 +84,7 @@ protected:
 };
 
 // A strategy that sends each record's values as plain texts (NULL as none),
-// with dates already in the server's own notation.
+// as a bound parameter gets them.
 class TPlainValueExecutor : public TDBWriteExecutor {
 public:
     void StartRecord() override { Current.StartRecord(); }

@@ -147,10 +147,9 @@ bool IsEmptyNumberText(const std::string& text)
 
 bool IsEmptyDate(const std::string& text)
 {
-    static constexpr std::string_view empties[] = {"",           "-",          "--",         "null",
-                                                   "n/a",        "1899-12-31", "1899-12-31 00:00:00",
-                                                   "1900-01-01", "1900-01-01 00:00:00",
-                                                   "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
+    // Only texts that are no date: 1 January 1900 and 31 December 1899 are dates like any other.
+    static constexpr std::string_view empties[] = {"",    "-",   "--", "null", "n/a", "0000-00-00 00:00:00.0",
+                                                   "00-00-0000", "0/0/0 0:0:0.0"};
     // Asked for every date value: compared in place, without copies.
     const std::string_view trimmed = TrimmedText(text);
     return std::any_of(std::begin(empties), std::end(empties),
@@ -385,12 +384,11 @@ std::string TSqlCreator::GetDateExpr(int i) const
     const std::string converted = DateParser_->ToSqlFormat(format, type);
     if (TrimText(converted).empty() || LowerAscii(TrimText(converted)) == kAutoDetectLower)
         return plain;
-    const std::size_t at = converted.find("ParamName");
-    if (at == std::string::npos)
-        return Helper_->GetStringToDateFunction(type) + "(" + plain + ",'" + Helper_->EscapeText(converted) + "')";
-    std::string expr = converted;
-    expr.replace(at, 9, plain);
-    return expr;
+    // The program reads every value of such a field itself (DateText) and hands
+    // the server that reading, so the statement converts the one notation the
+    // program writes; the field's own format never reaches the SQL text.
+    const std::string templ = type == ftTimeStampOffset ? kCanonicalZoneTemplate : kCanonicalTemplate;
+    return Helper_->GetStringToDateFunction(type) + "(" + plain + "," + TextLiteral(templ) + ")";
 }
 
 bool TSqlCreator::HasConversion(int i) const { return HasConversion_.at(static_cast<std::size_t>(i)) != 0; }
@@ -580,20 +578,35 @@ TDateTime TSqlCreator::ParseDate(int i, const std::string& value)
             TableStruct_->DateFormats.SetValue(field, DateParser_->ToTargetFormat(format));
         return DateParser_->ParseDateTime(value, format);
     }
-    // The parser answers 1 January 1900 for a text it cannot read; only then
-    // is the (slower) detector asked whether the text is a date at all.
-    const std::string& format = fixed->Name;
-    const TDateTime parsed = DateParser_->ParseDateTime(value, *fixed);
-    if (parsed == TDateTime{}) {
-        const std::string detected = DateParser_->Detect(value);
-        if (LowerAscii(detected) == "cannot detect")
-            throw Exception("\"" + value + "\" is not a date");
-        // A date written in another notation than the field's must not be stored
-        // as the parser's 1 January 1900 fallback.
-        if (!(DateParser_->ParseDateTime(value, detected) == TDateTime{}))
-            throw Exception("\"" + value + "\" is not a date in the format " + format + " of field " + field);
+    if (const std::optional<TDateTime> read = DateParser_->ReadDateTime(value, *fixed))
+        return *read;
+    // A text the field's format does not read whole is refused, also when it is
+    // a date in another notation: read by its own notation it could be another
+    // day (03/04 both ways), and read by a part of it another instant.
+    if (fixed->Indexes.empty())
+        throw Exception("The date format " + fixed->Name + " of field " + field + " is not one the program reads");
+    if (LowerAscii(DateParser_->Detect(value)) == "cannot detect")
+        throw Exception("\"" + value + "\" is not a date");
+    throw Exception("\"" + value + "\" is not a date in the format " + fixed->Name + " of field " + field);
+}
+
+bool TSqlCreator::DateText(int i, const std::string& value, std::string& out)
+{
+    std::string scratch;
+    const std::string& text = OneTrimmedLine(value, scratch);
+    if (IsEmptyDate(text))
+        return false;
+    // Without a conversion in the statement the server reads the prepared text
+    // itself; one it cannot hold is refused before the row joins a batch.
+    if (!HasConversion(i)) {
+        out = FormatDate(i, text);
+        CheckStorableText(out);
+        return true;
     }
-    return parsed;
+    AssignDateText(ParseDate(i, text), out);
+    if (GetFieldType(i) == ftTimeStampOffset)
+        out += ZoneOffset(text);
+    return true;
 }
 
 std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
@@ -601,11 +614,11 @@ std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
     if (IsFieldNullText(i, value))
         return "null";
     switch (Classes_.at(static_cast<std::size_t>(i))) {
-    case FieldClass::Date:
+    case FieldClass::Date: {
         // to_timestamp(null, ...) is null, so the slot inside the conversion takes it.
-        if (IsEmptyDate(value))
-            return "null";
-        return TextLiteral(FormatDate(i, OneLine(value)));
+        std::string text;
+        return DateText(i, value, text) ? TextLiteral(text) : "null";
+    }
     case FieldClass::Boolean: {
         const std::optional<bool> flag = BooleanValue(i, value);
         if (!flag)
@@ -634,21 +647,8 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
     if (IsFieldNullText(i, value))
         return false;
     switch (Classes_[static_cast<std::size_t>(i)]) {
-    case FieldClass::Date: {
-        if (IsEmptyDate(value))
-            return false;
-        std::string scratch;
-        const std::string& text = OneTrimmedLine(value, scratch);
-        // Without a conversion in the statement the server reads the prepared text itself.
-        if (!HasConversion(i)) {
-            out = FormatDate(i, text);
-            return true;
-        }
-        AssignDateText(ParseDate(i, text), out);
-        if (GetFieldType(i) == ftTimeStampOffset)
-            out += ZoneOffset(text);
-        return true;
-    }
+    case FieldClass::Date:
+        return DateText(i, value, out);
     case FieldClass::Boolean: {
         // JSON's own words need no reading.
         if (value == "true" || value == "false") {
@@ -680,6 +680,8 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
     default:
         if (value == "null")
             return false;
+        // Refused here, as the literal refuses it, so the row never joins a batch it would fail.
+        CheckStorableText(value);
         out.assign(value);
         return true;
     }
@@ -705,25 +707,14 @@ std::optional<std::string> TSqlCreator::ParamValue(int i, const std::string& val
         return std::string(*flag ? "true" : "false");
     }
     case FieldClass::Date: {
-        const std::string text = TrimText(value);
-        if (IsEmptyDate(text))
+        std::string text;
+        if (!DateText(i, value, text))
             return std::nullopt;
-        return FormatDate(i, text);
+        return text;
     }
     default:
         return value;
     }
-}
-
-std::optional<std::string> TSqlCreator::PlainValue(int i, const std::string& value)
-{
-    if (Classes_.at(static_cast<std::size_t>(i)) != FieldClass::Date || !HasConversion(i)
-        || IsNullText(value) || IsFieldNullText(i, value))
-        return ParamValue(i, value);
-    const std::string text = TrimText(value);
-    if (IsEmptyDate(text))
-        return std::nullopt;
-    return ParseDate(i, text).ToText();
 }
 
 std::string TSqlCreator::ZoneOffset(const std::string& text)

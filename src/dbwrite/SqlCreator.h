@@ -83,16 +83,13 @@ public:
     // number or True/False. Fails for a number or boolean text that is none.
     std::string SqlLiteral(int i, const std::string& value);
     // The value of field i as a bound parameter, empty for NULL: numbers as
-    // point-decimal text, booleans "true"/"false", dates prepared for the
-    // statement's conversion, binary large objects as bytea hex text, texts as
-    // they are. Fails for a number or boolean text that is none.
+    // point-decimal text, booleans "true"/"false", dates as DateText gives
+    // them, binary large objects as bytea hex text, texts as they are. Fails
+    // for a number or boolean text that is none.
     std::optional<std::string> ParamValue(int i, const std::string& value);
-    // Dates as "yyyy-mm-dd hh:mi:ss.ffffff" for paths without a conversion
-    // function around the value (the bulk loader); otherwise as ParamValue.
-    std::optional<std::string> PlainValue(int i, const std::string& value);
     // The text COPY stores for a value of field i, into out; false for NULL.
-    // The stored value is the one SqlLiteral gives (the same NULL texts), with
-    // dates converted here where the statement would convert them.
+    // The stored value is the one SqlLiteral gives (the same NULL texts, dates
+    // as DateText gives them).
     bool CopyValue(int i, const std::string& value, std::string& out);
     // A value CopyValue gave, as the SQL literal that reports it.
     std::string StoredValueLiteral(int i, const std::string& stored) const;
@@ -128,6 +125,12 @@ private:
     void ClassifyFields();
     void BuildValueExprs();
     std::string GetDateExpr(int i) const;
+    // The date rule of every write path, into out; false for NULL (the texts
+    // IsEmptyDate names). A field with a conversion in the statement has each
+    // value read here, in the field's format ("yyyy-mm-dd hh:mi:ss.ffffff", and
+    // the value's offset for a field with a time zone), and a text that format
+    // does not read whole fails; other date fields get the prepared text.
+    bool DateText(int i, const std::string& value, std::string& out);
     // The date format the run uses for field i ("detect per record" for an
     // unresolved "auto detect").
     std::string RunDateFormat(int i) const;

@@ -352,6 +352,12 @@ TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const std::
 
 TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const TResolvedDateFormat& format) const
 {
+    return ReadDateTime(value, format).value_or(TDateTime{});
+}
+
+std::optional<TDateTime> TDateFormatParser::ReadDateTime(const std::string& value,
+                                                         const TResolvedDateFormat& format) const
+{
     std::optional<std::string> normalized;
     for (const std::size_t index : format.Indexes) {
         const TDateFormatPattern& pattern = Detector_->FormatPatterns()[index];
@@ -369,7 +375,7 @@ TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const TReso
             return ReadParts(value, index, nullptr);
         return ReadGroups(value, v, pattern, Match_, nullptr);
     }
-    return TDateTime{};
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------

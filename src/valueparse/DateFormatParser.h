@@ -73,6 +73,9 @@ public:
     TDateTime ParseDateTime(const std::string& value, const std::string& format) const;
     // As ParseDateTime, for a format resolved once for a whole column.
     TDateTime ParseDateTime(const std::string& value, const TResolvedDateFormat& format) const;
+    // As ParseDateTime, but nothing when the value does not match the format, so
+    // that a value that is 1 January 1900 is told from one that is no date.
+    std::optional<TDateTime> ReadDateTime(const std::string& value, const TResolvedDateFormat& format) const;
     TResolvedDateFormat Resolve(const std::string& format) const { return {format, FormatIndexes(format)}; }
 
     void ClearLocalNameCaches();

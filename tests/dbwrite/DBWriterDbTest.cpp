@@ -164,7 +164,7 @@ TEST_F(DBWriterDb, NullTexts)
         {"d", "yyyy-mm-dd hh24:mi:ss", "", false}};
     const Rows rows = {{"1", "null", "null", "null", "null"},
                        {"2", "na", "", "", ""},
-                       {"3", "(null)", "N/A", "N/A", "1900-01-01"},
+                       {"3", "(null)", "N/A", "N/A", "N/A"},
                        {"4", "NULL", "-", "n", "2021-05-06 10:20:30"}};
     auto append = Dest("t", "Append", fields);
     EXPECT_EQ(RunRows(*append->DataWriter(), rows).Errors, 0);
@@ -333,6 +333,48 @@ TEST_F(DBWriterDb, HostileNamesAndValuesArriveExactly)
         if (script)
             TUniSqlExecutor(&db->Connection).Execute(test::readFile(dir.file("s.sql")));
         EXPECT_EQ(db->Rows("select * from " + T(table) + " order by k"), expected) << type;
+    }
+}
+
+// With standard_conforming_strings off a backslash escapes a quote in a plain
+// '' literal. Neither a field's date format nor a value can then end its
+// literal: the table named in them survives, on the multi-row method (and its
+// row-by-row retry), one statement per record, and the script file.
+TEST_F(DBWriterDb, NoTextLeavesItsLiteralWithoutStandardConformingStrings)
+{
+    db->Connection.Execute("set standard_conforming_strings = off");
+    db->Connection.Execute("create table " + T("victim") + " (x int)");
+    db->Connection.Execute("create table " + T("t") + " (k int primary key, s text, d timestamp)");
+    // Unquoted, so that the upper case a format is turned into still names the table.
+    const std::string drop = "; drop table " + schema + ".victim; --";
+    const std::string hostile = "it\\')) " + drop;
+    const Rows rows = {{"1", hostile, "04/03/2021"}, {"2", "b\\", "05/03/2021"}};
+    for (const char* type : {"Append", "Upsert", "Script"}) {
+        const bool script = std::string(type) == "Script";
+        for (const std::string& format : {"DD/MM/YYYY\\'))" + drop, std::string("dd/mm/yyyy")}) {
+            const bool readable = format == "dd/mm/yyyy";
+            db->Connection.Execute("delete from " + T("t"));
+            test::TempDir dir;
+            auto dest = Dest("t", script ? "Append" : type,
+                             {{"k", "", "", false}, {"s", "", "", false}, {"d", format, "", false}}, "k",
+                             script ? dir.file("s.sql") : "");
+            const auto result = RunRows(*dest->DataWriter(), rows);
+            if (script)
+                TUniSqlExecutor(&db->Connection).Execute(test::readFile(dir.file("s.sql")));
+            const std::string run = std::string(type) + " " + format;
+            ASSERT_EQ(db->Scalar("select count(*) from pg_tables where schemaname = '" + schema +
+                                 "' and tablename = 'victim'"), "1") << run;
+            if (readable) {
+                EXPECT_EQ(result.Errors, 0) << run;
+                EXPECT_EQ(db->Rows("select k, s, d from " + T("t") + " order by k"),
+                          (Rows{{"1", hostile, "2021-03-04 00:00:00"}, {"2", "b\\", "2021-03-05 00:00:00"}})) << run;
+            } else {
+                // The format is data: named in each record's error, never run.
+                EXPECT_EQ(result.Errors, 2) << run;
+                EXPECT_THAT(result.Messages.at(0), testing::HasSubstr("The date format " + format + " of field d"));
+                EXPECT_EQ(Count("t"), "0") << run;
+            }
+        }
     }
 }
 

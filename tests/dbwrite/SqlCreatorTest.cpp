@@ -65,15 +65,66 @@ TEST_F(SqlCreatorTest, StatementTexts)
     }
 }
 
+// The program reads the values of a field with a format itself, so the
+// statement converts the one notation it writes them in; the field's format
+// text, whatever it holds, is not part of the statement.
 TEST_F(SqlCreatorTest, DateExpressions)
 {
     table.DateFormats.SetValue("created", "yyyy-mm-dd hh24:mi:ss");
-    table.DateFormats.SetValue("odd", "dd/mm/yyyy'); drop table x; --");
-    Use({"created", "plain", "odd"}, {{"created", ftDateTime}, {"plain", ftDateTime}, {"odd", ftDateTime}});
-    EXPECT_THAT(creator.GetInsertSql(),
-                testing::HasSubstr("values (to_timestamp(:p_created_0,'YYYY-MM-DD HH24:MI:SS'),:p_plain_0,"));
-    // A format text cannot leave its literal.
-    EXPECT_THAT(creator.GetInsertSql(), testing::HasSubstr("''); DROP TABLE X; --')"));
+    table.DateFormats.SetValue("odd", "dd/mm/yyyy\\')); drop table x; --");
+    table.DateFormats.SetValue("zoned", "yyyy-mm-dd");
+    Use({"created", "plain", "odd", "zoned"},
+        {{"created", ftDateTime}, {"plain", ftDateTime}, {"odd", ftDateTime}, {"zoned", ftTimeStampOffset}});
+    EXPECT_EQ(creator.GetInsertRow(), " (to_timestamp(:p_created_0,'YYYY-MM-DD HH24:MI:SS.US'),:p_plain_0,"
+                                      "to_timestamp(:p_odd_0,'YYYY-MM-DD HH24:MI:SS.US'),"
+                                      "to_timestamp(:p_zoned_0,'YYYY-MM-DD HH24:MI:SS.USTZH:TZM')) ");
+}
+
+// One date rule for the literal, the bound parameter and COPY: a text is the
+// date it writes (1 January 1900 too), NULL only when it is no date at all, and
+// a record error when the field's format does not read it whole.
+TEST_F(SqlCreatorTest, EveryPathReadsADateTheSameWay)
+{
+    table.DateFormats.SetValue("z", "yyyy-mm-dd");
+    table.DateFormats.SetValue("odd", "dd/mm/yyyy\\')); drop table x; --");
+    Use({"z", "odd"}, {{"z", ftTimeStampOffset}, {"odd", ftDateTime}});
+    const std::optional<std::string> null;
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"1900-01-01", "1900-01-01 00:00:00.000000"}, {"1899-12-31", "1899-12-31 00:00:00.000000"},
+        {" 2021-03-04\r\n", "2021-03-04 00:00:00.000000"}, {"", null}, {"N/A", null},
+        {"0000-00-00 00:00:00.0", null}};
+    for (const auto& [value, stored] : cases) {
+        std::string copied;
+        EXPECT_EQ(creator.CopyValue(0, value, copied) ? std::optional(copied) : null, stored) << value;
+        EXPECT_EQ(creator.ParamValue(0, value), stored) << value;
+        EXPECT_EQ(creator.SqlLiteral(0, value), stored ? "'" + *stored + "'" : "null") << value;
+    }
+    // More than the format holds is not cut to the day the format reads.
+    for (const std::string bad : {"2021-03-04T05:06:07+05:30", "2021-03-04 05:06", "04/03/2021", "no date"}) {
+        std::string copied;
+        EXPECT_THROW(creator.CopyValue(0, bad, copied), Exception) << bad;
+        EXPECT_THROW(creator.ParamValue(0, bad), Exception) << bad;
+        EXPECT_THROW(creator.SqlLiteral(0, bad), Exception) << bad;
+    }
+    // A format the program cannot read refuses every value, saying why.
+    EXPECT_THAT([&] { creator.SqlLiteral(1, "04/03/2021"); },
+                testing::ThrowsMessage<Exception>(testing::HasSubstr("of field odd is not one the program reads")));
+}
+
+// NUL cannot be stored in a text: COPY refuses the value as the literal does,
+// before the row joins a batch.
+TEST_F(SqlCreatorTest, ATextWithNulIsRefusedByEveryPath)
+{
+    // A date field without a format hands its text to the server as it is.
+    Use({"s", "memo", "d"}, {{"s", ftString}, {"memo", ftMemo}, {"d", ftDateTime}});
+    const std::string value("2021-03-04\0b", 12);
+    for (int field = 0; field < 3; ++field) {
+        std::string copied;
+        EXPECT_THAT([&] { creator.CopyValue(field, value, copied); },
+                    testing::ThrowsMessage<Exception>(testing::HasSubstr("NUL character"))) << field;
+        EXPECT_THAT([&] { creator.SqlLiteral(field, value); },
+                    testing::ThrowsMessage<Exception>(testing::HasSubstr("NUL character"))) << field;
+    }
 }
 
 TEST_F(SqlCreatorTest, UpdateKeyMustBeADestinationField)

@@ -144,6 +144,32 @@ TEST_F(EndToEndDb, RejectedRecordGoesToTheBadFileAndTheRunExitsWith1)
     EXPECT_NE(readFile(program.dir.file("in_bad.txt")).find("1; drop table x"), std::string::npos);
 }
 
+// One object per line, no field map, load type Replace, through both methods:
+// a text holding NUL is one record error kept in the bad-record file, the
+// rows around it are stored, and the counts say what the table holds.
+TEST_F(EndToEndDb, ATextWithNulIsOneRejectedRecordOnBothMethods)
+{
+    const std::string data = program.dir.write(
+        "in.json", "{\"id\":1,\"s\":\"a\"}\n{\"id\":2,\"s\":\"a\\u0000b\"}\n{\"id\":3,\"s\":\"c\"}\n{\"id\":4,\"s\":\"d\"}\n");
+    const std::string session = program.dir.write(
+        "in.jif", "[Load]\r\nConvertType=JsonToTable\r\nSourceType=Json\r\nDestType=Table\r\nSourceFile=" + data +
+                      "\r\nDestSchema=public\r\nDestTable=" + Table + "\r\nLoadType=1\r\nErrorsToAllow=50\r\n");
+    Admin.Execute("create table " + Table + " (id int, s text)");
+    for (const char* method : {"values_array", "copy"}) {
+        const std::string log = program.dir.file(std::string(method) + ".log");
+        EXPECT_EQ(program.Run(With({"session=" + session, "logfile=" + log, std::string("write_method=") + method})), 1)
+            << readFile(log);
+        EXPECT_EQ(Select("select id, s from " + Table + " order by id"), (Rows{{"1", "a"}, {"3", "c"}, {"4", "d"}}))
+            << method;
+        const auto lines = LogLines(log);
+        for (const char* line : {"A text holds a NUL character, which the database cannot store",
+                                 "3 records    Elapsed: 00:00:00.  1 rows can not convert.", "Total Convert Records: 3"})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << method << ": " << line;
+        EXPECT_EQ(readFile(program.dir.file("in_bad.txt")),
+                  "\xEF\xBB\xBF\"id\",\"s\"\r\n\"2\",\"a" + std::string(1, '\0') + "b\"\r\n") << method;
+    }
+}
+
 TEST_F(EndToEndDb, SetOfFilesLoadsIntoOneTable)
 {
     Admin.Execute("create table " + Table + " (id bigint primary key, name text)");

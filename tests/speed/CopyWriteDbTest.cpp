@@ -135,6 +135,67 @@ TEST_F(CopyWriteDb, ValueErrorsAreRecordErrors)
     EXPECT_EQ(All("t"), (Rows{{"1", "1234.000"}, {"3", "2.000"}}));
 }
 
+// A text with NUL cannot be stored: on both methods it is one record error
+// with the reason, kept in the bad-record file as the source gave it, and the
+// rows around it (of the same batch) are stored.
+TEST_F(CopyWriteDb, ATextWithNulCostsOnlyItsOwnRecord)
+{
+    db->Connection.Execute("create table " + T("t") + " (k int, s text)");
+    const Rows rows = {{"1", "a"}, {"2", std::string("a\0b", 3)}, {"3", "c"}, {"4", "d"}};
+    for (const char* method : {"values_array", "copy"}) {
+        test::TempDir dir;
+        test::RowsReader reader({"k", "s"}, rows, dir.file("src_bad.txt"));
+        TBadFileCreator bad;
+        MethodOverride use(method);
+        auto dest = Dest("t", "Replace");
+        const auto result = RunRows(*dest->DataWriter(), rows, &bad, &reader);
+        EXPECT_EQ(result.Errors, 1) << method;
+        ASSERT_EQ(result.Messages.size(), 1u) << method;
+        EXPECT_THAT(result.Messages[0], testing::EndsWith("\r\nA text holds a NUL character, which the database cannot store"));
+        EXPECT_EQ(All("t"), (Rows{{"1", "a"}, {"3", "c"}, {"4", "d"}})) << method;
+        EXPECT_EQ(test::readFile(dir.file("src_bad.txt")),
+                  "\xEF\xBB\xBF\"k\",\"s\"\r\n\"2\",\"" + rows[1][1] + "\"\r\n") << method;
+    }
+}
+
+// A date is stored as written on every method, 1 January 1900 and 31 December
+// 1899 too; a text that holds more than its field's format reads is a record
+// error on every method, never the day the format reads of it.
+TEST_F(CopyWriteDb, DatesAsWrittenOnEveryMethod)
+{
+    db->Connection.Execute("set timezone = 'UTC'");
+    db->Connection.Execute("create table " + T("t") + " (k int primary key, d date, ts timestamp, tz timestamptz)");
+    db->Connection.Execute("create table " + T("z") + " (k int primary key, z timestamptz)");
+    const Rows dates = {{"1", "1900-01-01", "1900-01-01", "1900-01-01"},
+                        {"2", "1899-12-31", "1899-12-31 00:00:00", "1899-12-31"},
+                        {"3", "", "N/A", "0000-00-00 00:00:00.0"}};
+    const Rows stored = {{"1", "1900-01-01", "1900-01-01 00:00:00", "1900-01-01 00:00:00+00"},
+                         {"2", "1899-12-31", "1899-12-31 00:00:00", "1899-12-31 00:00:00+00"},
+                         {"3", "<NULL>", "<NULL>", "<NULL>"}};
+    const Rows zoned = {{"1", "2021-03-04T05:06:07+05:30"}, {"2", "2021-03-04"}};
+    const std::vector<TDestItemInfo> dayOnly = {{"k", "", "", false}, {"z", "yyyy-mm-dd", "", false}};
+    for (const auto& [method, loadType] : {std::pair("values_array", "Replace"), std::pair("copy", "Replace"),
+                                           std::pair("auto", "Update"), std::pair("auto", "Upsert")}) {
+        const std::string run = std::string(method) + " " + loadType;
+        for (const char* table : {"t", "z"}) {
+            db->Connection.Execute("delete from " + T(table));
+            if (std::string(loadType) == "Update")
+                db->Connection.Execute("insert into " + T(table) + " (k) values (1), (2), (3)");
+        }
+        EXPECT_EQ(Load(method, "t", dates, {}, loadType).second.Errors, 0) << run;
+        EXPECT_EQ(All("t"), stored) << run;
+
+        const auto [used, result] = Load(method, "z", zoned, dayOnly, loadType);
+        EXPECT_EQ(used, std::string(method) == "auto" ? "one_by_one" : method);
+        EXPECT_EQ(result.Errors, 1) << run;
+        ASSERT_EQ(result.Messages.size(), 1u) << run;
+        EXPECT_THAT(result.Messages[0], testing::EndsWith("\r\n\"2021-03-04T05:06:07+05:30\" is not a date in the "
+                                                          "format yyyy-mm-dd of field z")) << run;
+        EXPECT_EQ(db->Rows("select k, z from " + T("z") + " where z is not null"),
+                  (Rows{{"2", "2021-03-04 00:00:00+00"}})) << run;
+    }
+}
+
 // Replace empties the table first; Upsert keeps one statement per record;
 // binary large objects store the same bytes as the one-by-one method.
 TEST_F(CopyWriteDb, LoadTypesAndLargeObjects)

@@ -198,6 +198,19 @@ TEST_F(PostgresParser, ParseDateTime)
     EXPECT_EQ(messageOf([&] { parser.ParseDateTime("24:00:00", "hh24:mi:ss"); }), "Invalid argument to time encode");
 }
 
+// ReadDateTime tells a text that is 1 January 1900 (through the fixed layout or
+// the expression) from one its format does not read, which ParseDateTime
+// answers with that same date.
+TEST_F(PostgresParser, ReadDateTimeHasNoFallbackDate)
+{
+    const TResolvedDateFormat day = parser.Resolve("yyyy-mm-dd");
+    for (const char* value : {"1900-01-01", "1900-1-1", " 1900-01-01"})
+        EXPECT_EQ(parser.ReadDateTime(value, day), std::optional(at(1900, 1, 1))) << value;
+    for (const char* value : {"2021-03-04T05:06:07+05:30", "01.01.1900", ""})
+        EXPECT_EQ(parser.ReadDateTime(value, day), std::nullopt) << value;
+    EXPECT_EQ(parser.ReadDateTime("1900-01-01", parser.Resolve("no such format")), std::nullopt);
+}
+
 // Texts that fit a format's fixed layout are read without its expression; a
 // leading blank never fits a layout and is trimmed before the expression, so
 // " " + text shows what the expression reads. Random digits reach the ranges'
