@@ -8,6 +8,8 @@
 #include "platform/Exception.h"
 #include "valueparse/NumberFormatParser.h"
 
+#include <regex>
+
 using namespace tarnwick;
 using namespace tarnwick::fuzz;
 
@@ -24,6 +26,21 @@ bool IsPlainNumber(const std::string& text)
         if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
             return false;
     return true;
+}
+
+// A number that needs no decimal places is written as an integer of the same
+// value: digits only, and no decimal places when read again.
+void CheckIntegerText(const std::string& converted, const std::string& text)
+{
+    static const std::regex plain(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
+    static const std::regex digits("-?[0-9]+");
+    if (!std::regex_match(converted, plain))
+        return;
+    const std::string integer = IntegerText(converted, 64);
+    if (!integer.empty() && DecimalPlaces(converted) > 0)
+        Fail("\"" + converted + "\" has decimal places but gives the integer \"" + integer + "\"", text);
+    if (!integer.empty() && (!std::regex_match(integer, digits) || DecimalPlaces(integer) != 0))
+        Fail("\"" + converted + "\" gives the integer \"" + integer + "\"", text);
 }
 
 void ConvertAll(const TNumberFormatParser& parser, const std::string& text, TNumberFormat fieldFormat)
@@ -43,6 +60,7 @@ void ConvertAll(const TNumberFormatParser& parser, const std::string& text, TNum
         // passes the text through as the database will read it.
         if (format != nfNormal && format != nfUndefined && !IsPlainNumber(converted))
             Fail("notation " + NumberFormatName(format) + " gives \"" + converted + "\"", text);
+        CheckIntegerText(converted, text);
     }
     try {
         parser.ConvertNumber(text, fieldFormat, "DB");

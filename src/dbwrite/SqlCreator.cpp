@@ -55,14 +55,13 @@ const std::string& OneTrimmedLine(const std::string& text, std::string& scratch)
     return scratch;
 }
 
-// The text between the first "(" and the ")" after it, when there is a "(".
-std::string InsideBrackets(const std::string& text)
+// The text inside the round brackets that enclose all of it, for the NULL
+// words written so ("(n/a)"); any other text as it is.
+std::string Unbracketed(const std::string& text)
 {
-    const std::size_t open = text.find('(');
-    if (open == std::string::npos)
-        return text;
-    const std::size_t close = text.find(')', open + 1);
-    return text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
+        return text.substr(1, text.size() - 2);
+    return text;
 }
 
 // TDateTime::ToText without a formatted print: "yyyy-mm-dd hh:mi:ss.ffffff".
@@ -119,6 +118,36 @@ bool IsNullNumberLiteral(const std::string& text)
     const std::string lower = LowerAscii(TrimText(text));
     return lower == "null" || lower == "n/a" || lower == "na" || lower == "nan" || lower.empty() || lower == "-"
            || lower == "--";
+}
+
+// The most digits an integer field's number is written out with; more is out
+// of the range of every integer type.
+constexpr std::size_t kIntegerDigits = 19;
+
+bool IsIntegerFieldType(TFieldType type)
+{
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint
+           || type == ftShortint;
+}
+
+// The decimal places a numeric field keeps: none for an integer type, the scale
+// of a "numeric(p,s)"; -1 where any number fits (floating types, no scale).
+long KeptDecimalPlaces(TFieldType type, const std::string& dbType)
+{
+    if (IsIntegerFieldType(type))
+        return 0;
+    const std::size_t comma = dbType.find(',');
+    if (type != ftBCD || comma == std::string::npos || dbType.back() != ')')
+        return -1;
+    const std::string scale = TrimText(dbType.substr(comma + 1, dbType.size() - comma - 2));
+    const bool digits = !scale.empty() && std::all_of(scale.begin(), scale.end(), IsDigit);
+    return digits && scale.size() < 6 ? std::stol(scale) : -1;
+}
+
+// A plain number whose digits are all zero, with a minus sign.
+bool IsNegativeZero(const std::string& number)
+{
+    return !number.empty() && number[0] == '-' && number.find_first_of("123456789") >= number.find_first_of("eE");
 }
 
 std::string BinaryAsByteaHex(const std::string& bytes)
@@ -263,6 +292,9 @@ void TSqlCreator::PrepareSql()
     BuildParamNames();
     ClassifyFields();
     NumberFormats_.assign(FieldNames().size(), nfUndefined);
+    KeptDecimals_.clear();
+    for (int i = 0; i < FieldCount(); ++i)
+        KeptDecimals_.push_back(KeptDecimalPlaces(GetFieldType(i), GetFieldDBType(i)));
     NullTexts_.clear();
     for (const std::string& name : FieldNames()) {
         const int index = TableStruct_->NullValues.IndexOfName(name);
@@ -507,12 +539,64 @@ std::string TSqlCreator::ParseNumber(int i, const std::string& value, const std:
     return NumberParser_.ConvertNumber(value, format, target);
 }
 
-std::string TSqlCreator::NumberText(int i, const std::string& value, const std::string& target)
+void TSqlCreator::NumberText(int i, const std::string& value, std::string& out)
 {
-    const std::string number = TrimText(ParseNumber(i, TrimText(value), target));
-    // Only a plain number may stand in SQL text or reach a numeric parameter.
-    if (!IsPlainNumber(number))
-        throw Exception("\"" + value + "\" is not a number");
+    if (IsReadyDecimal(i, value)) {
+        out.assign(value);
+        FitToField(i, value, out);
+        return;
+    }
+    TNumberFormat& format = NumberFormats_.at(static_cast<std::size_t>(i));
+    const TNumberFormat before = format;
+    try {
+        out = TrimText(ParseNumber(i, TrimText(value), "DB"));
+        // Only a plain number may stand in SQL text or reach a numeric parameter.
+        if (!IsPlainNumber(out))
+            throw Exception("\"" + value + "\" is not a number");
+        FitToField(i, value, out);
+    } catch (const Exception&) {
+        format = before;   // a refused value does not fix the field's notation
+        throw;
+    }
+}
+
+void TSqlCreator::FitToField(int i, const std::string& value, std::string& number) const
+{
+    const long kept = KeptDecimals_.at(static_cast<std::size_t>(i));
+    if (kept < 0 || number.find_first_of(".eE") == std::string::npos)
+        return;
+    const std::string dbType = GetFieldDBType(i);
+    const std::string field = "the field " + FieldName(i) + (dbType.empty() ? "" : " (" + dbType + ")");
+    if (DecimalPlaces(number) > kept)
+        throw Exception("\"" + value + "\" would be rounded: " + field + " keeps "
+                        + (kept == 0 ? std::string("no") : std::to_string(kept)) + " decimal places");
+    if (kept > 0)
+        return;
+    // COPY and a parameter read an integer column's text as an integer only.
+    number = IntegerText(number, kIntegerDigits);
+    if (number.empty())
+        throw Exception("\"" + value + "\" is out of the range of " + field);
+}
+
+bool TSqlCreator::LiteralNumber(int i, const std::string& value, std::string& out)
+{
+    if (IsReadyDecimal(i, value)) {
+        NumberText(i, value, out);
+        return true;
+    }
+    const std::string text = TrimText(OneLine(value));
+    if (IsNullNumberLiteral(Unbracketed(text)))
+        return false;
+    NumberText(i, text, out);
+    return true;
+}
+
+std::string TSqlCreator::NumberLiteral(int i, const std::string& number) const
+{
+    // A numeric constant has no negative zero; quoted, the float column reads
+    // the text itself, as it does from COPY and from a parameter.
+    if (IsNegativeZero(number) && GetFieldType(i) == ftFloat)
+        return TextLiteral(number);
     return number;
 }
 
@@ -628,12 +712,10 @@ std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
         return *flag ? "1" : "0";
     }
     case FieldClass::Numeric: {
-        if (IsReadyDecimal(i, value))
-            return value;
-        const std::string text = InsideBrackets(TrimText(OneLine(value)));
-        if (IsNullNumberLiteral(text))
+        std::string number;
+        if (!LiteralNumber(i, value, number))
             return "null";
-        return NumberText(i, text, "SQL");
+        return NumberLiteral(i, number);
     }
     default:
         if (value == "null")
@@ -661,17 +743,8 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
         out.assign(*flag ? "true" : "false");
         return true;
     }
-    case FieldClass::Numeric: {
-        if (IsReadyDecimal(i, value)) {
-            out.assign(value);
-            return true;
-        }
-        const std::string text = InsideBrackets(TrimText(OneLine(value)));
-        if (IsNullNumberLiteral(text))
-            return false;
-        out = NumberText(i, text, "SQL");
-        return true;
-    }
+    case FieldClass::Numeric:
+        return LiteralNumber(i, value, out);
     case FieldClass::Binary:
         if (value == "null")
             return false;
@@ -695,10 +768,12 @@ std::optional<std::string> TSqlCreator::ParamValue(int i, const std::string& val
     case FieldClass::Binary:
         return IsPostgres_ ? BinaryAsByteaHex(value) : value;
     case FieldClass::Numeric: {
-        const std::string text = InsideBrackets(TrimText(value));
-        if (IsEmptyNumberText(TrimText(text)))
+        const std::string text = TrimText(value);
+        if (IsEmptyNumberText(TrimText(Unbracketed(text))))
             return std::nullopt;
-        return NumberText(i, text, "DB");
+        std::string number;
+        NumberText(i, text, number);
+        return number;
     }
     case FieldClass::Boolean: {
         const std::optional<bool> flag = BooleanValue(i, value);
@@ -736,7 +811,7 @@ std::string TSqlCreator::StoredValueLiteral(int i, const std::string& stored) co
 {
     switch (Classes_.at(static_cast<std::size_t>(i))) {
     case FieldClass::Numeric:
-        return stored;   // a checked plain number
+        return NumberLiteral(i, stored);   // a checked plain number
     case FieldClass::Boolean:
         if (IsPostgres_)
             return stored == "true" ? "True" : "False";

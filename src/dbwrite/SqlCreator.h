@@ -148,7 +148,17 @@ private:
     std::string TextLiteral(const std::string& text) const;
     // The "+hh:mm" offset a date text carries, empty when none.
     std::string ZoneOffset(const std::string& text);
-    std::string NumberText(int i, const std::string& value, const std::string& target);
+    // The one number rule of every path, for a value of field i that is not
+    // NULL, into out: the text is wholly a number in the field's notation, and
+    // it is never rounded to fit the column. Fails otherwise.
+    void NumberText(int i, const std::string& value, std::string& out);
+    // Refuses a number with more decimal places than field i keeps; writes an
+    // integer field's whole number as digits ("12.0" -> "12").
+    void FitToField(int i, const std::string& value, std::string& number) const;
+    // NumberText for a literal or a COPY row; false for the texts these take as NULL.
+    bool LiteralNumber(int i, const std::string& value, std::string& out);
+    // A checked number as SQL text.
+    std::string NumberLiteral(int i, const std::string& number) const;
     std::optional<bool> BooleanValue(int i, const std::string& value) const;
     const std::string& FieldName(int i) const { return FieldNames().at(static_cast<std::size_t>(i)); }
 
@@ -163,6 +173,7 @@ private:
     std::vector<std::string> LobFields_;
     std::vector<std::string> SourceNumericFields_;
     std::vector<TNumberFormat> NumberFormats_;
+    std::vector<long> KeptDecimals_;   // per field index: decimal places it keeps, -1 for any
     // Per field index: its class, and whether a conversion function wraps its parameter.
     enum class FieldClass : char { Other, Date, Numeric, Boolean, Memo, Binary };
     std::vector<FieldClass> Classes_;

@@ -7,18 +7,33 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 namespace tarnwick {
 namespace {
 
 using valuetext::Trim;
 
+// The text without the quotation marks q that enclose all of it; a text with
+// anything after its closing mark ("'5' apples") stays as it is, so no number is
+// taken out of a longer text.
+std::string unquoted(const std::string& text, char q)
+{
+    std::string inner = valuetext::Dequoted(text, q);
+    if (inner == text)
+        return inner;
+    std::string again(1, q);
+    for (const char c : inner)
+        again += c == q ? std::string(2, q) : std::string(1, c);
+    return again + q == text ? inner : text;
+}
+
 // The text trimmed, then without enclosing single or double quotation marks.
 std::string core(std::string_view text)
 {
     std::string t(Trim(text));
-    t = valuetext::Dequoted(t, '\'');
-    t = valuetext::Dequoted(t, '"');
+    t = unquoted(t, '\'');
+    t = unquoted(t, '"');
     return std::string(Trim(t));
 }
 
@@ -41,6 +56,47 @@ std::string notationError(std::string_view text, TNumberFormat format)
            NumberFormatName(format) + " of its field";
 }
 
+// A plain number as sign, significant digits and power of ten: 12.50 is
+// 125 x 10^-1, 1.5e-7 is 15 x 10^-8, -0.0 is zero.
+struct DecimalParts {
+    bool Negative = false;
+    std::string Digits;   // no leading or trailing zeros; empty for zero
+    long Power = 0;
+};
+
+DecimalParts decimalParts(std::string_view plain)
+{
+    DecimalParts parts;
+    std::size_t i = 0;
+    if (i < plain.size() && (plain[i] == '+' || plain[i] == '-'))
+        parts.Negative = plain[i++] == '-';
+    long fraction = 0;
+    bool afterPoint = false;
+    for (; i < plain.size() && plain[i] != 'e' && plain[i] != 'E'; ++i) {
+        if (plain[i] == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (!parts.Digits.empty() || plain[i] != '0')
+            parts.Digits += plain[i];
+        fraction += afterPoint ? 1 : 0;
+    }
+    long exponent = 0;
+    if (i < plain.size()) {
+        // Clamped far beyond any column's range, so the sum cannot overflow.
+        const long value = std::strtol(std::string(plain.substr(i + 1)).c_str(), nullptr, 10);
+        exponent = std::clamp(value, -1000000L, 1000000L);
+    }
+    parts.Power = exponent - fraction;
+    while (!parts.Digits.empty() && parts.Digits.back() == '0') {
+        parts.Digits.pop_back();
+        ++parts.Power;
+    }
+    if (parts.Digits.empty())
+        parts.Power = 0;
+    return parts;
+}
+
 } // namespace
 
 std::string NumberFormatName(TNumberFormat format)
@@ -49,6 +105,18 @@ std::string NumberFormatName(TNumberFormat format)
                                                           "nfDollar", "nfNumberInt", "nfNumberLong", "nfNormal"};
     const auto index = static_cast<std::size_t>(format);
     return index < kNames.size() ? kNames[index] : kNames[0];
+}
+
+long DecimalPlaces(std::string_view plain) { return std::max(0L, -decimalParts(plain).Power); }
+
+std::string IntegerText(std::string_view plain, std::size_t maxDigits)
+{
+    const DecimalParts parts = decimalParts(plain);
+    if (parts.Digits.empty())
+        return "0";
+    if (parts.Power < 0 || parts.Digits.size() + static_cast<std::size_t>(parts.Power) > maxDigits)
+        return {};
+    return (parts.Negative ? "-" : "") + parts.Digits + std::string(static_cast<std::size_t>(parts.Power), '0');
 }
 
 TNumberFormatParser::TNumberFormatParser() : TNumberFormatParser(platform::LocaleSettings::current().decimalSeparator) {}

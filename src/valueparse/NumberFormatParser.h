@@ -19,6 +19,15 @@ enum TNumberFormat { nfUndefined, nfNethedland, nfBoolean, nfHex, nfDollar, nfNu
 // "nfNethedland" and so on, as the log writes them.
 std::string NumberFormatName(TNumberFormat format);
 
+// For a plain number (sign, digits with at most one decimal point, an optional
+// exponent): the decimal places it needs to be kept without rounding. 12.50
+// needs 1, 1.5e-7 needs 8, 12.0 and 1200e-2 none.
+long DecimalPlaces(std::string_view plain);
+// A plain number that needs no decimal places, written as an integer: "12.0"
+// gives "12", "1.5e3" gives "1500", "-0.0" gives "0". Empty for a number with
+// decimal places, and when the integer would have more than maxDigits digits.
+std::string IntegerText(std::string_view plain, std::size_t maxDigits);
+
 class TNumberFormatParser {
 public:
     // The decimal separator of the process locale, read once.

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 namespace tarnwick {
 namespace {
 
@@ -149,7 +152,7 @@ TEST_F(SqlCreatorTest, Literals)
         std::string literal;
     };
     const Case cases[] = {
-        {0, "(12.5)", "12.5"},      {0, "N/A", "null"},           {0, "-", "null"},
+        {0, "(N/A)", "null"},       {0, "N/A", "null"},           {0, "-", "null"},
         {0, "", "null"},            {0, " 7 ", "7"},              {0, "1,234", "1234"},
         {1, "NULL", "null"},        {3, "NULL", "'NULL'"},        {3, "null", "null"},
         {3, "(null)", "'(null)'"},  {3, "it's", "'it''s'"},       {3, "'&x", "'''&x'"},
@@ -158,7 +161,7 @@ TEST_F(SqlCreatorTest, Literals)
     };
     for (const Case& c : cases)
         EXPECT_EQ(creator.SqlLiteral(c.field, c.value), c.literal) << c.value;
-    for (const char* bad : {"1); drop table x; --", "12abc", "1 2"})
+    for (const char* bad : {"1); drop table x; --", "12abc", "1 2", "(12.5)"})
         EXPECT_THROW(creator.SqlLiteral(0, bad), Exception) << bad;
     EXPECT_THROW(creator.SqlLiteral(2, "maybe"), Exception);
 }
@@ -185,11 +188,77 @@ TEST_F(SqlCreatorTest, AFieldKeepsTheNotationOfItsFirstValue)
     EXPECT_EQ(creator.SqlLiteral(0, "2.5"), "2.5");
 }
 
+// A literal, a COPY row and a bound parameter take a number by one rule: the
+// whole text is a number in its field's notation, and it is never rounded to
+// fit the column; otherwise every path refuses it with the same message.
+TEST_F(SqlCreatorTest, EveryPathTakesANumberAlike)
+{
+    table.FieldDBTypes.SetValue("i", "bigint");
+    table.FieldDBTypes.SetValue("n", "numeric(10,2)");
+    table.FieldDBTypes.SetValue("f", "double precision");
+    struct Case {
+        const char* field;
+        std::string value;
+        std::optional<std::string> number;   // what COPY and a parameter get; empty: NULL
+        std::string literalOrError;          // the SQL literal, or the message that refuses the value
+    };
+    const std::optional<std::string> null;
+    const Case cases[] = {
+        {"i", "12.50", null, "\"12.50\" would be rounded: the field i (bigint) keeps no decimal places"},
+        {"i", "0.1", null, "\"0.1\" would be rounded: the field i (bigint) keeps no decimal places"},
+        {"i", "1.5e-7", null, "\"1.5e-7\" would be rounded: the field i (bigint) keeps no decimal places"},
+        {"i", "12,5", null, "\"12,5\" would be rounded: the field i (bigint) keeps no decimal places"},
+        {"i", "12.0", "12", "12"},
+        {"i", "1.5e3", "1500", "1500"},
+        {"i", "-0.0", "0", "0"},
+        {"i", "1e19", null, "\"1e19\" is out of the range of the field i (bigint)"},
+        {"i", "NumberLong(\"42\")", "42", "42"},
+        {"n", "1.234", null, "\"1.234\" would be rounded: the field n (numeric(10,2)) keeps 2 decimal places"},
+        {"n", "1.230", "1.230", "1.230"},
+        {"n", "0,125", null, "\"0,125\" would be rounded: the field n (numeric(10,2)) keeps 2 decimal places"},
+        {"n", "1.234,56-", "-1234.56", "-1234.56"},
+        {"n", "98,765.43", "98765.43", "98765.43"},
+        {"n", "(5)", null, "\"(5)\" is not a number"},
+        {"n", "tel (555) 123", null, "\"tel (555) 123\" is not a number"},
+        {"n", "'5' apples", null, "\"'5' apples\" is not a number"},
+        {"n", "'5'", "5", "5"},
+        {"n", "(null)", null, "null"},
+        {"f", "-0.0", "-0.0", "'-0.0'"},   // a numeric constant would lose the sign
+        {"f", "-1.5e-7", "-1.5e-7", "-1.5e-7"},
+    };
+    const std::vector<std::string> fields = {"i", "n", "f"};
+    for (const Case& c : cases) {
+        Use(fields, {{"i", ftLargeint}, {"n", ftBCD}, {"f", ftFloat}});   // each case is a field's first value
+        const int i = static_cast<int>(std::find(fields.begin(), fields.end(), c.field) - fields.begin());
+        const bool refused = !c.number && c.literalOrError != "null";
+        std::string copied;
+        const auto copy = [&] { return creator.CopyValue(i, c.value, copied) ? std::optional(copied) : null; };
+        if (refused) {
+            for (const auto& path : std::vector<std::function<void()>>{[&] { creator.SqlLiteral(i, c.value); }, copy,
+                                                                        [&] { creator.ParamValue(i, c.value); }})
+                EXPECT_THAT(path, testing::ThrowsMessage<Exception>(testing::Eq(c.literalOrError))) << c.value;
+            continue;
+        }
+        EXPECT_EQ(creator.SqlLiteral(i, c.value), c.literalOrError) << c.value;
+        EXPECT_EQ(copy(), c.number) << c.value;
+        EXPECT_EQ(creator.ParamValue(i, c.value), c.number) << c.value;
+    }
+}
+
+// A value the field refuses leaves its notation open: the next value decides it.
+TEST_F(SqlCreatorTest, ARefusedFirstValueFixesNoNotation)
+{
+    Use({"n"}, {{"n", ftBCD}});
+    EXPECT_THROW(creator.SqlLiteral(0, "(5)"), Exception);
+    EXPECT_EQ(creator.SqlLiteral(0, "1.234,5"), "1234.5");
+    EXPECT_THROW(creator.SqlLiteral(0, "2.5"), Exception);   // now the notation of 1.234,5
+}
+
 TEST_F(SqlCreatorTest, BoundValues)
 {
     Use({"i", "big", "b", "blob", "memo"},
         {{"i", ftInteger}, {"big", ftLargeint}, {"b", ftBoolean}, {"blob", ftBlob}, {"memo", ftMemo}});
-    EXPECT_EQ(creator.ParamValue(0, "(42)"), "42");
+    EXPECT_THROW(creator.ParamValue(0, "(42)"), Exception);
     EXPECT_EQ(creator.ParamValue(0, "N/A"), std::nullopt);
     EXPECT_EQ(creator.ParamValue(1, "505874924095815681"), "505874924095815681");
     EXPECT_EQ(creator.ParamValue(2, "\xE6\x98\xAF"), "true");

@@ -73,7 +73,7 @@ TEST_F(CopyWriteDb, SameTableAsTheMultiRowMethod)
         {"2", "null", "na", "N/A", "", "n", "", "null", "", "", "null"},
         {"3", "(null)", "NA", "NaN", "-", "N/A", "1900-01-01 00:00:00.000", "31.12.1999", "2021-01-01 00:00:00+00:00",
          "(null)", "{}"},
-        {"4", "tab\there\nline\r\nback\\slash \\N 'q' \"d\"", "", "-0,0005", "-9223372036854775808", "TRUE",
+        {"4", "tab\there\nline\r\nback\\slash \\N 'q' \"d\"", "", "-0,005", "-9223372036854775808", "TRUE",
          "1999-12-31 23:59:59.999", "01.01.2000", "2000-02-29 12:00:00-05:30", "\xE6\x97\xA5\xE6\x9C\xAC \\.", "[]"},
         {"5", "", "NULL", "1.234,5", "FF", "0", "2000-01-01 00:00:00.000", "", "", " lead and trail ", "\"s\""}};
     const auto [vaMethod, va] = Load("values_array", "va", rows, fields);

@@ -157,6 +157,40 @@ TEST(NumberFormatParser, YesNoWordsReadTheSameOnEveryPath)
               "TNumberFormatParser.ConvertNumber: \"null\" is not a number in the notation nfBoolean of its field");
 }
 
+// What an integer or numeric(p,s) column is checked against: the decimal
+// places a plain number needs, and a whole number written as an integer.
+TEST(NumberFormatParser, DecimalPlacesAndIntegerText)
+{
+    struct Case {
+        const char* plain;
+        long places;
+        const char* integer;   // IntegerText with at most 19 digits
+    };
+    const Case cases[] = {
+        {"12.50", 1, ""},          {"0.1", 1, ""},        {"1.5e-7", 8, ""},        {"12.0", 0, "12"},
+        {"1.5e3", 0, "1500"},      {"1200e-2", 0, "12"},  {"1230e-2", 1, ""},       {"-0.0", 0, "0"},
+        {"+7", 0, "7"},            {"5.", 0, "5"},        {".5", 1, ""},            {"-0.05E+1", 1, ""},
+        {"9.2e18", 0, "9200000000000000000"},             {"1e19", 0, ""},          {"1e-400", 400, ""},
+        {"1e99999999999999999999", 0, ""},                {"0e-99999999999999999999", 0, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecimalPlaces(c.plain), c.places) << c.plain;
+        EXPECT_EQ(IntegerText(c.plain, 19), c.integer) << c.plain;
+    }
+}
+
+// Quotation marks count only when they enclose the whole text: no number is
+// taken out of a longer text.
+TEST(NumberFormatParser, OnlyWhollyQuotedTextsAreDequoted)
+{
+    const TNumberFormatParser parser(".");
+    EXPECT_EQ(parser.ConvertNumber("'3.5'", nfNormal, "DB"), "3.5");
+    EXPECT_EQ(parser.ConvertNumber("\"4\"", nfNormal, "DB"), "4");
+    EXPECT_EQ(parser.ConvertNumber("'5' apples", nfNormal, "DB"), "'5' apples");
+    EXPECT_THROW(parser.ConvertNumber("'1,5' or 2", nfUndefined, "DB"), Exception);
+    EXPECT_FALSE(parser.FitsFormat("NumberInt('7' days)", nfNumberInt));
+}
+
 TEST(NumberFormatParser, DecimalSeparatorComesFromTheLocale)
 {
     {
