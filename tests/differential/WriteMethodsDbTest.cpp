@@ -11,7 +11,6 @@
 #include "connection/Query.h"
 #include "support/TempDir.h"
 
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -57,10 +56,17 @@ const std::vector<Method> kMethods = {{"values_array", "values_array", 0},
 
 // The "v" member of one record each (key k = position + 1), as JSON; empty for a record without it.
 const std::vector<std::string> kAwkward = {
-    R"j("A\u0000B")j", "12.50", R"j("12.50")j", R"j("(5)")j", R"j("tel (555) 123")j", R"j("1900-01-01")j",
-    R"j("1899-12-31")j", R"j("2021-03-04T05:06:07+05:30")j", "-0.0", R"j("-0.0")j", "", "null",
-    R"j("NaN")j", R"j("na")j", R"j("NULL")j", R"j("null")j", R"j("")j", R"j(" ")j", R"j("-")j", R"j("--")j",
-    R"j("n/a")j", "7", "true", R"j("2021-03-04")j", R"j("2021-03-04 05:06:07")j", "1e3"};
+    R"j("A\u0000B")j",                                      // a NUL character in a text
+    "12.50", R"j("12.50")j",                                 // a fraction for whole-number columns
+    R"j("(5)")j", R"j("tel (555) 123")j",                    // digits in brackets, in a text
+    R"j("1900-01-01")j", R"j("1899-12-31")j",                // dates that other tools use for "none"
+    R"j("2021-03-04T05:06:07+05:30")j",                      // more than a yyyy-mm-dd format reads
+    "-0.0", R"j("-0.0")j",                                   // negative zero
+    "", "null",                                              // no member, JSON null
+    R"j("NaN")j", R"j("na")j", R"j("NULL")j", R"j("null")j", // texts that may stand for NULL
+    R"j("")j", R"j(" ")j", R"j("-")j", R"j("--")j", R"j("n/a")j",
+    "7", "true", R"j("2021-03-04")j", R"j("2021-03-04 05:06:07")j", "1e3"};   // plain values
+
 
 Case Awkward(const std::string& type, const std::string& format = "", const std::string& nullText = "NULL")
 {
@@ -88,7 +94,7 @@ const std::vector<Case> kCases = {
      {{"conclusion", "text", ""}, {"createdAt", "timestamptz", "auto detect"}, {"databaseId", "bigint", ""},
       {"displayTitle", "text", ""}, {"event", "text", ""}, {"headBranch", "text", ""}, {"headSha", "text", ""},
       {"name", "text", ""}, {"number", "integer", ""}, {"startedAt", "timestamp", "auto detect"},
-      {"status", "text", ""}, {"updatedAt", "timestamptz", "yyyy-mm-dd hh24:mi:ss"}, {"url", "text", ""},
+      {"status", "text", ""}, {"updatedAt", "timestamptz", "auto detect"}, {"url", "text", ""},
       {"workflowDatabaseId", "numeric", ""}, {"workflowName", "text", ""}},
      "databaseId"},
     {"lnav bunyan log",
@@ -313,28 +319,28 @@ protected:
             << c.Name << ": " << o.Method << " counts other record errors than the bad-record file holds";
     }
 
-    void Compare(const Case& c, const std::map<std::string, Row>& source, const Outcome& a, const Outcome& b)
+    // Each record's fate in two loads; where both store it, each of its values.
+    void Compare(const Case& c, const std::map<std::string, Row>& records, const Outcome& a, const Outcome& b)
     {
         EXPECT_EQ(a.Errors, b.Errors) << c.Name << ": record errors of " << a.Method << " and " << b.Method;
-        for (const auto& [key, record] : source) {
-            const auto stored = std::pair(a.Stored.find(key), b.Stored.find(key));
+        for (const auto& [key, record] : records) {
             const std::string what = c.Name + ": the record " + c.Key + "=" + key;
-            if (stored.first == a.Stored.end() || stored.second == b.Stored.end()) {
+            const auto x = a.Stored.find(key);
+            const auto y = b.Stored.find(key);
+            if (x == a.Stored.end() || y == b.Stored.end() || a.Rejected.count(key) != b.Rejected.count(key)) {
                 if (Fate(a, key) != Fate(b, key))
-                    ADD_FAILURE() << what << RecordText(c, record) << ": " << a.Method << " " << Fate(a, key)
-                                  << ", " << b.Method << " " << Fate(b, key);
+                    ADD_FAILURE() << what << RecordText(c, record) << ": " << a.Method << " " << Fate(a, key) << ", "
+                                  << b.Method << " " << Fate(b, key);
                 continue;
             }
             for (std::size_t i = 0; i < c.Columns.size(); ++i) {
-                const std::string& x = stored.first->second[i];
-                const std::string& y = stored.second->second[i];
-                if (x != y)
-                    ADD_FAILURE() << what << ", value " << SourceText(c, record, i) << " into column " << c.Columns[i].Name
-                                  << " (" << c.Columns[i].Type << (c.Columns[i].DateFormat.empty() ? "" : ", " + c.Columns[i].DateFormat)
-                                  << "): " << a.Method << " stores " << Shown(x) << ", " << b.Method << " stores " << Shown(y);
+                const Column& column = c.Columns[i];
+                if (x->second[i] != y->second[i])
+                    ADD_FAILURE() << what << ", value " << SourceText(c, record, i) << " into column " << column.Name
+                                  << " (" << column.Type << (column.DateFormat.empty() ? "" : ", " + column.DateFormat)
+                                  << "): " << a.Method << " stores " << Shown(x->second[i]) << ", " << b.Method
+                                  << " stores " << Shown(y->second[i]);
             }
-            if (a.Rejected.count(key) != b.Rejected.count(key))
-                ADD_FAILURE() << what << ": " << a.Method << " " << Fate(a, key) << ", " << b.Method << " " << Fate(b, key);
         }
     }
 
@@ -376,7 +382,7 @@ private:
     }
     static std::string RecordText(const Case& c, const Row& record)
     {
-        return c.File.empty() ? " (v " + SourceText(c, record, 1) + ")" : std::string();
+        return c.File.empty() ? " (v " + SourceText(c, record, 1) + ")" : " " + ShownRow(record);
     }
 };
 
@@ -404,6 +410,7 @@ TEST_P(WriteMethodsDb, GiveTheSameTable)
         outcomes.push_back(Collect(c, kMethods[i], runs[i]));
         CheckWhole(c, outcomes.back(), keys);
     }
+    EXPECT_FALSE(outcomes[0].Stored.empty()) << "a file of which nothing loads compares nothing";
     for (std::size_t i = 1; i < outcomes.size(); ++i)
         Compare(c, records, outcomes[0], outcomes[i]);
 }
