@@ -67,7 +67,6 @@ const std::vector<std::string> kAwkward = {
     R"j("")j", R"j(" ")j", R"j("-")j", R"j("--")j", R"j("n/a")j",
     "7", "true", R"j("2021-03-04")j", R"j("2021-03-04 05:06:07")j", "1e3"};   // plain values
 
-
 Case Awkward(const std::string& type, const std::string& format = "", const std::string& nullText = "NULL")
 {
     return {"awkward " + type + (format.empty() ? "" : " " + format) + (nullText.empty() ? " without null text" : ""),
