@@ -1,0 +1,421 @@
+// Every way of loading gives the same table from the same file: multi-row
+// VALUES, COPY and record-by-record Append, Update of prepared rows and Upsert
+// into an empty table. The built program loads each file once per method; the
+// tables (every column as text, NULL apart from ''), the record-error counts
+// and the records kept in the bad-record files are compared with the multi-row
+// load, and every difference names the value, the column, the method and both
+// results.
+#include "../dbwrite/WriteFixture.h"
+#include "../fault/ChildRun.h"
+
+#include "connection/Query.h"
+#include "support/TempDir.h"
+
+#include <map>
+#include <regex>
+#include <set>
+
+namespace tarnwick {
+namespace {
+
+using Row = std::vector<std::string>;
+
+struct Column {
+    std::string Name;
+    std::string Type;
+    std::string DateFormat;
+    std::string NullText = "NULL";   // what the field map page offers
+};
+
+// A file and the table it loads into. The columns follow the file's column
+// order (fields map by position); the key tells the records apart.
+struct Case {
+    std::string Name;
+    std::string File;   // under tests/data; empty for the awkward values below
+    std::string DataItem;
+    std::vector<Column> Columns;
+    std::string Key;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.Name; }
+
+// One way of loading. A binary large-object column makes the writer send one
+// record at a time; Update finds its rows prepared with their keys.
+struct Method {
+    std::string Name;
+    std::string WriteMethod;
+    int LoadType;   // 0 Append, 2 Update, 3 Upsert
+    bool BinaryColumn = false;
+};
+
+const std::vector<Method> kMethods = {{"values_array", "values_array", 0},
+                                      {"copy", "copy", 0},
+                                      {"one_by_one", "values_array", 0, true},
+                                      {"update", "auto", 2},
+                                      {"upsert", "auto", 3}};
+
+// The "v" member of one record each (key k = position + 1), as JSON; empty for a record without it.
+const std::vector<std::string> kAwkward = {
+    R"j("A\u0000B")j",                                      // a NUL character in a text
+    "12.50", R"j("12.50")j",                                 // a fraction for whole-number columns
+    R"j("(5)")j", R"j("tel (555) 123")j",                    // digits in brackets, in a text
+    R"j("1900-01-01")j", R"j("1899-12-31")j",                // dates that other tools use for "none"
+    R"j("2021-03-04T05:06:07+05:30")j",                      // more than a yyyy-mm-dd format reads
+    "-0.0", R"j("-0.0")j",                                   // negative zero
+    "", "null",                                              // no member, JSON null
+    R"j("NaN")j", R"j("na")j", R"j("NULL")j", R"j("null")j", // texts that may stand for NULL
+    R"j("")j", R"j(" ")j", R"j("-")j", R"j("--")j", R"j("n/a")j",
+    "7", "true", R"j("2021-03-04")j", R"j("2021-03-04 05:06:07")j", "1e3"};   // plain values
+
+Case Awkward(const std::string& type, const std::string& format = "", const std::string& nullText = "NULL")
+{
+    return {"awkward " + type + (format.empty() ? "" : " " + format) + (nullText.empty() ? " without null text" : ""),
+            "", "[]", {{"k", "integer", ""}, {"v", type, format, nullText}}, "k"};
+}
+
+const std::vector<Case> kCases = {
+    Awkward("text"),
+    Awkward("text", "", ""),
+    Awkward("integer"),
+    Awkward("bigint"),
+    Awkward("numeric"),
+    Awkward("double precision"),
+    Awkward("boolean"),
+    Awkward("date", "yyyy-mm-dd"),
+    Awkward("date", "auto detect"),
+    Awkward("timestamp", "yyyy-mm-dd hh24:mi:ss"),
+    Awkward("timestamp"),
+    Awkward("timestamptz", "yyyy-mm-dd"),
+    Awkward("timestamptz", "auto detect"),
+    {"duckdb run",
+     "differential/duckdb/projection_pushdown_example.json",
+     "[]",
+     {{"conclusion", "text", ""}, {"createdAt", "timestamptz", "auto detect"}, {"databaseId", "bigint", ""},
+      {"displayTitle", "text", ""}, {"event", "text", ""}, {"headBranch", "text", ""}, {"headSha", "text", ""},
+      {"name", "text", ""}, {"number", "integer", ""}, {"startedAt", "timestamp", "auto detect"},
+      {"status", "text", ""}, {"updatedAt", "timestamptz", "auto detect"}, {"url", "text", ""},
+      {"workflowDatabaseId", "numeric", ""}, {"workflowName", "text", ""}},
+     "databaseId"},
+    {"lnav bunyan log",
+     "differential/lnav/logfile_bunyan.json",
+     "[]",
+     {{"name", "text", ""}, {"hostname", "text", ""}, {"pid", "integer", ""}, {"level", "bigint", ""},
+      {"logContext", "text", ""}, {"repository", "text", ""}, {"msg", "text", ""},
+      {"time", "timestamptz", "auto detect"}, {"v", "double precision", ""}, {"src", "text", ""},
+      {"baseBranch", "text", ""}, {"stats", "text", ""}, {"depName", "text", ""}, {"check", "text", ""},
+      {"bucket", "text", ""}},
+     "msg"},
+    {"lnav json log",
+     "differential/lnav/logfile_json.json",
+     "[]",
+     {{"ts", "timestamptz", "auto detect"}, {"logger", "text", ""}, {"lvl", "text", ""}, {"msg", "text", ""}},
+     "lvl"},
+    {"json-schema dates",
+     "differential/json-schema-test-suite/draft2020-12-date.json",
+     "[]^0|tests",
+     {{"description", "text", ""}, {"data", "date", "yyyy-mm-dd"}, {"valid", "boolean", ""}},
+     "description"},
+    {"json-schema dates as numbers",
+     "differential/json-schema-test-suite/draft2020-12-date.json",
+     "[]^0|tests",
+     {{"description", "text", ""}, {"data", "numeric", ""}, {"valid", "boolean", ""}},
+     "description"},
+    {"json-schema date-times",
+     "valueparse/draft2020-12-date-time.json",
+     "[]^0|tests",
+     {{"description", "text", ""}, {"data", "timestamptz", "auto detect"}, {"valid", "boolean", ""}},
+     "description"},
+};
+
+std::size_t KeyIndex(const Case& c)
+{
+    const auto key = std::find_if(c.Columns.begin(), c.Columns.end(), [&](const Column& col) { return col.Name == c.Key; });
+    return static_cast<std::size_t>(key - c.Columns.begin());
+}
+
+// What one load left: the stored rows by key (every column as text), the keys
+// of the records in the bad-record file, and the run's record-error count.
+struct Outcome {
+    std::string Method;
+    std::map<std::string, Row> Stored;
+    std::multiset<std::string> Rejected;
+    int Errors = 0;
+    std::string Log;
+};
+
+// The records of a bad-record file, each as its list of fields: source records
+// ("a","b") and rows of a refused group as SQL value lists ('a',E'b\\c',null).
+// Only the fields' texts matter here, not their notation.
+std::vector<Row> BadFileRecords(const std::string& text)
+{
+    std::vector<Row> records;
+    const std::size_t header = text.find("\r\n");
+    if (header == std::string::npos)
+        return records;
+    Row fields;
+    std::string field;
+    char quote = 0;
+    bool escapes = false;
+    int depth = 0;
+    for (std::size_t i = header + 2; i < text.size(); ++i) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (quote) {
+            if (escapes && c == '\\')
+                field += text[++i];
+            else if (c == quote && next == quote)
+                field += text[++i];
+            else if (c == quote)
+                quote = 0;
+            else
+                field += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            escapes = c == '\'' && field == "E";
+            if (escapes)
+                field.clear();
+        } else if (depth == 0 && c == ',') {
+            fields.push_back(std::move(field));
+            field.clear();
+        } else if (depth == 0 && c == '\r' && next == '\n') {
+            fields.push_back(std::move(field));
+            field.clear();
+            records.push_back(std::move(fields));
+            fields.clear();
+            ++i;
+        } else {
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+            field += c;
+        }
+    }
+    return records;
+}
+
+// A stored or source text as a message shows it: quoted, NUL and control characters escaped.
+std::string Shown(const std::string& text)
+{
+    if (text == "<NULL>")
+        return "NULL";
+    std::string shown = "'";
+    for (const unsigned char c : text) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        shown += c < 0x20 ? std::string(hex) : std::string(1, static_cast<char>(c));
+    }
+    return shown + "'";
+}
+
+std::string ShownRow(const Row& row)
+{
+    std::string shown = "(";
+    for (std::size_t i = 0; i < row.size(); ++i)
+        shown += (i ? ", " : "") + Shown(row[i]);
+    return shown + ")";
+}
+
+// The name as letters, digits and "_".
+std::string Identifier(const std::string& name)
+{
+    std::string identifier;
+    for (const char ch : name)
+        identifier += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return identifier;
+}
+
+class WriteMethodsDb : public test::WriterDb, public ::testing::WithParamInterface<Case> {
+protected:
+    // The file of the case in `folder` (a copy, so the bad-record file lands there).
+    std::string DataFile(const Case& c, const std::string& folder)
+    {
+        if (!c.File.empty())
+            return dir.write(folder + "/data.json", test::readFile(std::string(TARNWICK_TEST_DATA) + "/" + c.File));
+        std::string json = "[";
+        for (std::size_t i = 0; i < kAwkward.size(); ++i) {
+            json += i ? ",\n" : "\n";
+            json += "{\"k\": " + std::to_string(i + 1) + (kAwkward[i].empty() ? "" : ", \"v\": " + kAwkward[i]) + "}";
+        }
+        return dir.write(folder + "/data.json", json + "\n]\n");
+    }
+
+    // Makes the method's table and session and starts the program on them.
+    test::RunningChild Start(const Case& c, const Method& m, const test::JsonRows& source)
+    {
+        const std::string table = m.Name;
+        std::string columns;
+        std::string fields;
+        for (const Column& column : c.Columns) {
+            columns += (columns.empty() ? "" : ", ") + Q(column.Name) + " " + column.Type;
+            fields += (fields.empty() ? "" : "|") + column.Name + "*" + column.Type + "*" + column.DateFormat + "*" +
+                      column.NullText;
+        }
+        std::string selection;
+        if (m.BinaryColumn) {   // it takes a copy of the key: every column of the file, then the key again
+            columns += ", blob bytea";
+            fields += "|blob*bytea**";
+            for (std::size_t i = 1; i <= c.Columns.size(); ++i)
+                selection += std::to_string(i) + "|";
+            selection = "\r\nColumns=" + selection + std::to_string(KeyIndex(c) + 1);
+        }
+        db->Connection.Execute("create table " + T(table) + " (" + columns + ")");
+        if (m.LoadType == 2)
+            PrepareKeys(c, table, source);
+
+        const std::string data = DataFile(c, table);
+        const std::string session = dir.write(
+            table + "/load.jif",
+            "[Load]\r\nConvertType=JsonToTable\r\nSourceType=Json\r\nDestType=Table\r\nSourceFile=" + data +
+                "\r\nDataItem=" + c.DataItem + "\r\nSublevel=1" + selection + "\r\nDestSchema=" + schema +
+                "\r\nDestTable=" + table + "\r\nLoadType=" + std::to_string(m.LoadType) + "\r\nUpdateKey=" + c.Key +
+                "\r\nDestFields=" + fields + "\r\nErrorsToAllow=100000\r\n");
+        const test::ServerSettings s = test::serverSettings();
+        return test::StartProgram({"server=" + s.host, "port=" + s.port, "database=" + s.database, "username=" + s.user,
+                                   "session=" + session, "logfile=" + dir.file(table + "/run.log"),
+                                   "write_method=" + m.WriteMethod},
+                                  dir.path(), dir.path());
+    }
+
+    // Waits for the method's run and reads what it left.
+    Outcome Collect(const Case& c, const Method& m, test::RunningChild& child)
+    {
+        const std::string table = m.Name;
+        const test::ChildOutcome run = child.Wait();
+        Outcome outcome;
+        outcome.Method = m.Name;
+        outcome.Log = test::readFile(dir.file(table + "/run.log"));
+        EXPECT_TRUE(run.exited && run.exitCode <= 1) << c.Name << ", " << m.Name << ":\n" << run.output << outcome.Log;
+        if (m.LoadType == 0) {   // the run names the method it was given, or the one a binary column forces
+            EXPECT_NE(outcome.Log.find("Write method: " + m.Name), std::string::npos) << c.Name << "\n" << outcome.Log;
+        }
+        std::smatch errors;
+        if (std::regex_search(outcome.Log, errors, std::regex(R"((\d+) rows can not convert\.)")))
+            outcome.Errors = std::stoi(errors[1]);
+        const std::size_t key = KeyIndex(c);
+        for (const Row& record : BadFileRecords(test::readFile(dir.file(table + "/data_bad.txt"))))
+            outcome.Rejected.insert(key < record.size() ? record[key] : "<unreadable: " + ShownRow(record) + ">");
+        for (Row& row : db->Rows("select " + ColumnList(c) + " from " + T(table))) {
+            // A prepared row that Update did not reach because its record was rejected.
+            const bool untouched = m.LoadType == 2 && outcome.Rejected.count(row[key]) &&
+                                   std::count(row.begin(), row.end(), "<NULL>") == static_cast<long>(row.size() - 1);
+            if (untouched)
+                continue;
+            const std::string rowKey = row[key];
+            if (!outcome.Stored.emplace(rowKey, std::move(row)).second)
+                ADD_FAILURE() << c.Name << ": " << m.Name << " stores the record " << c.Key << "=" << rowKey << " twice";
+        }
+        return outcome;
+    }
+
+    // Every source record is either stored or kept in the bad-record file, once.
+    void CheckWhole(const Case& c, const Outcome& o, const std::vector<std::string>& keys)
+    {
+        for (const std::string& key : keys) {
+            const bool stored = o.Stored.count(key) > 0;
+            const std::size_t rejected = o.Rejected.count(key);
+            EXPECT_TRUE(stored ? rejected == 0 : rejected == 1)
+                << c.Name << ": " << o.Method << " " << Fate(o, key) << " the record " << c.Key << "=" << key;
+        }
+        EXPECT_EQ(o.Errors, static_cast<int>(o.Rejected.size()))
+            << c.Name << ": " << o.Method << " counts other record errors than the bad-record file holds";
+    }
+
+    // Each record's fate in two loads; where both store it, each of its values.
+    void Compare(const Case& c, const std::map<std::string, Row>& records, const Outcome& a, const Outcome& b)
+    {
+        EXPECT_EQ(a.Errors, b.Errors) << c.Name << ": record errors of " << a.Method << " and " << b.Method;
+        for (const auto& [key, record] : records) {
+            const std::string what = c.Name + ": the record " + c.Key + "=" + key;
+            const auto x = a.Stored.find(key);
+            const auto y = b.Stored.find(key);
+            if (x == a.Stored.end() || y == b.Stored.end() || a.Rejected.count(key) != b.Rejected.count(key)) {
+                if (Fate(a, key) != Fate(b, key))
+                    ADD_FAILURE() << what << RecordText(c, record) << ": " << a.Method << " " << Fate(a, key) << ", "
+                                  << b.Method << " " << Fate(b, key);
+                continue;
+            }
+            for (std::size_t i = 0; i < c.Columns.size(); ++i) {
+                const Column& column = c.Columns[i];
+                if (x->second[i] != y->second[i])
+                    ADD_FAILURE() << what << ", value " << SourceText(c, record, i) << " into column " << column.Name
+                                  << " (" << column.Type << (column.DateFormat.empty() ? "" : ", " + column.DateFormat)
+                                  << "): " << a.Method << " stores " << Shown(x->second[i]) << ", " << b.Method
+                                  << " stores " << Shown(y->second[i]);
+            }
+        }
+    }
+
+    test::TempDir dir;
+
+private:
+    std::string ColumnList(const Case& c) const
+    {
+        std::string list;
+        for (const Column& column : c.Columns)
+            list += (list.empty() ? "" : ", ") + Q(column.Name) + "::text";
+        return list;
+    }
+    void PrepareKeys(const Case& c, const std::string& table, const test::JsonRows& source)
+    {
+        TQuery insert(db->Connection, "insert into " + T(table) + " (" + Q(c.Key) + ") values (:k)");
+        for (const Row& record : source.Values) {
+            insert.SetParam("k", record[KeyIndex(c)]);
+            insert.Execute();
+        }
+    }
+    static std::string Fate(const Outcome& o, const std::string& key)
+    {
+        const auto stored = o.Stored.find(key);
+        const std::size_t rejected = o.Rejected.count(key);
+        if (stored != o.Stored.end())
+            return "stores " + ShownRow(stored->second) + (rejected ? " and keeps it in the bad-record file" : "");
+        if (rejected)
+            return rejected == 1 ? "rejects it" : "keeps it " + std::to_string(rejected) + " times in the bad-record file";
+        return "loses it (neither stored nor in the bad-record file)";
+    }
+    // The value as the file wrote it: the JSON of an awkward value, else the reader's text.
+    static std::string SourceText(const Case& c, const Row& record, std::size_t column)
+    {
+        if (!c.File.empty() || column == 0)
+            return Shown(record.at(column));
+        const std::string& json = kAwkward.at(static_cast<std::size_t>(std::stoi(record[0]) - 1));
+        return json.empty() ? "(no member)" : json;
+    }
+    static std::string RecordText(const Case& c, const Row& record)
+    {
+        return c.File.empty() ? " (v " + SourceText(c, record, 1) + ")" : " " + ShownRow(record);
+    }
+};
+
+TEST_P(WriteMethodsDb, GiveTheSameTable)
+{
+    const Case& c = GetParam();
+    const test::JsonRows source = test::ReadJsonRows(DataFile(c, "source"), c.DataItem, 1);
+    std::vector<std::string> names;
+    for (const Column& column : c.Columns)
+        names.push_back(column.Name);
+    ASSERT_EQ(source.Names, names) << "the case's columns must follow the file's column order";
+    std::map<std::string, Row> records;
+    std::vector<std::string> keys;
+    for (const Row& record : source.Values) {
+        keys.push_back(record.at(KeyIndex(c)));
+        ASSERT_TRUE(records.emplace(keys.back(), record).second) << "the key must tell the records apart";
+    }
+
+    // The methods load into tables of their own, so their runs go side by side.
+    std::vector<test::RunningChild> runs;
+    for (const Method& m : kMethods)
+        runs.push_back(Start(c, m, source));
+    std::vector<Outcome> outcomes;
+    for (std::size_t i = 0; i < kMethods.size(); ++i) {
+        outcomes.push_back(Collect(c, kMethods[i], runs[i]));
+        CheckWhole(c, outcomes.back(), keys);
+    }
+    EXPECT_FALSE(outcomes[0].Stored.empty()) << "a file of which nothing loads compares nothing";
+    for (std::size_t i = 1; i < outcomes.size(); ++i)
+        Compare(c, records, outcomes[0], outcomes[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WriteMethodsDb, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return Identifier(info.param.Name); });
+
+} // namespace
+} // namespace tarnwick
