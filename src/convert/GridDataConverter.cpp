@@ -105,15 +105,20 @@ void TGridDataConverter::ConvertOneRecord()
 {
     DataWriter->StartRecord();
     for (int i = 0; i < FieldCount; ++i) {
+        bool missing = false;
         try {
             Value = DataReader->FilteredValue(i);
+            missing = DataReader->IsValueMissing(i);
         } catch (const Exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
             ReadError(e);
             return;
         }
         try {
-            DataWriter->SetValue(i, Value);
+            if (missing)
+                DataWriter->SetMissing(i);
+            else
+                DataWriter->SetValue(i, Value);
         } catch (const Exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
             SetValueError(i, Value, e.message());
@@ -270,6 +275,7 @@ void TGridDataConverter::EndConvert()
     }
     if (BadFileCreator && BadFileCreator->HasBadRecords())
         ReportStepError("Please see the Bad File: " + BadFileCreator->BadFileName() + ".");
+    Status.LeftOutValues = static_cast<int>(DataReader->LeftOutValues().size());
     TIterativeConverter::EndConvert();
 }
 
