@@ -48,6 +48,8 @@ void TGridDataConverter::Init()
     DataReader->Open();
     Trace("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
     ConvertItem->DoAfterDataReaderOpen();
+    // The item may have laid the source out onto the writer's fields.
+    DataReader = ConvertItem->DataReader;
     Trace("TGridDataConverter.Init BadFileCreator.StartCreate");
     if (BadFileCreator) {
         BadFileCreator->StartCreate();
