@@ -7,8 +7,8 @@
 //    any "Password" key (a password the cipher can store must come back exact);
 //  - the logon of the "TargetDB" and "SourceDB" sections, and the whole session
 //    load through the session object factory;
-//  - the same with the values of the first lines grown to around the session
-//    reader's value limit (a field list of thousands of fields, a name longer
+//  - for one input in sixteen, the same with the values of its first lines grown
+//    to around the session reader's value limit (a field list of thousands of fields, a name longer
 //    than any column may have), sizes an input of the usual length cannot reach.
 #include "FuzzSupport.h"
 
@@ -29,10 +29,13 @@ namespace {
 
 constexpr std::size_t kMaxSections = 8;
 // Lines of an input whose values are grown, and the lines looked at for them.
-constexpr std::size_t kHugeValues = 3;
+constexpr std::size_t kHugeValues = 2;
 constexpr std::size_t kHugeLines = 64;
+// One input in this many is also read grown: a grown file takes a hundred times
+// longer to read, and the fuzzer must keep its pace on everything else.
+constexpr std::size_t kHugeEvery = 16;
 
-// The input with the value of each of its first "key=value" lines repeated to
+// The input with the value of each of its first two "key=value" lines repeated to
 // a length around the value limit, below or past it as the input's size says.
 std::string WithHugeValues(std::string_view input)
 {
@@ -156,8 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = WriteScratchFile(size % 2 ? "session.jin" : "session.jif", input);
     ReadSessionFile(path, input);
     LoadSession(path);
+    if (size % kHugeEvery != 0)
+        return 0;
     const std::string huge = WithHugeValues(input);
-    const std::string hugePath = WriteScratchFile(size % 2 ? "huge.jin" : "huge.jif", huge);
+    const std::string hugePath = WriteScratchFile(size % 32 ? "huge.jin" : "huge.jif", huge);
     ReadSessionFile(hugePath, huge);
     LoadSession(hugePath);
     return 0;
