@@ -6,7 +6,10 @@
 //    destination field list text of any "DestFields" key, the password text of
 //    any "Password" key (a password the cipher can store must come back exact);
 //  - the logon of the "TargetDB" and "SourceDB" sections, and the whole session
-//    load through the session object factory.
+//    load through the session object factory;
+//  - for one input in sixteen, the same with the values of its first lines grown
+//    to around the session reader's value limit (a field list of thousands of fields, a name longer
+//    than any column may have), sizes an input of the usual length cannot reach.
 #include "FuzzSupport.h"
 
 #include "connection/PasswordCipher.h"
@@ -25,6 +28,35 @@ using namespace tarnwick::fuzz;
 namespace {
 
 constexpr std::size_t kMaxSections = 8;
+// Lines of an input whose values are grown, and the lines looked at for them.
+constexpr std::size_t kHugeValues = 2;
+constexpr std::size_t kHugeLines = 64;
+// One input in this many is also read grown: a grown file takes a hundred times
+// longer to read, and the fuzzer must keep its pace on everything else.
+constexpr std::size_t kHugeEvery = 16;
+
+// The input with the value of each of its first two "key=value" lines repeated to
+// a length around the value limit, below or past it as the input's size says.
+std::string WithHugeValues(std::string_view input)
+{
+    const std::size_t length = kSessionIniMaxValueLength - 64 + input.size() % 128;
+    std::string out;
+    std::size_t grown = 0;
+    for (const std::string& line : SplitInput(input, '\n', kHugeLines)) {
+        const std::size_t equals = line.find('=');
+        if (grown == kHugeValues || equals == std::string::npos || equals + 1 == line.size()) {
+            out += line + "\n";
+            continue;
+        }
+        const std::string_view value = std::string_view(line).substr(equals + 1);
+        out += line.substr(0, equals + 1);
+        for (std::size_t at = 0; at < length; ++at)
+            out += value[at % value.size()];
+        out += "\n";
+        ++grown;
+    }
+    return out;
+}
 
 void CheckDocument(std::string_view input)
 {
@@ -127,5 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = WriteScratchFile(size % 2 ? "session.jin" : "session.jif", input);
     ReadSessionFile(path, input);
     LoadSession(path);
+    if (size % kHugeEvery != 0)
+        return 0;
+    const std::string huge = WithHugeValues(input);
+    const std::string hugePath = WriteScratchFile(size % 32 ? "huge.jin" : "huge.jif", huge);
+    ReadSessionFile(hugePath, huge);
+    LoadSession(hugePath);
     return 0;
 }

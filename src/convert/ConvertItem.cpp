@@ -3,6 +3,7 @@
 #include "connection/TextUtil.h"
 #include "convert/OptionsViews.h"
 #include "dbwrite/DestOptions.h"
+#include "jsonsource/PartColumnDataReader.h"
 #include "jsonsource/PartRowDataReader.h"
 #include "jsonsource/SourceOptions.h"
 #include "log/Log.h"
@@ -61,6 +62,7 @@ void TConvertItem::Prepare()
         throw Exception("TConvertItem.Prepare: no source or destination options.");
     Trace("SourceOptions.PrepareConvert");
     TLog::GetLogger("cmdline").Info("SourceOptions.PrepareConvert");
+    ColumnSelector.reset();
     RowWindow.reset();
     DataReader = nullptr;
     SourceOptions->PrepareConvert();
@@ -109,6 +111,7 @@ void TConvertItem::DoAfterDataReaderOpen()
 {
     if (BadFile)
         BadFile->SetSource(*DataReader);
+    FollowSourceColumns();
     const int readCount = DataReader->GetFieldCount();
     const int writeCount = DataWriter->GetFieldCount();
     if (writeCount < readCount) {
@@ -119,6 +122,21 @@ void TConvertItem::DoAfterDataReaderOpen()
                       readCount, writeCount, SourceOptions->SelectedColumnCount(), SourceOptions->OriginColumnCount());
         throw Exception(text);
     }
+}
+
+void TConvertItem::FollowSourceColumns()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < DataReader->GetFieldCount(); ++i)
+        names.push_back(DataReader->GetFieldName(i));
+    const std::vector<int> sourceOf = DestOptions->FollowSourceColumns(names, !OwnsWriterStart());
+    if (sourceOf.empty())
+        return;
+    std::vector<std::string> indexes;
+    for (const int source : sourceOf)
+        indexes.push_back(std::to_string(source));
+    ColumnSelector = std::make_unique<TPartColumnDataReader>(DataReader, indexes);
+    DataReader = ColumnSelector.get();
 }
 
 void TConvertItem::StartWriter()

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -52,6 +53,12 @@ public:
     virtual bool InSet() const { return false; }
     virtual bool IsFirstItem() const { return false; }
     virtual bool IsLastItem() const { return false; }
+    // See TDestOptions::FollowSourceColumns.
+    virtual std::vector<int> FollowSourceColumns(const std::vector<std::string>& sourceNames, bool keepFields)
+    {
+        (void)sourceNames, (void)keepFields;
+        return {};
+    }
 };
 
 // The row window of the session ("LoadRowsType" "part": skip, then load some).
@@ -107,6 +114,9 @@ private:
     std::unique_ptr<TItemSourceOptions> SourceView;
     std::unique_ptr<TItemDestOptions> DestView;
     std::unique_ptr<TDataReader> RowWindow;
+    // Lays the source out onto the fields of a shared writer, when its columns differ.
+    std::unique_ptr<TDataReader> ColumnSelector;
+    void FollowSourceColumns();
 };
 
 } // namespace tarnwick

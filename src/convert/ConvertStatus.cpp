@@ -8,6 +8,7 @@ void TConvertStatus::Start()
 {
     ConvertedRows = 0;
     ErrorCount = 0;
+    LeftOutValues = 0;
     Message.clear();
     LastError.clear();
     StartTick = static_cast<double>(platform::tickCount());

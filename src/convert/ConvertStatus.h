@@ -13,6 +13,9 @@ public:
     int TotalRows = 0;        // -1 when the reader cannot count ahead
     int ConvertedRows = 0;
     int ErrorCount = 0;
+    // Source values that no destination field takes (each named in the log
+    // once): loaded records without them leave the item only partly converted.
+    int LeftOutValues = 0;
     double StartTick = 0;     // milliseconds of the monotonic tick
     double EndTick = 0;
     std::string Message;      // why the run stopped early, else empty

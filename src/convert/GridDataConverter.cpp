@@ -48,6 +48,8 @@ void TGridDataConverter::Init()
     DataReader->Open();
     Trace("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
     ConvertItem->DoAfterDataReaderOpen();
+    // The item may have laid the source out onto the writer's fields.
+    DataReader = ConvertItem->DataReader;
     Trace("TGridDataConverter.Init BadFileCreator.StartCreate");
     if (BadFileCreator) {
         BadFileCreator->StartCreate();
@@ -105,15 +107,20 @@ void TGridDataConverter::ConvertOneRecord()
 {
     DataWriter->StartRecord();
     for (int i = 0; i < FieldCount; ++i) {
+        bool missing = false;
         try {
             Value = DataReader->FilteredValue(i);
+            missing = DataReader->IsValueMissing(i);
         } catch (const Exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
             ReadError(e);
             return;
         }
         try {
-            DataWriter->SetValue(i, Value);
+            if (missing)
+                DataWriter->SetMissing(i);
+            else
+                DataWriter->SetValue(i, Value);
         } catch (const Exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
             SetValueError(i, Value, e.message());
@@ -270,6 +277,7 @@ void TGridDataConverter::EndConvert()
     }
     if (BadFileCreator && BadFileCreator->HasBadRecords())
         ReportStepError("Please see the Bad File: " + BadFileCreator->BadFileName() + ".");
+    Status.LeftOutValues = static_cast<int>(DataReader->LeftOutValues().size());
     TIterativeConverter::EndConvert();
 }
 

@@ -31,6 +31,7 @@ void TIterativeConverter::ResetCounters()
     Stopped = false;
     Status.ConvertedRows = 0;
     Status.ErrorCount = 0;
+    Status.LeftOutValues = 0;
     Status.Message.clear();
     Status.LastError.clear();
 }

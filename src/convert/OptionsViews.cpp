@@ -25,5 +25,9 @@ std::string TDestOptionsView::GetDestName() const { return Options.GetDestName()
 bool TDestOptionsView::InSet() const { return Options.InSet; }
 bool TDestOptionsView::IsFirstItem() const { return Options.IsFirstItem; }
 bool TDestOptionsView::IsLastItem() const { return Options.IsLastItem; }
+std::vector<int> TDestOptionsView::FollowSourceColumns(const std::vector<std::string>& sourceNames, bool keepFields)
+{
+    return Options.FollowSourceColumns(sourceNames, keepFields);
+}
 
 } // namespace tarnwick

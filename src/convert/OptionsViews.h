@@ -41,6 +41,7 @@ public:
     bool InSet() const override;
     bool IsFirstItem() const override;
     bool IsLastItem() const override;
+    std::vector<int> FollowSourceColumns(const std::vector<std::string>& sourceNames, bool keepFields) override;
 
 private:
     TDestOptions& Options;

@@ -199,7 +199,8 @@ void TConvertSessionExecutor::Convert()
             TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
         }
         TotalConverted += Converter->Status.ConvertedRows;
-        const bool partly = Converter->IsStopped() || Converter->Status.ErrorCount > 0;
+        const bool partly =
+            Converter->IsStopped() || Converter->Status.ErrorCount > 0 || Converter->Status.LeftOutValues > 0;
         if (partly) {
             LastOutcome = Worse(LastOutcome, TRunOutcome::Partly);
             failed.push_back(name);

@@ -24,6 +24,9 @@ public:
     virtual void AfterWork() {}
     virtual void StartRecord() {}
     virtual void SetValue(int fieldIndex, const std::string& value) { (void)fieldIndex, (void)value; }
+    // A value the record does not have at all (not an empty one): stored as
+    // NULL, the value "null" stands for on the writing side.
+    virtual void SetMissing(int fieldIndex) { SetValue(fieldIndex, "null"); }
     virtual void Write() {}
     // True when records go to the store in groups, so that a failure belongs to
     // a group rather than to the current record.

@@ -37,6 +37,16 @@ public:
     // Whether the field holds dates in the destination (decides whether
     // AddDestItem keeps a date format).
     virtual bool IsDateField(const std::string& name) const { (void)name; return false; }
+    // Without a field map the destination fields follow the source's columns,
+    // known once the reader is open: by name, else by position. With
+    // `keepFields` (a shared writer is at work) the fields stay and the source
+    // is laid out onto them. Returns per destination field the source column
+    // it takes (-1: none), or nothing when the source is read as it is.
+    virtual std::vector<int> FollowSourceColumns(const std::vector<std::string>& sourceNames, bool keepFields)
+    {
+        (void)sourceNames, (void)keepFields;
+        return {};
+    }
 
     void AddDestItem(const TDestItemInfo& info);
     // As AddDestItem, but a date format is kept whenever one is given.

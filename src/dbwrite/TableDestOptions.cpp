@@ -2,8 +2,10 @@
 
 #include "connection/TextUtil.h"
 #include "dbschema/DBDictionary.h"
+#include "dbwrite/ColumnAutoMap.h"
 #include "dbwrite/PostgresWriter.h"
 #include "dbwrite/SqlWriter.h"
+#include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 
@@ -188,6 +190,59 @@ void TTableDestOptions::ApplyDestFields()
         if (!nullText.empty())
             TableStruct_->NullValues.SetValue(names[i], nullText);
     }
+}
+
+std::vector<int> TTableDestOptions::FollowSourceColumns(const std::vector<std::string>& sourceNames, bool keepFields)
+{
+    if (!DestFields.empty() || TableStruct_->AllFields.empty())
+        return {};
+    const std::vector<std::string> fields = keepFields ? TableStruct_->DestFieldNames : TableStruct_->AllFields;
+    const TColumnMatch match = MatchColumnsByName(sourceNames, fields);
+    const std::string line = match.ByName
+        ? "Columns mapped by name: each source column goes to the table column of its name (" +
+              std::to_string(sourceNames.size()) + " of " + std::to_string(fields.size()) + " table columns)"
+        : std::string("Columns mapped by position: no source column has the name of a table column");
+    TLog::Global().Info(line);
+    TLog::GetLogger("cmdline").Info(line);
+    if (!match.ByName) {
+        if (!keepFields && sourceNames.size() < fields.size())
+            SetDestFieldNames({fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(sourceNames.size())});
+        return {};
+    }
+    std::string unmatched;
+    for (std::size_t i = 0; i < sourceNames.size(); ++i) {
+        // A column without a name is one that this file of a set lacks: it has no values.
+        if (match.TableColumn[i] < 0 && !TrimText(sourceNames[i]).empty())
+            unmatched += (unmatched.empty() ? "\"" : ", \"") + sourceNames[i] + "\"";
+    }
+    if (!unmatched.empty())
+        throw Exception("No column of table " + GetDestName() + " has the name of the source columns " + unmatched +
+                        ": add them to the table or map the fields of the session");
+    if (keepFields) {
+        std::vector<int> sourceOf(fields.size(), -1);
+        for (std::size_t i = 0; i < sourceNames.size(); ++i) {
+            if (match.TableColumn[i] >= 0)
+                sourceOf[static_cast<std::size_t>(match.TableColumn[i])] = static_cast<int>(i);
+        }
+        return sourceOf;
+    }
+    std::vector<std::string> names;
+    std::vector<int> sourceOf;
+    for (std::size_t i = 0; i < sourceNames.size(); ++i) {
+        if (match.TableColumn[i] < 0)
+            continue;
+        names.push_back(fields[static_cast<std::size_t>(match.TableColumn[i])]);
+        sourceOf.push_back(static_cast<int>(i));
+    }
+    SetDestFieldNames(std::move(names));
+    return sourceOf.size() == sourceNames.size() ? std::vector<int>() : sourceOf;
+}
+
+void TTableDestOptions::SetDestFieldNames(std::vector<std::string> names)
+{
+    TableStruct_->DestFieldNames = std::move(names);
+    // The writers take their copy of the field list from the description.
+    PrepareDataWriter();
 }
 
 void TTableDestOptions::PrepareDataWriter()

@@ -58,9 +58,15 @@ public:
     std::string GetDestName() const override;
     void AddAllFields() override;
     bool IsDateField(const std::string& name) const override { return TableStruct_->IsDateTimeField(name); }
+    // Source columns go to the table columns of their names (ColumnAutoMap.h);
+    // table columns that no source column names are left out of the
+    // statements, so their defaults apply. Fails when some source columns
+    // have a table column of their name and others have none.
+    std::vector<int> FollowSourceColumns(const std::vector<std::string>& sourceNames, bool keepFields) override;
 
 private:
     void ApplyDestFields();
+    void SetDestFieldNames(std::vector<std::string> names);
 
     TDBSchemaSource* Factory = nullptr;
     std::unique_ptr<TDestSchemaOptions> SchemaOptions_;

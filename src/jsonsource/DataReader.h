@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -49,6 +50,13 @@ public:
     virtual std::string GetFieldValue(int index) = 0;
     // The value handed to the writer; the same as GetFieldValue unless a reader cleans it.
     virtual std::string FilteredValue(int index);
+    // The current row has no value at all for the field (a member the record
+    // lacks), as opposed to an empty one. It reads as empty text; the writer
+    // stores NULL for it.
+    virtual bool IsValueMissing(int index) { (void)index; return false; }
+    // Names of source values that no field takes and that were left out of the
+    // rows read so far (each also logged once): the run is then only partly converted.
+    virtual std::vector<std::string> LeftOutValues() { return {}; }
     // The rows the reader will deliver; -1 when IsTotalRowsUnknown.
     virtual int GetTotalRows() = 0;
     virtual int GetFieldCount() = 0;

@@ -23,6 +23,8 @@ public:
     std::string GetFieldName(int index) override;
     std::string GetFieldValue(int index) override;
     std::string FilteredValue(int index) override;
+    bool IsValueMissing(int index) override;
+    std::vector<std::string> LeftOutValues() override;
     int GetTotalRows() override;
     int GetFieldCount() override;
     // Forwarded: a wrapper over a reader that cannot count its rows must not

@@ -1,5 +1,8 @@
 #include "jsonsource/JsonColumns.h"
 
+#include "jsonsource/JsonLimits.h"
+#include "platform/Exception.h"
+
 #include <algorithm>
 
 namespace tarnwick {
@@ -17,13 +20,6 @@ void FoldCase(std::string_view text, std::string& out) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 std::string JoinKey(const std::string& prefix, std::string_view name) {
@@ -44,65 +40,44 @@ void AppendValueText(TJsonValue value, std::string& out) {
         out.append(value.View());
 }
 
-std::vector<std::string> TJsonColumnCollector::Collect(TJsonValue value, int depth) {
-    std::vector<std::string> names;
-    Collect(std::string(), value, depth, names);
-    return names;
-}
-
-void TJsonColumnCollector::Collect(const std::string& prefix, TJsonValue value, int depth,
-                                   std::vector<std::string>& names) {
-    if (IsArrayOfObjects(value)) {
-        if (!prefix.empty() && std::find(RecordOnChoices.begin(), RecordOnChoices.end(), prefix) == RecordOnChoices.end())
-            RecordOnChoices.push_back(prefix);
-        std::vector<std::string> merged;
-        const std::size_t count = std::min(value.Count(), SampleElements);
-        // Elements that are no objects are no records: they give no column.
-        for (std::size_t i = 0; i < count; ++i)
-            if (value.Element(i).IsObject())
-                MergeInto(merged, prefix, value.Element(i), depth);
-        names.insert(names.end(), merged.begin(), merged.end());
-    } else if (value.IsArray()) {
-        names.push_back(prefix.empty() ? ItemName : prefix);
-    } else if (value.IsObject()) {
-        for (std::size_t i = 0; i < value.Count(); ++i) {
-            std::string key = JoinKey(prefix, value.MemberName(i));
-            const TJsonValue member = value.MemberValue(i);
-            if (depth < 2 || !IsContainer(member))
-                names.push_back(std::move(key));
-            else
-                Collect(key, member, depth - 1, names);
-        }
-    } else if (value.Exists()) {
-        names.push_back(prefix.empty() ? ItemName : prefix);
+int TJsonColumnIndex::Add(const std::string& name) {
+    const int column = Size();
+    Names_.push_back(name);
+    Exact.emplace(name, column);
+    FoldNext.push_back(-1);
+    FoldCase(name, FoldBuffer);
+    const auto [chain, first] = Folded.try_emplace(FoldBuffer, TFoldChain{column, column});
+    if (!first) {
+        FoldNext[static_cast<std::size_t>(chain->second.Last)] = column;
+        chain->second.Last = column;
     }
+    return column;
 }
 
-void TJsonColumnCollector::MergeInto(std::vector<std::string>& names, TJsonValue record, int depth) {
-    MergeInto(names, std::string(), record, depth);
-}
-
-void TJsonColumnCollector::MergeInto(std::vector<std::string>& names, const std::string& prefix, TJsonValue record,
-                                     int depth) {
-    std::vector<std::string> recordNames;
-    Collect(prefix, record, depth, recordNames);
-    for (std::string& name : recordNames) {
-        const bool known =
-            std::any_of(names.begin(), names.end(), [&](const std::string& have) { return EqualNoCase(have, name); });
-        if (!known)
-            names.push_back(std::move(name));
-    }
+void TJsonColumnIndex::Clear() {
+    ++Generation_;
+    Names_.clear();
+    Exact.clear();
+    Folded.clear();
+    FoldNext.clear();
 }
 
 void TJsonColumnIndex::Build(const std::vector<std::string>& names) {
-    ++Generation_;
-    Exact.clear();
-    Folded.clear();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        Exact.emplace(names[i], static_cast<int>(i));
-        FoldCase(names[i], FoldBuffer);
-        Folded.emplace(FoldBuffer, static_cast<int>(i));
+    Clear();
+    for (const std::string& name : names) {
+        if (FindExact(name) < 0) {
+            Add(name);
+        } else {
+            // A repeated name is found by its first column.
+            Names_.push_back(name);
+            FoldNext.push_back(-1);
+        }
     }
+}
+
+int TJsonColumnIndex::FindExact(std::string_view name) const {
+    const auto it = Exact.find(name);
+    return it == Exact.end() ? -1 : it->second;
 }
 
 int TJsonColumnIndex::Find(std::string_view name, bool& exact) const {
@@ -113,7 +88,131 @@ int TJsonColumnIndex::Find(std::string_view name, bool& exact) const {
     exact = false;
     FoldCase(name, FoldBuffer);
     auto it = Folded.find(std::string_view(FoldBuffer));
-    return it == Folded.end() ? -1 : it->second;
+    return it == Folded.end() ? -1 : it->second.First;
+}
+
+int TJsonColumnIndex::Twin(int column) const {
+    return FindExact(TwinColumnName(Names_[static_cast<std::size_t>(column)]));
+}
+
+std::string TwinColumnName(const std::string& name) {
+    const std::size_t digits = name.size() - 1 - std::min(name.find_last_not_of("0123456789"), name.size() - 1);
+    const std::size_t stem = name.size() - digits;
+    if (digits >= 3 && name[stem - 1] == '_') {
+        std::string next = name.substr(stem);
+        std::size_t at = next.size();
+        while (at > 0 && next[at - 1] == '9')
+            next[--at] = '0';
+        if (at == 0)
+            next.insert(next.begin(), '1');
+        else
+            ++next[at - 1];
+        return name.substr(0, stem) + next;
+    }
+    return name + "_001";
+}
+
+const std::vector<std::string>& TJsonColumnCollector::Collect(TJsonValue value, int depth) {
+    Columns.Clear();
+    return Merge(value, depth);
+}
+
+const std::vector<std::string>& TJsonColumnCollector::Merge(TJsonValue record, int depth) {
+    std::vector<std::string> keys;
+    Keys(std::string(), record, depth, keys);
+    MergeKeys(Columns, keys);
+    return Columns.Names();
+}
+
+void TJsonColumnCollector::CheckNameLength(std::string_view prefix, std::string_view name) const {
+    const std::size_t length = prefix.empty() ? name.size() : prefix.size() + 1 + name.size();
+    if (length <= TJsonLimits::MaxColumnNameBytes)
+        return;
+    const std::string_view start = prefix.empty() ? name : prefix;
+    throw Exception("A column name of \"" + Source + "\" is longer than " +
+                    std::to_string(TJsonLimits::MaxColumnNameBytes) +
+                    " bytes, the most a column name may take: it starts with \"" +
+                    std::string(start.substr(0, 40)) + "\"");
+}
+
+void TJsonColumnCollector::Keys(const std::string& prefix, TJsonValue value, int depth,
+                                std::vector<std::string>& keys) {
+    if (IsArrayOfObjects(value)) {
+        if (!prefix.empty() && std::find(RecordOnChoices.begin(), RecordOnChoices.end(), prefix) == RecordOnChoices.end())
+            RecordOnChoices.push_back(prefix);
+        TJsonColumnIndex merged;
+        const std::size_t count = std::min(value.Count(), SampleElements);
+        std::vector<std::string> elementKeys;
+        // Elements that are no objects are no records: they give no column.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!value.Element(i).IsObject())
+                continue;
+            elementKeys.clear();
+            Keys(prefix, value.Element(i), depth, elementKeys);
+            MergeKeys(merged, elementKeys);
+        }
+        keys.insert(keys.end(), merged.Names().begin(), merged.Names().end());
+    } else if (value.IsArray()) {
+        keys.push_back(prefix.empty() ? ItemName : prefix);
+    } else if (value.IsObject()) {
+        for (std::size_t i = 0; i < value.Count(); ++i) {
+            const std::string_view name = value.MemberName(i);
+            CheckNameLength(prefix, name);
+            std::string key = JoinKey(prefix, name);
+            const TJsonValue member = value.MemberValue(i);
+            if (depth < 2 || !IsContainer(member))
+                keys.push_back(std::move(key));
+            else
+                Keys(key, member, depth - 1, keys);
+        }
+    } else if (value.Exists()) {
+        keys.push_back(prefix.empty() ? ItemName : prefix);
+    }
+}
+
+int TJsonColumnCollector::AddColumn(TJsonColumnIndex& columns, const std::string& name) const {
+    if (static_cast<std::size_t>(columns.Size()) >= TJsonLimits::MaxColumns)
+        throw Exception("\"" + Source + "\" gives more than " + std::to_string(TJsonLimits::MaxColumns) +
+                        " columns, the most one data item may give; choose a data item further down or a lower sublevel");
+    return columns.Add(name);
+}
+
+void TJsonColumnCollector::MergeKeys(TJsonColumnIndex& columns, const std::vector<std::string>& keys) const {
+    std::vector<char> taken(static_cast<std::size_t>(columns.Size()), 0);
+    auto take = [&](int column) {
+        if (static_cast<std::size_t>(column) >= taken.size())
+            taken.resize(static_cast<std::size_t>(column) + 1, 0);
+        taken[static_cast<std::size_t>(column)] = 1;
+    };
+    auto isTaken = [&](int column) {
+        return static_cast<std::size_t>(column) < taken.size() && taken[static_cast<std::size_t>(column)];
+    };
+    auto takeExact = [&](int column) {
+        while (isTaken(column)) {
+            const int twin = columns.Twin(column);
+            column = twin >= 0 ? twin : AddColumn(columns, TwinColumnName(columns.Names()[static_cast<std::size_t>(column)]));
+        }
+        take(column);
+    };
+    std::vector<const std::string*> folded;
+    for (const std::string& key : keys) {
+        const int column = columns.FindExact(key);
+        if (column < 0)
+            folded.push_back(&key);
+        else
+            takeExact(column);
+    }
+    for (const std::string* key : folded) {
+        bool exact = false;
+        int column = columns.Find(*key, exact);
+        if (exact) {  // a column this record's own repeats added
+            takeExact(column);
+            continue;
+        }
+        while (column >= 0 && isTaken(column))
+            column = columns.NextFolded(column);
+        take(column >= 0 ? column : AddColumn(columns, *key));
+    }
 }
 
 void TJsonRowValues::Reset(std::size_t columns) {
@@ -145,17 +244,39 @@ int TJsonRowValues::FindColumn(const TJsonColumnIndex& columns, std::string_view
 
 void TJsonRowValues::Store(const TJsonColumnIndex& columns, std::string_view name, TJsonValue value) {
     bool exact = false;
-    const int column = FindColumn(columns, name, exact);
+    int column = FindColumn(columns, name, exact);
+    if (column >= 0 && !exact) {
+        TFoldedValue& folded = FoldedValues.emplace_back();
+        folded.Name.assign(name);
+        AppendValueText(value, folded.Text);
+        return;
+    }
+    while (column >= 0 && State[static_cast<std::size_t>(column)] != Absent)
+        column = columns.Twin(column);
     if (column < 0) {
         UnplacedNames.emplace_back(name);
         return;
     }
     const auto slot = static_cast<std::size_t>(column);
-    if (!exact && State[slot] == Exact)
-        return;
-    State[slot] = exact ? Exact : Folded;
+    State[slot] = Exact;
     Texts[slot].clear();
     AppendValueText(value, Texts[slot]);
+}
+
+void TJsonRowValues::PlaceFolded(const TJsonColumnIndex& columns) {
+    for (TFoldedValue& folded : FoldedValues) {
+        bool exact = false;
+        int column = columns.Find(folded.Name, exact);
+        while (column >= 0 && State[static_cast<std::size_t>(column)] != Absent)
+            column = columns.NextFolded(column);
+        if (column < 0) {
+            UnplacedNames.push_back(std::move(folded.Name));
+            continue;
+        }
+        State[static_cast<std::size_t>(column)] = Folded;
+        Texts[static_cast<std::size_t>(column)] = std::move(folded.Text);
+    }
+    FoldedValues.clear();
 }
 
 void TJsonRowValues::Spread(const TJsonColumnIndex& columns, const std::string& itemName, const std::string& prefix,
@@ -163,7 +284,10 @@ void TJsonRowValues::Spread(const TJsonColumnIndex& columns, const std::string& 
     Key = prefix;
     SeenAt = 0;
     UnplacedNames.clear();
+    FoldedValues.clear();
     SpreadInto(columns, itemName, value, depth, topLevel);
+    if (!FoldedValues.empty())
+        PlaceFolded(columns);
 }
 
 // Key holds the prefix on entry and is restored on return.

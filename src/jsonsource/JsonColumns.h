@@ -11,48 +11,87 @@
 
 namespace tarnwick {
 
-// Gathers column names from a value, spreading objects `depth` levels deep.
-// Arrays of objects contribute the names met in their first ten elements,
-// merged without regard to case in order of first appearance.
-class TJsonColumnCollector {
-public:
-    // The column name of a record that is not an object (the data item's name).
-    std::string ItemName;
-    // Paths of arrays of objects met on the way: the choices for RecordOn.
-    std::vector<std::string> RecordOnChoices;
-
-    std::vector<std::string> Collect(TJsonValue value, int depth);
-    // Adds the names of one more record that are not there yet (compared without regard to case).
-    void MergeInto(std::vector<std::string>& names, TJsonValue record, int depth);
-
-private:
-    void Collect(const std::string& prefix, TJsonValue value, int depth, std::vector<std::string>& names);
-    void MergeInto(std::vector<std::string>& names, const std::string& prefix, TJsonValue record, int depth);
-};
-
 // Column name to index: the exact name first; a name that no column has
 // exactly falls back to the first column equal to it without regard to case.
+// Names are hashed both ways, so gathering and finding columns stay linear in
+// the number of names.
 class TJsonColumnIndex {
 public:
     // Rebuilding also tells the row values that use this index to forget what they learned.
     void Build(const std::vector<std::string>& names);
+    void Clear();
+    // Appends a column (the name must not be there exactly yet); returns its index.
+    int Add(const std::string& name);
+    const std::vector<std::string>& Names() const { return Names_; }
+    int Size() const { return static_cast<int>(Names_.size()); }
     unsigned Generation() const { return Generation_; }
     // -1 when no column fits; `exact` tells how it was found.
     int Find(std::string_view name, bool& exact) const;
+    int FindExact(std::string_view name) const;
+    // The next column equal to this one without regard to case; -1 after the last.
+    int NextFolded(int column) const { return FoldNext[static_cast<std::size_t>(column)]; }
+    // The column that takes a further member of the same exact name in one
+    // record (name "a" gives "a_001", "a_001" gives "a_002"); -1 when there is none.
+    int Twin(int column) const;
 
 private:
     struct THash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
+    struct TFoldChain {
+        int First;
+        int Last;
+    };
+    std::vector<std::string> Names_;
     std::unordered_map<std::string, int, THash, std::equal_to<>> Exact;
-    std::unordered_map<std::string, int, THash, std::equal_to<>> Folded;
+    std::unordered_map<std::string, TFoldChain, THash, std::equal_to<>> Folded;
+    std::vector<int> FoldNext;
     mutable std::string FoldBuffer;
     unsigned Generation_ = 0;
 };
 
-// The texts of one record (or sub-row), one slot per column. A value stored
-// under a column's exact name wins over one that reached it by case folding.
+// The name of the column that takes a further member of this name in one record.
+std::string TwinColumnName(const std::string& name);
+
+// Gathers column names from records, spreading objects `depth` levels deep.
+// Arrays of objects contribute the names met in their first ten elements,
+// merged without regard to case in order of first appearance. Every member of
+// a gathered record has a column of its own: two members of one record never
+// share one (a second "a.b", or "name" beside "Name", gets a column of its own).
+// More columns or longer names than TJsonLimits allows are refused.
+class TJsonColumnCollector {
+public:
+    // The column name of a record that is not an object (the data item's name).
+    std::string ItemName;
+    // The input, named in the message that refuses too many or too long names.
+    std::string Source;
+    // Paths of arrays of objects met on the way: the choices for RecordOn.
+    std::vector<std::string> RecordOnChoices;
+
+    // Starts afresh with the columns of a value (one record, or an array of records).
+    const std::vector<std::string>& Collect(TJsonValue value, int depth);
+    // Adds the columns one more record needs.
+    const std::vector<std::string>& Merge(TJsonValue record, int depth);
+    const std::vector<std::string>& Names() const { return Columns.Names(); }
+
+private:
+    // The names of one value's members in document order, repeats kept.
+    void Keys(const std::string& prefix, TJsonValue value, int depth, std::vector<std::string>& keys);
+    // Refuses a name longer than TJsonLimits allows before it is built.
+    void CheckNameLength(std::string_view prefix, std::string_view name) const;
+    // Gives each of one record's names a column: exact names first, then the
+    // rest by case, adding the columns that are missing.
+    void MergeKeys(TJsonColumnIndex& columns, const std::vector<std::string>& keys) const;
+    int AddColumn(TJsonColumnIndex& columns, const std::string& name) const;
+
+    TJsonColumnIndex Columns;
+};
+
+// The texts of one record (or sub-row), one slot per column. Members are
+// placed as the collector placed them: a member of an exact column name takes
+// that column (a repeat of the name takes its twin); the others then take the
+// first free column equal to their name without regard to case.
 class TJsonRowValues {
 public:
     void Reset(std::size_t columns);
@@ -71,6 +110,7 @@ private:
     void Store(const TJsonColumnIndex& columns, std::string_view name, TJsonValue value);
     void SpreadInto(const TJsonColumnIndex& columns, const std::string& itemName, TJsonValue value, int depth,
                     bool topLevel);
+    void PlaceFolded(const TJsonColumnIndex& columns);
 
     // The column of the n-th value stored for the last record: records of one
     // shape (the usual case) find their columns by a name compare, not a hash.
@@ -86,6 +126,12 @@ private:
     std::string Key;  // the name being built, reused between values
     std::vector<TSeen> Seen;
     std::vector<std::string> UnplacedNames;
+    // Values whose name no column has exactly: placed after the exact ones.
+    struct TFoldedValue {
+        std::string Name;
+        std::string Text;
+    };
+    std::vector<TFoldedValue> FoldedValues;
     std::size_t SeenAt = 0;
     const TJsonColumnIndex* SeenColumns = nullptr;
     unsigned SeenGeneration = 0;

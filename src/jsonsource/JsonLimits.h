@@ -13,6 +13,11 @@ struct TJsonLimits {
     static constexpr std::size_t MaxRecordBytes = std::size_t{256} << 20;
     // A file read whole into one tree, and the skeleton of a large file.
     static constexpr std::uint64_t MaxDocumentBytes = std::uint64_t{1} << 30;
+    // Columns one data item may give, and the bytes of one column name (member
+    // names joined by "."): no table takes more, and a file of countless or
+    // huge member names must not take the time and memory of laying them out.
+    static constexpr std::size_t MaxColumns = 10000;
+    static constexpr std::size_t MaxColumnNameBytes = 1024;
 };
 
 // "256 MiB" for a limit of whole mebibytes, else "<n> bytes".

@@ -41,6 +41,7 @@ void TJsonReader::Open() {
     LogFileInfo();
     FieldNames.clear();
     Unplaced.clear();
+    UnplacedSeen.clear();
     DataItemChoices.clear();
     RecordOnChoices.clear();
     ObjectReader = TJsonNodeCache::GetObjectReader(FileName);
@@ -51,6 +52,7 @@ void TJsonReader::Open() {
         FillDataItemChoices();
     }
     Columns.Build(FieldNames);
+    MarkSubRowColumns();
     LoadCurrentRow();
 }
 
@@ -235,7 +237,8 @@ void TJsonReader::CountTotalRows() {
 void TJsonReader::CollectFieldNames() {
     TJsonColumnCollector collector;
     collector.ItemName = ItemName;
-    FieldNames = collector.Collect(Container, Sublevel);
+    collector.Source = FileName;
+    collector.Collect(Container, Sublevel);
     if (Streaming) {
         // A member that first occurs in a later object still gets its column
         // when it occurs within the first objects of the file.
@@ -249,11 +252,21 @@ void TJsonReader::CollectFieldNames() {
             } catch (const Exception&) {
                 continue;  // reported when the walk reaches it
             }
-            collector.MergeInto(FieldNames, sample.Root(), Sublevel);
+            collector.Merge(sample.Root(), Sublevel);
         }
         ObjectReader->SkipTo(0);
     }
+    FieldNames = collector.Names();
     RecordOnChoices = std::move(collector.RecordOnChoices);
+}
+
+void TJsonReader::MarkSubRowColumns() {
+    SubRowColumn.assign(FieldNames.size(), 0);
+    if (RecordOn.empty())
+        return;
+    const std::string prefix = RecordOn + ".";
+    for (std::size_t i = 0; i < FieldNames.size(); ++i)
+        SubRowColumn[i] = FieldNames[i].compare(0, prefix.size(), prefix) == 0;
 }
 
 void TJsonReader::FillDataItemChoices() {
@@ -280,11 +293,14 @@ void TJsonReader::ReadRecordValues() {
 
 void TJsonReader::NoteUnplaced(const TJsonRowValues& values) {
     for (const std::string& name : values.Unplaced()) {
-        if (std::find(Unplaced.begin(), Unplaced.end(), name) != Unplaced.end())
+        if (!UnplacedSeen.insert(name).second)
             continue;
         Unplaced.push_back(name);
-        TLog::Global().Warn("TJsonReader: " + FileName + GetPositionText() + ": member \"" + name +
-                            "\" has no column; its values are not loaded");
+        // Into the run's log too: the run then ends as partly converted.
+        const std::string line = "TJsonReader: " + FileName + GetPositionText() + ": member \"" + name +
+                                 "\" has no column; its values are not loaded";
+        TLog::Global().Warn(line);
+        TLog::GetLogger("cmdline").Warn(line);
     }
 }
 
@@ -355,10 +371,25 @@ std::string TJsonReader::GetFieldValue(int index) {
     return TFileReader::GetFieldValue(index);
 }
 
+// A column under the RecordOn member belongs to the sub-row alone: a sub-row
+// that lacks the member has no value there, whatever another sub-row held.
+const TJsonRowValues& TJsonReader::ValuesOf(int index) const {
+    if (RecordOn.empty())
+        return RecordValues;
+    if (SubRowColumn[static_cast<std::size_t>(index)] || SubRowValues.Has(index))
+        return SubRowValues;
+    return RecordValues;
+}
+
 std::string TJsonReader::DoGetFieldValue(int index) {
-    if (!RecordOn.empty() && SubRowValues.Has(index))
-        return SubRowValues.Text(index);
-    return RecordValues.Has(index) ? RecordValues.Text(index) : std::string();
+    const TJsonRowValues& values = ValuesOf(index);
+    return values.Has(index) ? values.Text(index) : std::string();
+}
+
+bool TJsonReader::IsValueMissing(int index) {
+    if (BadRow || AtEnd || index < 0 || static_cast<std::size_t>(index) >= FieldNames.size())
+        return false;
+    return !ValuesOf(index).Has(index);
 }
 
 bool TJsonReader::HasColumns(const std::string& dataItem) {

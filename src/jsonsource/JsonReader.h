@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tarnwick {
@@ -38,8 +39,10 @@ public:
     std::vector<std::string> RecordOnChoices;
     // Members met in the rows read so far that have no column (the columns come
     // from the first records): their values are not delivered. Each is also
-    // logged once as a warning, so nothing is left out silently.
+    // logged once as a warning, into the run's log as well, so nothing is left
+    // out silently.
     const std::vector<std::string>& UnplacedMembers() const { return Unplaced; }
+    std::vector<std::string> LeftOutValues() override { return Unplaced; }
 
     int GetRowNo() override { return RowIndex + 1; }
     void Open() override;
@@ -51,6 +54,8 @@ public:
     int GetTotalRows() override { return TotalKnown ? TotalRows : -1; }
     bool IsTotalRowsUnknown() override { return !TotalKnown; }
     std::string GetFieldValue(int index) override;
+    // The current record has no member for the column (JSON null is a value).
+    bool IsValueMissing(int index) override;
     std::string ClassName() const override { return "TJsonReader"; }
 
     // Opens with the given data item and tells whether it gives any column.
@@ -85,6 +90,8 @@ private:
     void NextStreamObject();
     void MarkBadRow(const std::string& message, const std::string& text);
     void NoteUnplaced(const TJsonRowValues& values);
+    void MarkSubRowColumns();
+    const TJsonRowValues& ValuesOf(int index) const;
 
     // Shared with the node cache; kept while this reader may walk it.
     std::shared_ptr<TJsonObjectReader> ObjectReader;
@@ -119,6 +126,9 @@ private:
     TJsonRowValues RecordValues;
     TJsonRowValues SubRowValues;
     std::vector<std::string> Unplaced;
+    std::unordered_set<std::string> UnplacedSeen;
+    // Per column: named after a member of the RecordOn elements.
+    std::vector<char> SubRowColumn;
 };
 
 } // namespace tarnwick

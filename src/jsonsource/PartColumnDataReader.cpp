@@ -47,6 +47,11 @@ std::string TPartColumnDataReader::FilteredValue(int index) {
     return source < 0 ? std::string() : Source->FilteredValue(source);
 }
 
+bool TPartColumnDataReader::IsValueMissing(int index) {
+    const int source = SourceIndex(index);
+    return source < 0 || Source->IsValueMissing(source);
+}
+
 TPartColumnDataReader* TPartColumnDataReaderAdapter::Wrap(TDataReader* source,
                                                           const std::vector<std::string>& columnIndexes) {
     Reader.reset();

@@ -150,7 +150,8 @@ protected:
 TEST_F(CmdLineDbSuite, CleanRunLoadsEveryRecordAndExitsWith0)
 {
     EXPECT_EQ(Run(R"([{"id": 505874924095815681, "name": "Zoë"}, {"id": 2, "name": null}, {"id": 3}])"), 0);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"2 <null>", "3 ", "505874924095815681 Zoë"}));
+    // A member the record lacks is NULL, as JSON null is.
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"2 <null>", "3 <null>", "505874924095815681 Zoë"}));
     const auto lines = LogLines(Dir.file("run.log"));
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
               (std::vector<std::string>{"Start Convert", "[info]\tSourceOptions.PrepareConvert",

@@ -49,11 +49,12 @@ TEST_F(JsonSourceRun, ValuesArriveAsWritten)
 {
     Run(R"([{"id": 505874924095815681, "name": "Zoë", "price": 1.50, "tags": [1, "a"], "ok": true},
             {"id": 2, "name": null, "price": -0.0e3},
-            {"id": 3, "ok": false}])",
+            {"id": 3, "name": "", "ok": false}])",
         {"id", "name", "price", "tags", "ok"});
+    // A member the record lacks reaches the writer as NULL, like JSON null; "" stays empty.
     EXPECT_EQ(Writer->Written, (TRows{{"505874924095815681", "Zoë", "1.50", "[1,\"a\"]", "true"},
-                                      {"2", "null", "-0.0e3", "", ""},
-                                      {"3", "", "", "", "false"}}));
+                                      {"2", "null", "-0.0e3", "null", "null"},
+                                      {"3", "", "null", "null", "false"}}));
     EXPECT_EQ(Outcome, TRunOutcome::Success);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Start Convert", "From File: " + File, "To Table: \"public\".\"orders\"",
                                                  "3 records    Elapsed: 00:00:00", "Total Convert Records: 3",
@@ -70,6 +71,18 @@ TEST_F(JsonSourceRun, BrokenRecordIsReportedAndTheRunGoesOn)
     // The broken record's own text is kept with the rejected records.
     EXPECT_EQ(BadRecords, std::vector<std::string>{"\r\n{\"id\": 2, \"name\": \"unterminated}"});
     EXPECT_EQ(lines[lines.size() - 3], "2 records    Elapsed: 00:00:00.  1 rows can not convert.");
+    EXPECT_EQ(Outcome, TRunOutcome::Partly);
+}
+
+// A value that no field takes is named in the log (by the reader) and the item
+// ends as partly converted, never as a clean success.
+TEST_F(JsonSourceRun, AMemberBeyondTheSampledRecordsEndsTheItemPartly)
+{
+    std::string lines;
+    for (int i = 1; i <= 12; ++i)
+        lines += "{\"n\": " + std::to_string(i) + (i == 12 ? ", \"late\": 1" : "") + "}\n";
+    Run(lines, {"n"});
+    EXPECT_EQ(Writer->Written.size(), 12u);
     EXPECT_EQ(Outcome, TRunOutcome::Partly);
 }
 

@@ -26,13 +26,16 @@ TEST_F(EndToEndDb, ExampleSessionLoadsEveryValueAsTheFileWroteIt)
     const std::string log = program.dir.file("run.log");
 
     ASSERT_EQ(program.Run(With({"session=" + session, "logfile=" + log})), 0) << readFile(log);
+    // Columns whose member a record lacks are NULL: items holds JSON text only
+    // where it is no array of objects, and order 1003 has no first item.
     EXPECT_EQ(Select("select id, customer_name, customer_city, ordered::text, shipped::text, total::text, paid::text,"
                      " first_sku, first_qty, items from " + Table + " order by id"),
-              (Rows{{"1001", "Ada Lovelace", "London", "2021-05-06 10:20:30", "2021-05-07", "1234.50", "true", "A-1", "2", ""},
+              (Rows{{"1001", "Ada Lovelace", "London", "2021-05-06 10:20:30", "2021-05-07", "1234.50", "true", "A-1", "2",
+                     "<NULL>"},
                     {"1002", "Jos\xC3\xA9 D'Arcy", "S\xC3\xA3o Paulo", "2021-05-07 08:00:00", "2021-05-09", "99.95",
-                     "false", "C-3", "5", ""},
+                     "false", "C-3", "5", "<NULL>"},
                     {"1003", "\xE7\x8E\x8B\xE8\x8A\xB3", "\xE4\xB8\x8A\xE6\xB5\xB7", "2021-05-08 17:45:00", "<NULL>",
-                     "0.50", "false", "", "<NULL>", "[]"}}));
+                     "0.50", "false", "<NULL>", "<NULL>", "[]"}}));
     const auto lines = LogLines(log);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
@@ -91,10 +94,7 @@ TEST_F(EndToEndDb, SetOfFilesLoadsIntoOneTable)
     Admin.Execute("create table " + Table + " (id bigint primary key, name text)");
     program.dir.write("in/a.json", R"([{"id": 505874924095815681, "name": "Zo\u00eb"}, {"id": 2, "name": "0042"}])");
     program.dir.write("in/b.json", "[{\"id\": 3, \"name\": null}]");
-    const std::string session = program.dir.write(
-        "all.jin", "[Load]\r\nConvertType=JsonSetToTable\r\nSourceType=JsonSet\r\nDestType=Table\r\nDataFolder=" +
-                       program.dir.file("in") + "\r\nFilter=*.json\r\nDataItem=[]\r\nDestSchema=public\r\nDestTable=" +
-                       Table + "\r\nLoadType=0\r\nDestFields=id**NULL|name**NULL\r\n");
+    const std::string session = SetSession("DestFields=id**NULL|name**NULL\r\n");
     const std::string log = program.dir.file("run.log");
 
     EXPECT_EQ(program.Run(With({"session=" + session, "logfile=" + log})), 0) << readFile(log);
@@ -124,6 +124,78 @@ TEST_F(EndToEndDb, TheUserLocaleDecidesWhetherACommaBeforeThreeDigitsIsADecimal)
         // The point of the other field's value stays a point whatever the locale.
         EXPECT_EQ(Select("select v::text, w::text from " + Table), (Rows{{loaded, "2.500"}})) << locale;
     }
+}
+
+// A session without a field map: source columns go to the table columns of
+// their names (by position only when no name matches), table columns that no
+// source column names keep their defaults, a member a record lacks is NULL,
+// and a member no column takes is named in the log and ends the run with 1.
+TEST_F(EndToEndDb, WithoutAFieldMapColumnsGoByName)
+{
+    struct Case {
+        std::string Columns;
+        std::string Json;
+        std::string Select;
+        Rows Expected;
+        int Exit;
+        std::string LogLine;
+    };
+    std::string late;
+    for (int i = 1; i <= 12; ++i)
+        late += "{\"n\": " + std::to_string(i) + (i == 12 ? ", \"late\": \"x\"" : "") + "}\n";
+    const std::string byName = "[info]\tColumns mapped by name: each source column goes to the table column of its name ";
+    const Case cases[] = {
+        {"v text, id text, created timestamptz not null default now()",
+         "{\"id\": 1, \"v\": \"x\"}\n{\"id\": 2, \"v\": \"\"}\n{\"id\": 3, \"v\": null}\n{\"id\": 4}\n",
+         "id, v, created is not null", {{"1", "x", "t"}, {"2", "", "t"}, {"3", "<NULL>", "t"}, {"4", "<NULL>", "t"}}, 0,
+         byName + "(2 of 3 table columns)"},
+        // Without regard to case, and with "." read as "_".
+        {"addr_city text, \"Id\" int", "{\"id\": 1, \"Addr\": {\"City\": \"Oslo\"}}\n", "\"Id\", addr_city",
+         {{"1", "Oslo"}}, 0, byName + "(2 of 2 table columns)"},
+        {"a text, b text, c text default 'd'", "{\"x\": 1, \"y\": 2}\n", "a, b, c", {{"1", "2", "d"}}, 0,
+         "[info]\tColumns mapped by position: no source column has the name of a table column"},
+        {"id int, name text", "{\"id\": 1, \"nmae\": \"x\"}\n", "id, name", {}, 2,
+         "No column of table " + Table + " has the name of the source columns \"nmae\": add them to the "
+         "table or map the fields of the session"},
+        {"n int", late, "count(*)", {{"12"}}, 1,
+         "[warn]\tTJsonReader: " + program.dir.file("in.json") +
+             " Row 12: member \"late\" has no column; its values are not loaded"},
+    };
+    for (const char* method : {"values_array", "copy"}) {
+        for (const Case& c : cases) {
+            Admin.Execute("drop table if exists " + Table);
+            Admin.Execute("create table " + Table + " (" + c.Columns + ")");
+            const std::string data = program.dir.write("in.json", c.Json);
+            const std::string session = program.dir.write(
+                "in.jif", "[Load]\r\nConvertType=JsonToTable\r\nSourceType=Json\r\nDestType=Table\r\nSourceFile=" +
+                              data + "\r\nDataItem=[]\r\nSublevel=2\r\nDestSchema=public\r\nDestTable=" + Table +
+                              "\r\nLoadType=1\r\n");
+            const std::string log = program.dir.file("run.log");
+            std::remove(log.c_str());
+            const std::string what = std::string(method) + ": " + c.Columns;
+            EXPECT_EQ(program.Run(With({"session=" + session, "logfile=" + log, std::string("write_method=") + method})), c.Exit)
+                << what << "\n" << readFile(log);
+            EXPECT_EQ(Select("select " + c.Select + " from " + Table + " order by 1"), c.Expected) << what;
+            const auto lines = LogLines(log);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), c.LogLine), 1) << what << "\n" << readFile(log);
+        }
+    }
+}
+
+// The files of a set share one writer: each file's columns go by name to the
+// fields the first file chose, whatever their order; a field a file lacks is NULL.
+TEST_F(EndToEndDb, SetOfFilesWithoutAFieldMapGoesByNameFileByFile)
+{
+    Admin.Execute("create table " + Table + " (name text, id bigint, note text default 'n')");
+    program.dir.write("in/a.json", R"([{"id": 1, "name": "a"}])");
+    program.dir.write("in/b.json", R"([{"name": "b", "id": 2}])");
+    program.dir.write("in/c.json", R"([{"id": 3}])");
+    const std::string session = SetSession("");
+    const std::string log = program.dir.file("run.log");
+
+    EXPECT_EQ(program.Run(With({"session=" + session, "logfile=" + log})), 0) << readFile(log);
+    EXPECT_EQ(Select("select id::text, name, note from " + Table + " order by id"),
+              (Rows{{"1", "a", "n"}, {"2", "b", "n"}, {"3", "<NULL>", "n"}}));
 }
 
 TEST_F(EndToEndDb, MissingSessionFileExitsWith2)

@@ -78,6 +78,14 @@ protected:
         }
         return rows;
     }
+    // A session over the JSON files of the folder "in", appending to the table.
+    std::string SetSession(const std::string& destFields)
+    {
+        return program.dir.write(
+            "all.jin", "[Load]\r\nConvertType=JsonSetToTable\r\nSourceType=JsonSet\r\nDestType=Table\r\nDataFolder=" +
+                           program.dir.file("in") + "\r\nFilter=*.json\r\nDataItem=[]\r\nDestSchema=public\r\nDestTable=" +
+                           Table + "\r\nLoadType=0\r\n" + destFields);
+    }
     std::vector<std::string> With(std::vector<std::string> args) const
     {
         args.insert(args.begin(), Logon.begin(), Logon.end());

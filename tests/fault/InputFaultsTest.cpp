@@ -126,9 +126,10 @@ TEST(InputFaults, HugeAndOddFilesEndInAClearErrorWithinBoundedMemory)
              std::ofstream(p, std::ios::binary) << "{\"a\": 1}\n{\"a\": " << deep << "}\n{\"a\": 3}\n{\"a\": 4}\n";
          },
          "bad: ", "rows=3 bad=1", 200},
+        // A member name is no column name of 10 MB: refused, naming the file and the limit.
         {"long-name.json",
          [](const std::string& p) { std::ofstream(p, std::ios::binary) << "[{\"" << std::string(10 << 20, 'n') << "\": 1}]"; },
-         "rows=1 bad=0", "rows=1 bad=0", 400},
+         "error: A column name of", "", 400, {"long-name.json", "1024 bytes"}},
     });
 }
 

@@ -1,5 +1,6 @@
 #include "jsonsource/JsonColumns.h"
 #include "jsonsource/JsonDataItemPath.h"
+#include "jsonsource/JsonLimits.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -68,10 +69,77 @@ TEST(JsonColumns, NamesDifferingInCaseKeepTheirOwnValues) {
     EXPECT_EQ(single.Rows[0], (Names{"upper", "lower"}));
     // Elements of an array: one column, named as first met; a record without the
     // exact name is matched without regard to case.
-    const Laid array = Lay(R"([{"Name": "a"}, {"name": "b"}, {"NAME": "c", "Name": "d"}])", 1);
+    const Laid array = Lay(R"([{"Name": "a"}, {"name": "b"}, {"NAME": "c"}])", 1);
     EXPECT_EQ(array.Columns, (Names{"Name"}));
     EXPECT_EQ(array.Rows[1], (Names{"b"}));
-    EXPECT_EQ(array.Rows[2], (Names{"d"}));
+    EXPECT_EQ(array.Rows[2], (Names{"c"}));
+}
+
+// Two members of one record never share a column: each value keeps a column of its own.
+TEST(JsonColumns, CollidingNamesGetColumnsOfTheirOwn) {
+    struct Case {
+        const char* Json;
+        int Depth;
+        Names Columns;
+        std::vector<Names> Rows;
+    };
+    const Case cases[] = {
+        // A later record holds both spellings, in either order.
+        {R"([{"Name": "a"}, {"NAME": "c", "Name": "d"}, {"name": "e", "Name": "f"}])", 1,
+         {"Name", "NAME"}, {{"a", ""}, {"d", "c"}, {"f", "e"}}},
+        // A member whose name holds the "." of a spread object.
+        {R"({"a": {"b": 1}, "a.b": 2})", 2, {"a.b", "a.b_001"}, {{"1", "2"}}},
+        {R"({"a.b": 2, "a": {"b": 1}})", 2, {"a.b", "a.b_001"}, {{"2", "1"}}},
+        // A member already named like the twin.
+        {R"([{"x": {"y": 1}, "x.y": 2, "x.y_001": 3}, {"x.y_001": 4}])", 2, {"x.y", "x.y_001", "x.y_002"},
+         {{"1", "2", "3"}, {"", "4", ""}}},
+    };
+    for (const Case& c : cases) {
+        const Laid laid = Lay(c.Json, c.Depth);
+        EXPECT_EQ(laid.Columns, c.Columns) << c.Json;
+        EXPECT_EQ(laid.Rows, c.Rows) << c.Json;
+    }
+}
+
+TEST(JsonColumns, TwinNamesCountOn) {
+    const std::pair<const char*, const char*> twins[] = {
+        {"a", "a_001"}, {"a_001", "a_002"}, {"a_009", "a_010"}, {"a_999", "a_1000"}, {"a_01", "a_01_001"}, {"7", "7_001"},
+    };
+    for (const auto& [name, twin] : twins)
+        EXPECT_EQ(TwinColumnName(name), twin) << name;
+}
+
+// Too many columns or too long a name is refused with a message naming the
+// input and the limit, before the names are laid out.
+TEST(JsonColumns, ColumnCountAndNameLengthAreCapped) {
+    std::string wide = "{";
+    for (std::size_t i = 0; i <= TJsonLimits::MaxColumns; ++i)
+        wide += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":1";
+    wide += "}";
+    const std::string longName = std::string(TJsonLimits::MaxColumnNameBytes - 1, 'k');
+    const std::pair<std::string, std::string> cases[] = {
+        {wide, "more than " + std::to_string(TJsonLimits::MaxColumns) + " columns"},
+        // Joined with its parent the name passes the limit.
+        {R"({"p": {")" + longName + R"(": 1}})", "longer than " + std::to_string(TJsonLimits::MaxColumnNameBytes) + " bytes"},
+    };
+    for (const auto& [json, expected] : cases) {
+        TJsonDocument doc;
+        doc.Parse(json);
+        TJsonColumnCollector collector;
+        collector.Source = "in.json";
+        try {
+            collector.Collect(doc.Root(), 2);
+            ADD_FAILURE() << expected;
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.message()).find(expected), std::string::npos) << e.message();
+            EXPECT_NE(std::string(e.message()).find("\"in.json\""), std::string::npos) << e.message();
+        }
+    }
+    // Just below the limits everything is laid out.
+    TJsonDocument doc;
+    doc.Parse(R"({")" + longName + R"(x": 1})");  // exactly the limit
+    TJsonColumnCollector collector;
+    EXPECT_EQ(collector.Collect(doc.Root(), 2).size(), 1u);
 }
 
 TEST(JsonColumns, ArrayOfPlainValuesIsOneColumnNamedAfterTheItem) {

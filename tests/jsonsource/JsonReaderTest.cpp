@@ -85,6 +85,50 @@ TEST_F(JsonReaderTest, RecordOnGivesOneRowPerChildAndAnExactTotal) {
     EXPECT_EQ(first.Rows[1], (Row{"2", "", "", "[]"}));
 }
 
+// Each value as the writer gets it: a member the row does not have is "<none>",
+// told apart from an empty text and from JSON null.
+std::vector<Row> ValuesAndGaps(TJsonReader& reader) {
+    std::vector<Row> rows;
+    reader.Open();
+    while (reader.HasNext()) {
+        Row row;
+        for (int i = 0; i < reader.GetFieldCount(); ++i)
+            row.push_back(reader.IsValueMissing(i) ? "<none>" : reader.FilteredValue(i));
+        rows.push_back(row);
+        reader.Next();
+    }
+    reader.Close();
+    return rows;
+}
+
+TEST_F(JsonReaderTest, AMissingMemberIsNoValueNeitherEmptyNorBorrowed) {
+    struct Case {
+        const char* json;
+        const char* dataItem;
+        int sublevel;
+        const char* recordOn;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"{\"s\": \"\"}\n{\"s\": null}\n{\"id\": 3}\n", "[]", 1, "", {{"", "<none>"}, {"null", "<none>"}, {"<none>", "3"}}},
+        // A sub-row that lacks a member has none, whatever the first sub-row held.
+        {R"({"orders": [{"no": 1, "lines": [{"sku": "A", "x": "1"}, {"sku": "B"}]}]})", "{}|orders", 2, "lines",
+         {{"1", "A", "1"}, {"1", "B", "<none>"}}},
+        // Without a usable RecordOn array the sub-row columns have no value either.
+        {R"({"orders": [{"no": 1, "lines": [{"sku": "A"}]}, {"no": 2}]})", "{}|orders", 2, "lines",
+         {{"1", "A"}, {"2", "<none>"}}},
+    };
+    for (const Case& c : cases) {
+        TJsonReader reader;
+        reader.SetFileName(Dir.write("gaps.json", c.json));
+        reader.DataItem = c.dataItem;
+        reader.Sublevel = c.sublevel;
+        reader.RecordOn = c.recordOn;
+        EXPECT_EQ(ValuesAndGaps(reader), c.rows) << c.json;
+        TJsonNodeCache::Clear();
+    }
+}
+
 TEST_F(JsonReaderTest, RootArrayOfCityRecordsKeepsTextsAsWritten) {
     const Walked walked = Read(Data + "cities/cities_head.json", "[]");
     EXPECT_EQ(walked.Columns, (Row{"name", "lat", "lng", "country", "admin1", "admin2"}));
