@@ -55,15 +55,6 @@ const std::string& OneTrimmedLine(const std::string& text, std::string& scratch)
     return scratch;
 }
 
-// The text inside the round brackets that enclose all of it, for the NULL
-// words written so ("(n/a)"); any other text as it is.
-std::string Unbracketed(const std::string& text)
-{
-    if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
-        return text.substr(1, text.size() - 2);
-    return text;
-}
-
 // TDateTime::ToText without a formatted print: "yyyy-mm-dd hh:mi:ss.ffffff".
 void AssignDateText(const TDateTime& date, std::string& out)
 {
@@ -112,12 +103,33 @@ bool IsSimpleDecimal(const std::string& text)
     return true;
 }
 
-// The texts a numeric literal takes as NULL.
-bool IsNullNumberLiteral(const std::string& text)
+// The text without the blanks around it and the round brackets around the
+// whole of it, in which the NULL words are also written ("(n/a)").
+std::string_view BareWord(std::string_view text)
 {
-    const std::string lower = LowerAscii(TrimText(text));
-    return lower == "null" || lower == "n/a" || lower == "na" || lower == "nan" || lower.empty() || lower == "-"
-           || lower == "--";
+    std::string_view word = TrimmedText(text);
+    if (word.size() >= 2 && word.front() == '(' && word.back() == ')')
+        word = TrimmedText(word.substr(1, word.size() - 2));
+    return word;
+}
+
+// A bare word that can be no number, date or yes/no value: empty, "-", "--",
+// "N/A", "NA" or "null", in any case.
+bool IsNoValueWord(std::string_view word)
+{
+    static constexpr std::string_view words[] = {"", "-", "--", "n/a", "na", "null"};
+    return std::any_of(std::begin(words), std::end(words),
+                       [&](std::string_view w) { return valuetext::EqualsNoCase(word, w); });
+}
+
+// The zero dates other tools write for "no date"; 1 January 1900 and 31
+// December 1899 are dates like any other.
+bool IsZeroDate(std::string_view text)
+{
+    static constexpr std::string_view zeros[] = {"0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
+    const std::string_view trimmed = TrimmedText(text);
+    return std::any_of(std::begin(zeros), std::end(zeros),
+                       [&](std::string_view z) { return valuetext::EqualsNoCase(trimmed, z); });
 }
 
 // The most digits an integer field's number is written out with; more is out
@@ -166,24 +178,6 @@ std::string BinaryAsByteaHex(const std::string& bytes)
 bool IsPostgresType(const std::string& dbType) { return LowerAscii(dbType).find("postgres") != std::string::npos; }
 
 } // namespace
-
-bool IsNullText(const std::string& text) { return text == "null" || text == "(null)"; }
-
-bool IsEmptyNumberText(const std::string& text)
-{
-    return text.empty() || text == "-" || text == "--" || EqualsNoCase(text, "N/A");
-}
-
-bool IsEmptyDate(const std::string& text)
-{
-    // Only texts that are no date: 1 January 1900 and 31 December 1899 are dates like any other.
-    static constexpr std::string_view empties[] = {"",    "-",   "--", "null", "n/a", "0000-00-00 00:00:00.0",
-                                                   "00-00-0000", "0/0/0 0:0:0.0"};
-    // Asked for every date value: compared in place, without copies.
-    const std::string_view trimmed = TrimmedText(text);
-    return std::any_of(std::begin(empties), std::end(empties),
-                       [&](std::string_view e) { return valuetext::EqualsNoCase(trimmed, e); });
-}
 
 bool IsPlainNumber(const std::string& text)
 {
@@ -546,14 +540,20 @@ void TSqlCreator::NumberText(int i, const std::string& value, std::string& out)
         FitToField(i, value, out);
         return;
     }
+    std::string scratch;
+    const std::string& text = OneTrimmedLine(value, scratch);
+    if (valuetext::EqualsNoCase(text, "nan") && HoldsNaN(i)) {
+        out.assign("NaN");
+        return;
+    }
     TNumberFormat& format = NumberFormats_.at(static_cast<std::size_t>(i));
     const TNumberFormat before = format;
     try {
-        out = TrimText(ParseNumber(i, TrimText(value), "DB"));
+        out = TrimText(ParseNumber(i, text, "DB"));
         // Only a plain number may stand in SQL text or reach a numeric parameter.
         if (!IsPlainNumber(out))
-            throw Exception("\"" + value + "\" is not a number");
-        FitToField(i, value, out);
+            throw Exception("\"" + text + "\" is not a number");
+        FitToField(i, text, out);
     } catch (const Exception&) {
         format = before;   // a refused value does not fix the field's notation
         throw;
@@ -578,38 +578,45 @@ void TSqlCreator::FitToField(int i, const std::string& value, std::string& numbe
         throw Exception("\"" + value + "\" is out of the range of " + field);
 }
 
-bool TSqlCreator::LiteralNumber(int i, const std::string& value, std::string& out)
-{
-    if (IsReadyDecimal(i, value)) {
-        NumberText(i, value, out);
-        return true;
-    }
-    const std::string text = TrimText(OneLine(value));
-    if (IsNullNumberLiteral(Unbracketed(text)))
-        return false;
-    NumberText(i, text, out);
-    return true;
-}
-
 std::string TSqlCreator::NumberLiteral(int i, const std::string& number) const
 {
-    // A numeric constant has no negative zero; quoted, the float column reads
-    // the text itself, as it does from COPY and from a parameter.
-    if (IsNegativeZero(number) && GetFieldType(i) == ftFloat)
+    // A numeric constant has no negative zero and no NaN; quoted, the column
+    // reads the text itself, as it does from COPY and from a parameter.
+    if (number == "NaN" || (IsNegativeZero(number) && GetFieldType(i) == ftFloat))
         return TextLiteral(number);
     return number;
 }
 
-std::optional<bool> TSqlCreator::BooleanValue(int i, const std::string& value) const
+bool TSqlCreator::HoldsNaN(int i) const
 {
-    (void)i;
-    const std::string trimmed = TrimText(value);
-    if (trimmed.empty() || IsNullText(trimmed) || EqualsNoCase(trimmed, "N/A"))
-        return std::nullopt;
-    const std::optional<bool> yesNo = TNumberFormatParser::ReadYesNo(trimmed);
+    const TFieldType type = GetFieldType(i);
+    return type == ftFloat || type == ftBCD;
+}
+
+bool TSqlCreator::IsNull(int i, const std::string& value) const
+{
+    if (value == "null" || IsFieldNullText(i, value))
+        return true;
+    const FieldClass cls = Classes_.at(static_cast<std::size_t>(i));
+    if (cls != FieldClass::Numeric && cls != FieldClass::Date && cls != FieldClass::Boolean)
+        return false;   // any other text is a value of a text or binary field
+    const std::string_view word = BareWord(value);
+    if (IsNoValueWord(word))
+        return true;
+    if (valuetext::EqualsNoCase(word, "nan"))
+        return cls != FieldClass::Numeric || !HoldsNaN(i);
+    return cls == FieldClass::Date && IsZeroDate(value);
+}
+
+bool TSqlCreator::BooleanValue(const std::string& value)
+{
+    // JSON's own words need no reading.
+    if (value == "true" || value == "false")
+        return value == "true";
+    const std::optional<bool> yesNo = TNumberFormatParser::ReadYesNo(value);
     if (!yesNo)
         throw Exception("\"" + value + "\" is not a yes/no value");
-    return yesNo;
+    return *yesNo;
 }
 
 std::string TSqlCreator::TextLiteral(const std::string& text) const { return QuotedTextLiteral(*Helper_, text); }
@@ -674,85 +681,65 @@ TDateTime TSqlCreator::ParseDate(int i, const std::string& value)
     throw Exception("\"" + value + "\" is not a date in the format " + fixed->Name + " of field " + field);
 }
 
-bool TSqlCreator::DateText(int i, const std::string& value, std::string& out)
+void TSqlCreator::DateText(int i, const std::string& value, std::string& out)
 {
     std::string scratch;
     const std::string& text = OneTrimmedLine(value, scratch);
-    if (IsEmptyDate(text))
-        return false;
     // Without a conversion in the statement the server reads the prepared text
     // itself; one it cannot hold is refused before the row joins a batch.
     if (!HasConversion(i)) {
         out = FormatDate(i, text);
         CheckStorableText(out);
-        return true;
+        return;
     }
     AssignDateText(ParseDate(i, text), out);
     if (GetFieldType(i) == ftTimeStampOffset)
         out += ZoneOffset(text);
-    return true;
 }
 
 std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
 {
-    if (IsFieldNullText(i, value))
+    // to_timestamp(null, ...) is null, so the slot inside a date conversion takes it too.
+    if (IsNull(i, value))
         return "null";
     switch (Classes_.at(static_cast<std::size_t>(i))) {
     case FieldClass::Date: {
-        // to_timestamp(null, ...) is null, so the slot inside the conversion takes it.
         std::string text;
-        return DateText(i, value, text) ? TextLiteral(text) : "null";
+        DateText(i, value, text);
+        return TextLiteral(text);
     }
-    case FieldClass::Boolean: {
-        const std::optional<bool> flag = BooleanValue(i, value);
-        if (!flag)
-            return "null";
+    case FieldClass::Boolean:
         if (IsPostgres_)
-            return *flag ? "True" : "False";
-        return *flag ? "1" : "0";
-    }
+            return BooleanValue(value) ? "True" : "False";
+        return BooleanValue(value) ? "1" : "0";
     case FieldClass::Numeric: {
         std::string number;
-        if (!LiteralNumber(i, value, number))
-            return "null";
+        NumberText(i, value, number);
         return NumberLiteral(i, number);
     }
     default:
-        if (value == "null")
-            return "null";
         return TextLiteral(value);
     }
 }
 
 bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
 {
-    if (IsFieldNullText(i, value))
+    if (IsNull(i, value))
         return false;
     switch (Classes_[static_cast<std::size_t>(i)]) {
     case FieldClass::Date:
-        return DateText(i, value, out);
-    case FieldClass::Boolean: {
-        // JSON's own words need no reading.
-        if (value == "true" || value == "false") {
-            out.assign(value);
-            return true;
-        }
-        const std::optional<bool> flag = BooleanValue(i, value);
-        if (!flag)
-            return false;
-        out.assign(*flag ? "true" : "false");
+        DateText(i, value, out);
         return true;
-    }
+    case FieldClass::Boolean:
+        out.assign(BooleanValue(value) ? "true" : "false");
+        return true;
     case FieldClass::Numeric:
-        return LiteralNumber(i, value, out);
+        NumberText(i, value, out);
+        return true;
     case FieldClass::Binary:
-        if (value == "null")
-            return false;
         out = IsPostgres_ ? BinaryAsByteaHex(value) : value;
         return true;
     default:
-        if (value == "null")
-            return false;
         // Refused here, as the literal refuses it, so the row never joins a batch it would fail.
         CheckStorableText(value);
         out.assign(value);
@@ -762,31 +749,20 @@ bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
 
 std::optional<std::string> TSqlCreator::ParamValue(int i, const std::string& value)
 {
-    if (IsNullText(value) || IsFieldNullText(i, value))
+    if (IsNull(i, value))
         return std::nullopt;
+    std::string text;
     switch (Classes_.at(static_cast<std::size_t>(i))) {
     case FieldClass::Binary:
         return IsPostgres_ ? BinaryAsByteaHex(value) : value;
-    case FieldClass::Numeric: {
-        const std::string text = TrimText(value);
-        if (IsEmptyNumberText(TrimText(Unbracketed(text))))
-            return std::nullopt;
-        std::string number;
-        NumberText(i, text, number);
-        return number;
-    }
-    case FieldClass::Boolean: {
-        const std::optional<bool> flag = BooleanValue(i, value);
-        if (!flag)
-            return std::nullopt;
-        return std::string(*flag ? "true" : "false");
-    }
-    case FieldClass::Date: {
-        std::string text;
-        if (!DateText(i, value, text))
-            return std::nullopt;
+    case FieldClass::Numeric:
+        NumberText(i, value, text);
         return text;
-    }
+    case FieldClass::Boolean:
+        return std::string(BooleanValue(value) ? "true" : "false");
+    case FieldClass::Date:
+        DateText(i, value, text);
+        return text;
     default:
         return value;
     }

@@ -5,6 +5,10 @@
 // script file) the SQL literal of each value. Numbers and dates are normalised on
 // their way to the database.
 //
+// The literal, the COPY text and the bound parameter of a value come from one
+// rule set (IsNull, NumberText, DateText, BooleanValue), so every write method
+// stores the same value, or refuses the same record, for the same text.
+//
 // Every value reaches SQL either as a bound parameter or as a literal built here:
 // texts are quoted with their quotes doubled (and backslashes in an E'' literal),
 // numbers are checked to be numbers with a decimal point, booleans are True or
@@ -23,12 +27,6 @@
 
 namespace tarnwick {
 
-// Exactly "null" or "(null)" (case matters).
-bool IsNullText(const std::string& text);
-// Empty, "-", "--" or "N/A" (any case).
-bool IsEmptyNumberText(const std::string& text);
-// Empty, "-", "--", "null", "N/A" (any case) and the zero dates of other tools.
-bool IsEmptyDate(const std::string& text);
 // A plain number: optional sign, digits with at most one decimal point, an
 // optional exponent. What a numeric literal must be before it goes into SQL text.
 bool IsPlainNumber(const std::string& text);
@@ -80,16 +78,15 @@ public:
     TSqlTemplate MakeTemplate(const std::string& statement) const { return TSqlTemplate(statement, ParamNames_); }
 
     // The SQL literal of a value of field i: null, a quoted text, a checked
-    // number or True/False. Fails for a number or boolean text that is none.
+    // number or True/False. Fails for a number, date or boolean text that is none.
     std::string SqlLiteral(int i, const std::string& value);
     // The value of field i as a bound parameter, empty for NULL: numbers as
     // point-decimal text, booleans "true"/"false", dates as DateText gives
     // them, binary large objects as bytea hex text, texts as they are. Fails
-    // for a number or boolean text that is none.
+    // for a number, date or boolean text that is none.
     std::optional<std::string> ParamValue(int i, const std::string& value);
     // The text COPY stores for a value of field i, into out; false for NULL.
-    // The stored value is the one SqlLiteral gives (the same NULL texts, dates
-    // as DateText gives them).
+    // The stored value is the one SqlLiteral gives.
     bool CopyValue(int i, const std::string& value, std::string& out);
     // A value CopyValue gave, as the SQL literal that reports it.
     std::string StoredValueLiteral(int i, const std::string& stored) const;
@@ -125,12 +122,12 @@ private:
     void ClassifyFields();
     void BuildValueExprs();
     std::string GetDateExpr(int i) const;
-    // The date rule of every write path, into out; false for NULL (the texts
-    // IsEmptyDate names). A field with a conversion in the statement has each
+    // The date rule of every write path, for a value of field i that is not
+    // NULL, into out. A field with a conversion in the statement has each
     // value read here, in the field's format ("yyyy-mm-dd hh:mi:ss.ffffff", and
     // the value's offset for a field with a time zone), and a text that format
     // does not read whole fails; other date fields get the prepared text.
-    bool DateText(int i, const std::string& value, std::string& out);
+    void DateText(int i, const std::string& value, std::string& out);
     // The date format the run uses for field i ("detect per record" for an
     // unresolved "auto detect").
     std::string RunDateFormat(int i) const;
@@ -149,17 +146,26 @@ private:
     // The "+hh:mm" offset a date text carries, empty when none.
     std::string ZoneOffset(const std::string& text);
     // The one number rule of every path, for a value of field i that is not
-    // NULL, into out: the text is wholly a number in the field's notation, and
-    // it is never rounded to fit the column. Fails otherwise.
+    // NULL, into out: the text is wholly a number in the field's notation (or
+    // NaN, in a field that holds it), and it is never rounded to fit the
+    // column. Fails otherwise.
     void NumberText(int i, const std::string& value, std::string& out);
     // Refuses a number with more decimal places than field i keeps; writes an
     // integer field's whole number as digits ("12.0" -> "12").
     void FitToField(int i, const std::string& value, std::string& number) const;
-    // NumberText for a literal or a COPY row; false for the texts these take as NULL.
-    bool LiteralNumber(int i, const std::string& value, std::string& out);
     // A checked number as SQL text.
     std::string NumberLiteral(int i, const std::string& number) const;
-    std::optional<bool> BooleanValue(int i, const std::string& value) const;
+    // The NULL rule of every write path: JSON null and the field's null text in
+    // any field; in a number, date or yes/no field also the words that can be
+    // no value of it (empty, "-", "--", "N/A", "NA", "null", any case, also in
+    // round brackets), NaN where the column cannot hold it, and in a date
+    // field the zero dates of other tools. Any other text of a text or binary
+    // field is its value, "(null)" and "NULL" too.
+    bool IsNull(int i, const std::string& value) const;
+    // A real, double precision or numeric field: NaN is one of its values.
+    bool HoldsNaN(int i) const;
+    // A yes/no word read as a boolean; fails for any other text.
+    static bool BooleanValue(const std::string& value);
     const std::string& FieldName(int i) const { return FieldNames().at(static_cast<std::size_t>(i)); }
 
     TTableStruct* TableStruct_ = nullptr;

@@ -155,7 +155,7 @@ TEST_F(DBWriterDb, AnUpdateKeyOutsideTheFieldsIsRefused)
 }
 
 // "null" is NULL everywhere; a field's own null text (any case) too; "(null)"
-// is NULL as a parameter but text in a literal; booleans never become False.
+// is a text field's text on every path; booleans never become False.
 TEST_F(DBWriterDb, NullTexts)
 {
     db->Connection.Execute("create table " + T("t") + " (k int primary key, s text, n int, b boolean, d timestamp)");
@@ -177,9 +177,7 @@ TEST_F(DBWriterDb, NullTexts)
     db->Connection.Execute("delete from " + T("t"));
     auto upsert = Dest("t", "Upsert", fields, "k");
     EXPECT_EQ(RunRows(*upsert->DataWriter(), rows).Errors, 0);
-    Rows bound = expected;
-    bound[2][1] = "<NULL>";   // a bound parameter takes "(null)" as NULL
-    EXPECT_EQ(db->Rows("select * from " + T("t") + " order by k"), bound);
+    EXPECT_EQ(db->Rows("select * from " + T("t") + " order by k"), expected);
 }
 
 TEST_F(DBWriterDb, YesNoWordsReadTheSameOnEveryPath)

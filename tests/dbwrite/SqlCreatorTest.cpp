@@ -245,6 +245,57 @@ TEST_F(SqlCreatorTest, EveryPathTakesANumberAlike)
     }
 }
 
+// One NULL rule for the literal, a COPY row and a bound parameter: in a text
+// or binary field only JSON null and the field's null text are NULL; in a
+// number, date or yes/no field also every word that can be no value of it.
+// NaN is a value where the column holds it.
+TEST_F(SqlCreatorTest, EveryPathTakesTheSameWordsForNull)
+{
+    table.DateFormats.SetValue("d", "yyyy-mm-dd");
+    table.NullValues.SetValue("s", "NULL");
+    const std::vector<std::string> fields = {"t", "s", "blob", "i", "f", "n", "b", "d"};
+    const std::string kNull = "<NULL>";
+    const std::string kError = "<error>";
+    struct Case {
+        std::string value;
+        std::vector<std::string> stored;   // per field: COPY's text, NULL or a record error
+    };
+    const std::string N = kNull;
+    const std::string E = kError;
+    const Case cases[] = {
+        {"null", {N, N, N, N, N, N, N, N}},
+        {"NULL", {"NULL", N, "\\x4e554c4c", N, N, N, N, N}},
+        {"(null)", {"(null)", "(null)", "\\x286e756c6c29", N, N, N, N, N}},
+        {"", {"", "", "\\x", N, N, N, N, N}},
+        {" ", {" ", " ", "\\x20", N, N, N, N, N}},
+        {"--", {"--", "--", "\\x2d2d", N, N, N, N, N}},
+        {"(N/A)", {"(N/A)", "(N/A)", "\\x284e2f4129", N, N, N, N, N}},
+        {"na", {"na", "na", "\\x6e61", N, N, N, N, N}},
+        {"NaN", {"NaN", "NaN", "\\x4e614e", N, "NaN", "NaN", N, N}},
+        {"0000-00-00 00:00:00.0", {"0000-00-00 00:00:00.0", "0000-00-00 00:00:00.0",
+                                   "\\x303030302d30302d30302030303a30303a30302e30", E, E, E, E, N}},
+        {"maybe", {"maybe", "maybe", "\\x6d61796265", E, E, E, E, E}},
+    };
+    for (const Case& c : cases) {
+        Use(fields, {{"t", ftMemo}, {"s", ftString}, {"blob", ftBlob}, {"i", ftInteger}, {"f", ftFloat},
+                     {"n", ftBCD}, {"b", ftBoolean}, {"d", ftDateTime}});
+        for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+            const std::string& expected = c.stored[static_cast<std::size_t>(i)];
+            const std::string where = "\"" + c.value + "\" into " + fields[static_cast<std::size_t>(i)];
+            std::string copied;
+            if (expected == kError) {
+                EXPECT_THROW(creator.SqlLiteral(i, c.value), Exception) << where;
+                EXPECT_THROW(creator.CopyValue(i, c.value, copied), Exception) << where;
+                EXPECT_THROW(creator.ParamValue(i, c.value), Exception) << where;
+                continue;
+            }
+            EXPECT_EQ(creator.CopyValue(i, c.value, copied) ? copied : kNull, expected) << where;
+            EXPECT_EQ(creator.ParamValue(i, c.value).value_or(kNull), expected) << where;
+            EXPECT_EQ(creator.SqlLiteral(i, c.value) == "null", expected == kNull) << where;
+        }
+    }
+}
+
 // A value the field refuses leaves its notation open: the next value decides it.
 TEST_F(SqlCreatorTest, ARefusedFirstValueFixesNoNotation)
 {
@@ -265,7 +316,7 @@ TEST_F(SqlCreatorTest, BoundValues)
     EXPECT_EQ(creator.ParamValue(2, "null"), std::nullopt);
     EXPECT_EQ(creator.ParamValue(3, "A'\\"), "\\x41275c");
     EXPECT_EQ(creator.ParamValue(4, ""), "");
-    EXPECT_EQ(creator.ParamValue(4, "(null)"), std::nullopt);
+    EXPECT_EQ(creator.ParamValue(4, "(null)"), "(null)");   // a text, as in a literal and in COPY
 }
 
 // A slot is a whole placeholder outside quoted text; the values go in afresh

@@ -54,6 +54,15 @@ const std::vector<Method> kMethods = {{"values_array", "values_array", 0},
                                       {"update", "auto", 2},
                                       {"upsert", "auto", 3}};
 
+// A text of some 200 KB with quotes, backslashes and dollar quotes all through it.
+std::string LargeText()
+{
+    std::string json = "\"";
+    for (int i = 0; i < 10000; ++i)
+        json += R"j(it's a\\b $$ \"q\" \n)j";
+    return json + "\"";
+}
+
 // The "v" member of one record each (key k = position + 1), as JSON; empty for a record without it.
 const std::vector<std::string> kAwkward = {
     R"j("A\u0000B")j",                                      // a NUL character in a text
@@ -65,7 +74,28 @@ const std::vector<std::string> kAwkward = {
     "", "null",                                              // no member, JSON null
     R"j("NaN")j", R"j("na")j", R"j("NULL")j", R"j("null")j", // texts that may stand for NULL
     R"j("")j", R"j(" ")j", R"j("-")j", R"j("--")j", R"j("n/a")j",
-    "7", "true", R"j("2021-03-04")j", R"j("2021-03-04 05:06:07")j", "1e3"};   // plain values
+    "7", "true", R"j("2021-03-04")j", R"j("2021-03-04 05:06:07")j", "1e3",   // plain values
+    R"j("(null)")j", R"j("Null")j", R"j("(N/A)")j", R"j("nan")j", R"j("NA")j",  // more words for NULL
+    R"j("12.5")j", R"j(" 7 ")j", R"j("1e3")j", R"j("-1.5E-3")j", R"j("0.10")j",  // numbers in each notation
+    R"j("1,234.5")j", R"j("1.234,5-")j", R"j("$12.50")j", R"j("NumberLong(42)")j", R"j("FF")j",
+    R"j("'5'")j", R"j("Infinity")j", R"j("abc")j", "-7", "12345678901234567890",
+    "false", R"j("t")j", R"j("f")j", R"j("yes")j", R"j("no")j", "1", "0", R"j("1")j",  // yes/no words
+    R"j("0")j", R"j("TRUE")j", R"j("maybe")j",
+    R"j("2021.03.04")j", R"j("04/03/2021")j", R"j("04.03.2021")j", R"j("04-03-2021")j",   // dates in the
+    R"j("03-04-2021")j", R"j("2021/03/04")j", R"j("20210304")j", R"j("20210304050607")j", // fixed layouts
+    R"j("2021-03-04 05:06")j", R"j("20210304 05:06:07")j", R"j("2021-03-04 05:06:07.8")j",
+    R"j("2021-03-04 05:06:07.89")j", R"j("2021-03-04 05:06:07.089")j", R"j("2021-03-04T05:06:07.089")j",
+    R"j("2021.03.04 05:06:07.089")j", R"j("2021 03 04 05:06:07")j", R"j("2021-03")j", R"j("202103")j",
+    R"j("04/03/2021 05:06:07")j", R"j("03.04.2021 05.06.07")j", R"j("2021/03/04 05:06")j",
+    R"j("04/03/2021 05:06")j", R"j("2021-03-04-05.06.07.089000")j", R"j("2021-03-04 05:06:07.089000")j",
+    R"j("2021-03-04T05:06:07.089000")j", R"j("2021-03-04T05:06:07")j", R"j("04.03.2021.")j",
+    R"j("04.03.2021 05:06:07")j", R"j("2021/03/04 05:06:07")j", R"j("2021_03_04 05:06:07")j",
+    R"j("2021:03:04")j", R"j("2021:03:04 05:06:07")j", R"j("05:06:07")j", R"j("2021-03-04T05:06:07Z")j",
+    R"j("4 Mar 2021")j", R"j("Mar 4, 2021")j", R"j("Thu, 04 Mar 2021 05:06:07 +0000")j",   // free notation
+    R"j("Thursday 4 March 2021")j", R"j("2021-02-30")j",
+    R"j("it's")j", R"j("a\\b")j", R"j("'); drop table x; --")j", R"j("$$")j",   // text that looks like SQL
+    R"j("$x$ $$ \\x41")j", R"j("E'\\''")j", R"j("line\r\nbreak")j", R"j(":p_v_0")j",
+    LargeText()};
 
 Case Awkward(const std::string& type, const std::string& format = "", const std::string& nullText = "NULL")
 {
@@ -81,6 +111,13 @@ const std::vector<Case> kCases = {
     Awkward("numeric"),
     Awkward("double precision"),
     Awkward("boolean"),
+    Awkward("character varying"),
+    Awkward("bytea"),
+    Awkward("smallint"),
+    Awkward("real"),
+    Awkward("numeric(10,2)"),
+    Awkward("date", "dd/mm/yyyy"),
+    Awkward("timestamp", "yyyy-mm-dd hh24:mi:ss.ffffff"),
     Awkward("date", "yyyy-mm-dd"),
     Awkward("date", "auto detect"),
     Awkward("timestamp", "yyyy-mm-dd hh24:mi:ss"),
@@ -126,6 +163,11 @@ const std::vector<Case> kCases = {
      {{"description", "text", ""}, {"data", "timestamptz", "auto detect"}, {"valid", "boolean", ""}},
      "description"},
 };
+
+bool HasColumnType(const Case& c, const std::string& type)
+{
+    return std::any_of(c.Columns.begin(), c.Columns.end(), [&](const Column& col) { return col.Type == type; });
+}
 
 std::size_t KeyIndex(const Case& c)
 {
@@ -284,7 +326,9 @@ protected:
         outcome.Log = test::readFile(dir.file(table + "/run.log"));
         EXPECT_TRUE(run.exited && run.exitCode <= 1) << c.Name << ", " << m.Name << ":\n" << run.output << outcome.Log;
         if (m.LoadType == 0) {   // the run names the method it was given, or the one a binary column forces
-            EXPECT_NE(outcome.Log.find("Write method: " + m.Name), std::string::npos) << c.Name << "\n" << outcome.Log;
+            const bool binary = m.BinaryColumn || HasColumnType(c, "bytea");
+            const std::string used = m.WriteMethod == "copy" ? "copy" : binary ? "one_by_one" : m.WriteMethod;
+            EXPECT_NE(outcome.Log.find("Write method: " + used), std::string::npos) << c.Name << "\n" << outcome.Log;
         }
         std::smatch errors;
         if (std::regex_search(outcome.Log, errors, std::regex(R"((\d+) rows can not convert\.)")))
