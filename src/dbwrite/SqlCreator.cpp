@@ -542,10 +542,6 @@ void TSqlCreator::NumberText(int i, const std::string& value, std::string& out)
     }
     std::string scratch;
     const std::string& text = OneTrimmedLine(value, scratch);
-    if (valuetext::EqualsNoCase(text, "nan") && HoldsNaN(i)) {
-        out.assign("NaN");
-        return;
-    }
     TNumberFormat& format = NumberFormats_.at(static_cast<std::size_t>(i));
     const TNumberFormat before = format;
     try {
@@ -580,17 +576,11 @@ void TSqlCreator::FitToField(int i, const std::string& value, std::string& numbe
 
 std::string TSqlCreator::NumberLiteral(int i, const std::string& number) const
 {
-    // A numeric constant has no negative zero and no NaN; quoted, the column
-    // reads the text itself, as it does from COPY and from a parameter.
-    if (number == "NaN" || (IsNegativeZero(number) && GetFieldType(i) == ftFloat))
+    // A numeric constant has no negative zero; quoted, the column reads the
+    // text itself, as it does from COPY and from a parameter.
+    if (IsNegativeZero(number) && GetFieldType(i) == ftFloat)
         return TextLiteral(number);
     return number;
-}
-
-bool TSqlCreator::HoldsNaN(int i) const
-{
-    const TFieldType type = GetFieldType(i);
-    return type == ftFloat || type == ftBCD;
 }
 
 bool TSqlCreator::IsNull(int i, const std::string& value) const
@@ -603,8 +593,10 @@ bool TSqlCreator::IsNull(int i, const std::string& value) const
     const std::string_view word = BareWord(value);
     if (IsNoValueWord(word))
         return true;
+    // NaN has always loaded as NULL; a float column could hold it, but sums and
+    // averages over a column that once held NULL would change under the user.
     if (valuetext::EqualsNoCase(word, "nan"))
-        return cls != FieldClass::Numeric || !HoldsNaN(i);
+        return true;
     return cls == FieldClass::Date && IsZeroDate(value);
 }
 

@@ -162,8 +162,6 @@ private:
     // field the zero dates of other tools. Any other text of a text or binary
     // field is its value, "(null)" and "NULL" too.
     bool IsNull(int i, const std::string& value) const;
-    // A real, double precision or numeric field: NaN is one of its values.
-    bool HoldsNaN(int i) const;
     // A yes/no word read as a boolean; fails for any other text.
     static bool BooleanValue(const std::string& value);
     const std::string& FieldName(int i) const { return FieldNames().at(static_cast<std::size_t>(i)); }

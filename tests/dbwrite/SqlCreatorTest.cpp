@@ -248,7 +248,6 @@ TEST_F(SqlCreatorTest, EveryPathTakesANumberAlike)
 // One NULL rule for the literal, a COPY row and a bound parameter: in a text
 // or binary field only JSON null and the field's null text are NULL; in a
 // number, date or yes/no field also every word that can be no value of it.
-// NaN is a value where the column holds it.
 TEST_F(SqlCreatorTest, EveryPathTakesTheSameWordsForNull)
 {
     table.DateFormats.SetValue("d", "yyyy-mm-dd");
@@ -271,7 +270,7 @@ TEST_F(SqlCreatorTest, EveryPathTakesTheSameWordsForNull)
         {"--", {"--", "--", "\\x2d2d", N, N, N, N, N}},
         {"(N/A)", {"(N/A)", "(N/A)", "\\x284e2f4129", N, N, N, N, N}},
         {"na", {"na", "na", "\\x6e61", N, N, N, N, N}},
-        {"NaN", {"NaN", "NaN", "\\x4e614e", N, "NaN", "NaN", N, N}},
+        {"NaN", {"NaN", "NaN", "\\x4e614e", N, N, N, N, N}},
         {"0000-00-00 00:00:00.0", {"0000-00-00 00:00:00.0", "0000-00-00 00:00:00.0",
                                    "\\x303030302d30302d30302030303a30303a30302e30", E, E, E, E, N}},
         {"maybe", {"maybe", "maybe", "\\x6d61796265", E, E, E, E, E}},
