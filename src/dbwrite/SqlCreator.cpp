@@ -1,14 +1,12 @@
 #include "dbwrite/SqlCreator.h"
 
-#include "connection/TextUtil.h"
 #include "dbschema/DBDictionary.h"
 #include "dbschema/TableCreator.h"
 #include "dbschema/TypeInference.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 #include "valueparse/ValueText.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,8 +18,6 @@ namespace {
 const std::string kEmptyText;
 
 constexpr const char* kAutoDetectLower = "auto detect";
-
-bool EqualsNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 bool ContainsNoCase(const std::vector<std::string>& list, const std::string& name)
 {
@@ -182,7 +178,7 @@ bool IsEmptyDate(const std::string& text)
     // Asked for every date value: compared in place, without copies.
     const std::string_view trimmed = TrimmedText(text);
     return std::any_of(std::begin(empties), std::end(empties),
-                       [&](std::string_view e) { return valuetext::EqualsNoCase(trimmed, e); });
+                       [&](std::string_view e) { return EqualsNoCase(trimmed, e); });
 }
 
 bool IsPlainNumber(const std::string& text)
