@@ -4,12 +4,12 @@
 #include "app/CmdLineProcessor.h"
 #include "connection/Connection.h"
 #include "connection/DBLogon.h"
-#include "connection/TextUtil.h"
 #include "convert/CorvandSessionObjectFactory.h"
 #include "convert/PublishedFactories.h"
 #include "jsonsource/Preview.h"
 #include "platform/Exception.h"
 #include "platform/LocaleSettings.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <cstdio>

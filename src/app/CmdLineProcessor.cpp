@@ -1,7 +1,6 @@
 #include "app/CmdLineProcessor.h"
 
 #include "app/CmdLineDatabase.h"
-#include "connection/TextUtil.h"
 #include "convert/Outputer.h"
 #include "convert/SessionObjectFactory.h"
 #include "convert/TerminalProgressMonitor.h"
@@ -12,6 +11,7 @@
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <cstdio>

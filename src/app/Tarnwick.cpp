@@ -9,6 +9,7 @@
 #include "dbwrite/TableDestOptions.h"
 #include "jsonsource/FolderChoiceOptions.h"
 #include "jsonsource/JsonSourceOptions.h"
+#include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/LocaleSettings.h"
 #include "valueparse/DateFormatParser.h"

@@ -1,8 +1,8 @@
 #include "connection/Connection.h"
 
-#include "connection/TextUtil.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 #include <libpq-fe.h>
 

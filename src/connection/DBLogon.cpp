@@ -2,10 +2,10 @@
 
 #include "connection/LogonSSHTunnel.h"
 #include "connection/PostgresDBLogonOption.h"
-#include "connection/TextUtil.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #include "connection/LogonOption.h"
 
 #include "connection/PasswordCipher.h"
-#include "connection/TextUtil.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "platform/TextUtil.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

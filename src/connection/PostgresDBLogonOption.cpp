@@ -1,11 +1,11 @@
 #include "connection/PostgresDBLogonOption.h"
 
 #include "connection/Connection.h"
-#include "connection/TextUtil.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "platform/TextUtil.h"
 
 #include <strings.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The rows or the command status of one executed statement. Owns libpq's
 // result; move-only. Values are UTF-8 text exactly as the server sent them.
-#include "connection/FieldType.h"
+#include "platform/FieldType.h"
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #include "connection/SqlLexer.h"
 
+#include "platform/TextUtil.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -92,13 +94,6 @@ bool HasContent(std::string_view piece)
     return false;
 }
 
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 } // namespace
 
 bool IsSqlIdentChar(char c)
@@ -186,7 +181,7 @@ TParsedSql ParseNamedParams(std::string_view sql)
         while (end < sql.size() && IsSqlIdentChar(sql[end]) && sql[end] != '$')
             ++end;
         const std::string_view name = sql.substr(i + 1, end - i - 1);
-        const std::string lower = Lower(name);
+        const std::string lower = LowerAscii(name);
         auto found = std::find(lowerNames.begin(), lowerNames.end(), lower);
         if (found == lowerNames.end()) {
             lowerNames.push_back(lower);
@@ -227,7 +222,7 @@ std::vector<std::string> SplitSqlScript(std::string_view script)
             std::size_t end = i + 1;
             while (end < script.size() && IsSqlIdentChar(script[end]))
                 ++end;
-            const std::string word = Lower(script.substr(i, end - i));
+            const std::string word = LowerAscii(script.substr(i, end - i));
             ++wordCount;
             if ((word == "begin" || word == "case") && wordCount > 1)
                 ++beginDepth;

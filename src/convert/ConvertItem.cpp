@@ -1,6 +1,5 @@
 #include "convert/ConvertItem.h"
 
-#include "connection/TextUtil.h"
 #include "convert/OptionsViews.h"
 #include "dbwrite/DestOptions.h"
 #include "jsonsource/PartColumnDataReader.h"
@@ -8,6 +7,7 @@
 #include "jsonsource/SourceOptions.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <cstdio>

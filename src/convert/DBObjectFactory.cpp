@@ -2,9 +2,10 @@
 
 #include "connection/Connection.h"
 #include "connection/DBLogon.h"
+#include "connection/SqlExecutor.h"
 #include "dbschema/DBDictionary.h"
 #include "dbschema/DBHelper.h"
-#include "dbwrite/SqlExecutor.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,9 +14,7 @@ namespace tarnwick {
 
 std::string NormaliseProviderName(const std::string& name)
 {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = LowerAscii(name);
     static const std::pair<const char*, const char*> rules[] = {
         {"postgres", "Postgres"}, {"sql server", "MsSql"}, {"mysql", "Mysql"}, {"sqlite", "Sqlite"}, {"dbf", "DBF"}};
     for (const auto& [part, type] : rules) {

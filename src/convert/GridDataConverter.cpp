@@ -1,10 +1,10 @@
 #include "convert/GridDataConverter.h"
 
-#include "connection/TextUtil.h"
 #include "convert/ConvertItem.h"
-#include "jsonsource/DataReader.h"
 #include "log/Log.h"
+#include "platform/DataReader.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 

@@ -5,10 +5,15 @@
 
 namespace tarnwick {
 
-void TSourceOptionsView::PrepareConvert() { Options.PrepareConvert(); }
+void TSourceOptionsView::PrepareConvert()
+{
+    Options.PrepareConvert();
+    Table.Clear();
+    Table.SetDestFieldNames(Options.SelectedColumnNames);
+}
 TDataReader* TSourceOptionsView::DataReader() { return Options.DataReader(); }
 std::string TSourceOptionsView::GetDescription() const { return Options.GetDescription(); }
-const TTableStruct* TSourceOptionsView::TableStruct() const { return Options.TableStruct.get(); }
+const TTableStruct* TSourceOptionsView::TableStruct() const { return &Table; }
 // Laid out as the selection reads them, so detection looks at the right column.
 TSampleRows TSourceOptionsView::SampleRows() const { return Options.SelectedSampleRows(); }
 int TSourceOptionsView::SelectedColumnCount() const { return static_cast<int>(Options.ColumnIndexes.size()); }

@@ -2,6 +2,7 @@
 // The conversion item's views of the real option objects: the JSON source
 // options and the table destination options.
 #include "convert/ConvertItem.h"
+#include "dbschema/TableStruct.h"
 
 namespace tarnwick {
 
@@ -26,6 +27,8 @@ public:
 
 private:
     TSourceOptions& Options;
+    // The selected columns by name, for writers that lay out their file by the source.
+    TTableStruct Table;
 };
 
 class TDestOptionsView : public TItemDestOptions {

@@ -1,6 +1,5 @@
 #include "convert/SessionExecutor.h"
 
-#include "connection/TextUtil.h"
 #include "convert/ConvertItem.h"
 #include "convert/ConvertSessionRun.h"
 #include "convert/GridDataConverter.h"
@@ -8,6 +7,7 @@
 #include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/FileUtil.h"
+#include "platform/TextUtil.h"
 #include "session/DataConvertModel.h"
 
 #include <cerrno>

@@ -96,7 +96,6 @@ protected:
 
     TNameValueList Extensions;
     std::map<std::string, TSessionFileSetting> FileSettings;
-    std::map<std::string, std::string> DialogClasses;
     std::map<std::string, TNameValueList> SourceClasses;
     std::map<std::string, TNameValueList> DestClasses;
 

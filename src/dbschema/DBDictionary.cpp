@@ -1,9 +1,9 @@
 #include "dbschema/DBDictionary.h"
 
-#include "connection/TextUtil.h"
 #include "dbschema/PostgresDBHelper.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 #include "dbschema/DBHelper.h"
 
-#include "connection/TextUtil.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 namespace tarnwick {
 

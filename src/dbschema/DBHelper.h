@@ -3,7 +3,7 @@
 // text escaping, transactions, the upsert statement, date conversion, row
 // limits, large-object type names). The base gives the generic behaviour; each
 // database type overrides a few operations. Holds no state.
-#include "connection/FieldType.h"
+#include "platform/FieldType.h"
 
 #include <string>
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include "log/Log.h"
 #include "platform/IniFile.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -32,13 +32,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kPostgre
 constexpr const char* kSection = "DBImport";
 constexpr const char* kKey = "DefaultFieldType";
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string& setting()
 {
     static std::string value;
@@ -54,13 +47,13 @@ TFieldTypeNameMap::TFieldTypeNameMap(std::string defaultFieldType) : DefaultFiel
 void TFieldTypeNameMap::SelectDatabase(const std::string& databaseType)
 {
     // A provider name becomes its database type first ("PostgreSQL" -> "postgres").
-    const std::string name = lower(databaseType);
+    const std::string name = LowerAscii(databaseType);
     Selected_ = name.find("postgres") != std::string::npos ? "postgres" : std::string();
 }
 
 std::string TFieldTypeNameMap::AbstractTypeName(const std::string& fieldTypeName)
 {
-    std::string name = lower(fieldTypeName);
+    std::string name = LowerAscii(fieldTypeName);
     for (std::size_t at = name.find("ft"); at != std::string::npos; at = name.find("ft", at))
         name.erase(at, 2);
     return name;
@@ -77,8 +70,6 @@ std::string TFieldTypeNameMap::MapType(const std::string& fieldTypeName) const
                                   [&](const auto& entry) { return entry.first == name; });
     return std::string(row != kPostgresTypes.end() ? row->second : kPostgresTypes.back().second);
 }
-
-std::string ConfigIniFileName() { return GetAppDataFolder("Tarnwick") + "config.ini"; }
 
 std::string ReadDefaultFieldType(const std::string& iniFileName)
 {

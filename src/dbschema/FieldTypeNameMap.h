@@ -3,7 +3,7 @@
 // name (its name lower-cased without "ft") looked up in the table of the selected
 // database. The user setting DefaultFieldType, when set, replaces the type of text
 // ("string") fields.
-#include "connection/FieldType.h"
+#include "platform/FieldType.h"
 
 #include <string>
 
@@ -33,8 +33,6 @@ private:
     std::string Selected_;
 };
 
-// The settings file: "config.ini" in the "Tarnwick" application-data folder.
-std::string ConfigIniFileName();
 // Section "DBImport", key "DefaultFieldType"; empty when the file or key is missing.
 std::string ReadDefaultFieldType(const std::string& iniFileName);
 void WriteDefaultFieldType(const std::string& iniFileName, const std::string& fieldType);

@@ -1,9 +1,9 @@
 #include "dbschema/PostgresDBDictionary.h"
 
 #include "connection/Query.h"
-#include "connection/TextUtil.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 namespace tarnwick {
 namespace {

@@ -1,7 +1,7 @@
 #include "dbschema/PostgresTableCreator.h"
 
-#include "connection/TextUtil.h"
 #include "dbschema/PostgresDBHelper.h"
+#include "platform/TextUtil.h"
 
 namespace tarnwick {
 

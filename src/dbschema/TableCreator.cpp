@@ -1,10 +1,10 @@
 #include "dbschema/TableCreator.h"
 
-#include "connection/TextUtil.h"
+#include "connection/SqlExecutor.h"
 #include "dbschema/FieldTypeNameMap.h"
 #include "dbschema/PostgresTableCreator.h"
-#include "dbwrite/SqlExecutor.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 #include <strings.h>
 

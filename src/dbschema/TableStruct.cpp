@@ -1,10 +1,10 @@
 #include "dbschema/TableStruct.h"
 
-#include "connection/TextUtil.h"
 #include "dbschema/DBDictionary.h"
 #include "dbschema/TypeInference.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 #include "valueparse/DateFormatParser.h"
 
 #include <strings.h>

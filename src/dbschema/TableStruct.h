@@ -3,9 +3,9 @@
 // in order, field types, database types, date formats, null texts and, for a
 // destination, schema, table, load type and update key. Field index i refers to
 // DestFieldNames[i] everywhere.
-#include "connection/FieldType.h"
 #include "dbschema/NameValueList.h"
-#include "valueparse/SampleRows.h"
+#include "platform/FieldType.h"
+#include "platform/SampleRows.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "dbschema/TypeInference.h"
 
 #include "platform/LocaleSettings.h"
+#include "platform/TextUtil.h"
 #include "valueparse/Regex.h"
 #include "valueparse/ValueText.h"
 
@@ -20,7 +21,7 @@ bool everyTestedValue(const TSampleRows& rows, std::size_t column, const std::fu
         if (column >= row.size())
             continue;
         const std::string_view value = valuetext::Trim(row[column]);
-        if (value.empty() || valuetext::EqualsNoCase(value, "N/A"))
+        if (value.empty() || EqualsNoCase(value, "N/A"))
             continue;
         if (!test(value))
             return false;
@@ -88,7 +89,7 @@ bool IsMemoColumn(const TSampleRows& rows, std::size_t column)
 
 bool IsRealDateFormat(const std::string& rawFormat)
 {
-    const std::string upper = valuetext::Upper(rawFormat);
+    const std::string upper = UpperAscii(rawFormat);
     return upper != "CANNOT DETECT" && upper.find("EXCEL") == std::string::npos && rawFormat != "yyyymm" &&
            rawFormat != "yymmdd";
 }

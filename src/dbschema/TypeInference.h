@@ -3,9 +3,9 @@
 // value is a date, an integer or a number; long texts make a memo. The table
 // description calls InferColumnType for each column of a JSON source; the sample column tests
 // serve its other sample readers too.
-#include "connection/FieldType.h"
+#include "platform/FieldType.h"
+#include "platform/SampleRows.h"
 #include "valueparse/DateFormatParser.h"
-#include "valueparse/SampleRows.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "dbwrite/BadFileCreator.h"
 
-#include "jsonsource/DataReader.h"
 #include "log/Log.h"
+#include "platform/DataReader.h"
 #include "platform/Folders.h"
 
 #include <unistd.h>

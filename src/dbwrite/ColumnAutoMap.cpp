@@ -1,6 +1,6 @@
 #include "dbwrite/ColumnAutoMap.h"
 
-#include "connection/TextUtil.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,6 @@
 #include "dbwrite/DBWriter.h"
 
 #include "connection/Connection.h"
-#include "connection/TextUtil.h"
 #include "dbschema/TableStruct.h"
 #include "dbwrite/BatchOperateExecutor.h"
 #include "dbwrite/CopyExecutor.h"
@@ -12,6 +11,7 @@
 #include "dbwrite/ValuesArrayExecutor.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 namespace tarnwick {
 

@@ -6,7 +6,7 @@
 // record StartRecord, SetValue for fields 0..n-1, Write; finally AfterWork, also
 // after a run that stopped on errors.
 #include "platform/Object.h"
-#include "valueparse/SampleRows.h"
+#include "platform/SampleRows.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "dbwrite/DestTableCreator.h"
 
+#include "connection/SqlExecutor.h"
 #include "dbschema/FieldTypeNameMap.h"
 #include "dbschema/TableStruct.h"
-#include "dbwrite/SqlExecutor.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
 

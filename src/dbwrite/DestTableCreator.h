@@ -20,7 +20,6 @@ class TUniSqlExecutor;
 class TTableCreateHelper {
 public:
     std::string TableName;
-    std::string ProposedName;
     std::vector<std::string> MappedFields;   // name=database type
     std::vector<std::string> FieldNames;     // names without types
 

@@ -1,8 +1,8 @@
 #include "dbwrite/DestTableOptions.h"
 
-#include "connection/TextUtil.h"
 #include "log/Log.h"
 #include "platform/IniFile.h"
+#include "platform/TextUtil.h"
 
 namespace tarnwick {
 namespace {

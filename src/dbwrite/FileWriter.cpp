@@ -1,11 +1,11 @@
 #include "dbwrite/FileWriter.h"
 
-#include "connection/TextUtil.h"
 #include "dbschema/TableStruct.h"
 #include "platform/Exception.h"
 #include "platform/FileUtil.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
+#include "platform/TextUtil.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 // Writers that store records in a file: the file name with its date
 // placeholders, the encoding, and the open file (TFlatFileWriter).
-#include "connection/FieldType.h"
 #include "dbwrite/DataWriter.h"
+#include "platform/FieldType.h"
 
 #include <cstdint>
 #include <ctime>

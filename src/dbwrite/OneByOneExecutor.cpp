@@ -1,11 +1,11 @@
 #include "dbwrite/OneByOneExecutor.h"
 
 #include "connection/Query.h"
-#include "connection/TextUtil.h"
 #include "dbschema/DBDictionary.h"
 #include "dbwrite/SqlCreator.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 #include <strings.h>
 

@@ -1,9 +1,9 @@
 #include "dbwrite/PostgresWriter.h"
 
-#include "connection/TextUtil.h"
 #include "dbwrite/SqlCreator.h"
 #include "dbwrite/WriteMethodSetting.h"
 #include "log/Log.h"
+#include "platform/TextUtil.h"
 
 namespace tarnwick {
 

@@ -1,14 +1,12 @@
 #include "dbwrite/SqlCreator.h"
 
-#include "connection/TextUtil.h"
 #include "dbschema/DBDictionary.h"
 #include "dbschema/TableCreator.h"
 #include "dbschema/TypeInference.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 #include "valueparse/ValueText.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,8 +18,6 @@ namespace {
 const std::string kEmptyText;
 
 constexpr const char* kAutoDetectLower = "auto detect";
-
-bool EqualsNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 bool ContainsNoCase(const std::vector<std::string>& list, const std::string& name)
 {
@@ -119,7 +115,7 @@ bool IsNoValueWord(std::string_view word)
 {
     static constexpr std::string_view words[] = {"", "-", "--", "n/a", "na", "null"};
     return std::any_of(std::begin(words), std::end(words),
-                       [&](std::string_view w) { return valuetext::EqualsNoCase(word, w); });
+                       [&](std::string_view w) { return EqualsNoCase(word, w); });
 }
 
 // The zero dates other tools write for "no date"; 1 January 1900 and 31
@@ -129,7 +125,7 @@ bool IsZeroDate(std::string_view text)
     static constexpr std::string_view zeros[] = {"0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
     const std::string_view trimmed = TrimmedText(text);
     return std::any_of(std::begin(zeros), std::end(zeros),
-                       [&](std::string_view z) { return valuetext::EqualsNoCase(trimmed, z); });
+                       [&](std::string_view z) { return EqualsNoCase(trimmed, z); });
 }
 
 // The most digits an integer field's number is written out with; more is out
@@ -595,7 +591,7 @@ bool TSqlCreator::IsNull(int i, const std::string& value) const
         return true;
     // NaN has always loaded as NULL; a float column could hold it, but sums and
     // averages over a column that once held NULL would change under the user.
-    if (valuetext::EqualsNoCase(word, "nan"))
+    if (EqualsNoCase(word, "nan"))
         return true;
     return cls == FieldClass::Date && IsZeroDate(value);
 }

@@ -13,10 +13,10 @@
 // texts are quoted with their quotes doubled (and backslashes in an E'' literal),
 // numbers are checked to be numbers with a decimal point, booleans are True or
 // False. Identifiers always go through the dialect helper's quoting.
-#include "connection/FieldType.h"
 #include "dbschema/DBHelper.h"
 #include "dbschema/TableStruct.h"
 #include "dbwrite/SqlTemplate.h"
+#include "platform/FieldType.h"
 #include "valueparse/DateFormatParser.h"
 #include "valueparse/NumberFormatParser.h"
 

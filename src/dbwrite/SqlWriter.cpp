@@ -1,9 +1,9 @@
 #include "dbwrite/SqlWriter.h"
 
-#include "connection/TextUtil.h"
 #include "dbschema/TableStruct.h"
 #include "dbwrite/SqlCreator.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 namespace tarnwick {
 

@@ -1,6 +1,5 @@
 #include "dbwrite/TableDestOptions.h"
 
-#include "connection/TextUtil.h"
 #include "dbschema/DBDictionary.h"
 #include "dbwrite/ColumnAutoMap.h"
 #include "dbwrite/PostgresWriter.h"
@@ -8,6 +7,7 @@
 #include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/TextUtil.h"
 
 #include <strings.h>
 

@@ -1,9 +1,9 @@
 #include "dbwrite/ValuesArrayExecutor.h"
 
 #include "connection/Connection.h"
-#include "connection/TextUtil.h"
 #include "dbwrite/SqlCreator.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 namespace tarnwick {
 

@@ -1,9 +1,9 @@
 #include "dbwrite/WriteMethodSetting.h"
 
-#include "connection/TextUtil.h"
-#include "dbschema/FieldTypeNameMap.h"
+#include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/TextUtil.h"
 
 #include <mutex>
 

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
+#include "platform/TextUtil.h"
 
 #include <curl/curl.h>
 
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +24,6 @@ namespace {
 const char* const UserAgent = "\tMozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0";
 const int MaxRedirects = 20;
 const std::int64_t kMegabyte = 1024 * 1024;
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
-}
 
 void InitCurlOnce() {
     static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;

@@ -1,7 +1,7 @@
 #pragma once
 // A reader whose source is one file; may expose the file's name as an extra
 // last field "FileName".
-#include "jsonsource/DataReader.h"
+#include "platform/DataReader.h"
 
 #include <cstdint>
 #include <string>

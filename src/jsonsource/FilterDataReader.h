@@ -1,7 +1,7 @@
 #pragma once
 // A reader that forwards to another reader (not owned). Wrappers derive from it
 // to change what the source exposes without touching it.
-#include "jsonsource/DataReader.h"
+#include "platform/DataReader.h"
 
 namespace tarnwick {
 

@@ -1,9 +1,9 @@
 #include "jsonsource/JsonDataItemPath.h"
 
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace tarnwick {
@@ -35,13 +35,6 @@ int ParseIndex(const std::string& text) {
     return value;
 }
 
-bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<long>(suffix.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                  std::tolower(static_cast<unsigned char>(b)); });
-}
-
 } // namespace
 
 std::vector<TDataItemComponent> ParseDataItemPath(const std::string& path) {
@@ -70,9 +63,7 @@ std::string TableNameFromDataItem(const std::string& path) {
         name = name.substr(0, caret);
         if (EndsWithNoCase(name, "ies")) {
             name.resize(name.size() - 3);
-            std::transform(name.begin(), name.end(), name.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            name += "y";
+            name = LowerAscii(name) + "y";
         } else if (EndsWithNoCase(name, "s")) {
             name.pop_back();
         }

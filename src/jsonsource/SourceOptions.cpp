@@ -1,6 +1,5 @@
 #include "jsonsource/SourceOptions.h"
 
-#include "dbschema/FieldTypeNameMap.h"
 #include "jsonsource/FileDownloader.h"
 #include "jsonsource/FileReader.h"
 #include "jsonsource/StringUtils.h"
@@ -8,19 +7,17 @@
 #include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <strings.h>
 
 namespace tarnwick {
 
 namespace {
 
 const int SampleRowCount = 10;
-
-bool SameNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 std::string Join(const std::vector<std::string>& items, const char* separator) {
     std::string text;
@@ -40,7 +37,7 @@ int ParseInt(const std::string& text) {
 
 } // namespace
 
-TSourceOptions::TSourceOptions() : TableStruct(std::make_unique<TTableStruct>()) {}
+TSourceOptions::TSourceOptions() = default;
 
 TSourceOptions::~TSourceOptions() = default;
 
@@ -79,7 +76,6 @@ bool TSourceOptions::Equals(const TDataConvertModel& other) const {
 void TSourceOptions::AfterLoad() {
     OriginColumnNames.clear();
     SampleRows.clear();
-    TableStruct->Clear();
     PrepareRead();
     TDataReader& reader = Reader();
     reader.OpenFirst(SampleRowCount);
@@ -99,8 +95,6 @@ void TSourceOptions::AfterLoad() {
     }
     reader.Close();
 }
-
-void TSourceOptions::CreateTableStruct() { TableStruct = std::make_unique<TTableStruct>(); }
 
 TDataReader& TSourceOptions::Reader() {
     if (!OwnReader)
@@ -132,8 +126,6 @@ TDataReader* TSourceOptions::DataReader() {
     return ColumnReaderAdapter.Wrap(&reader, ColumnIndexes);
 }
 
-void TSourceOptions::FillTableStruct() { TableStruct->SetDestFieldNames(SelectedColumnNames); }
-
 std::vector<std::string> TSourceOptions::NewSelectedOriginNames() const {
     std::vector<std::string> names;
     for (const std::string& index : ColumnIndexes) {
@@ -157,11 +149,9 @@ int TSourceOptions::IndexOfColumn(const std::string& name) const {
     if (exact != OriginColumnNames.end())
         return static_cast<int>(exact - OriginColumnNames.begin());
     auto folded = std::find_if(OriginColumnNames.begin(), OriginColumnNames.end(),
-                               [&](const std::string& origin) { return SameNoCase(origin, name); });
+                               [&](const std::string& origin) { return EqualsNoCase(origin, name); });
     return folded == OriginColumnNames.end() ? -1 : static_cast<int>(folded - OriginColumnNames.begin());
 }
-
-void TSourceOptions::FillStructFromSample() { FillTableStruct(); }
 
 void TSourceOptions::PrepareConvert() {
     BeforePrepare();
@@ -169,7 +159,6 @@ void TSourceOptions::PrepareConvert() {
     CheckColumnIndexes();
     if (ColumnIndexes.empty())
         SelectAllColumns();
-    FillTableStruct();
     ConfigDataReader();
 }
 
@@ -250,12 +239,6 @@ void TFileSourceOptions::ConfigDataReader() {
     reader.WithoutExt = WithoutExt;
 }
 
-void TFileSourceOptions::FillStructFromSample() {
-    SelectAllColumns();
-    TableStruct->SetDestFieldNames(NewSelectedOriginNames());
-    TableStruct->ReadSourceSampleForFieldTypes(SampleRows);
-}
-
 std::string TFileSourceOptions::GetSourceDesc() const { return SourceUrl.empty() ? SourceFile : SourceUrl; }
 
 std::string TFileSourceOptions::GetSourceItemName() const {
@@ -263,14 +246,14 @@ std::string TFileSourceOptions::GetSourceItemName() const {
 }
 
 void TFileSourceOptions::SetParam(const std::string& name, const std::string& value) {
-    if (SameNoCase(name, "url"))
+    if (EqualsNoCase(name, "url"))
         SourceUrl = value;
 }
 
 std::string TFileSourceOptions::GetParam(const std::string& name) const {
-    if (SameNoCase(name, "url"))
+    if (EqualsNoCase(name, "url"))
         return SourceUrl;
-    if (SameNoCase(name, "datafile"))
+    if (EqualsNoCase(name, "datafile"))
         return SourceFile;
     return {};
 }

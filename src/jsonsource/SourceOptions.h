@@ -1,10 +1,10 @@
 #pragma once
 // The options of one source item: which columns are read in which order, the
-// structure sampled from the source, and the data reader the converter pulls
-// from. TFileSourceOptions adds the file (or URL, downloaded on loading).
-#include "dbschema/TableStruct.h"
-#include "jsonsource/DataReader.h"
+// names and first rows sampled from the source, and the data reader the
+// converter pulls from. TFileSourceOptions adds the file (or URL, downloaded on loading).
 #include "jsonsource/PartColumnDataReader.h"
+#include "platform/DataReader.h"
+#include "platform/SampleRows.h"
 #include "session/SessionSides.h"
 
 #include <memory>
@@ -31,7 +31,6 @@ public:
     std::vector<std::string> OriginColumnNames;
     // Up to ten rows of source values in origin column order.
     TSampleRows SampleRows;
-    std::unique_ptr<TTableStruct> TableStruct;
 
     void SaveToFile(const std::string& fileName, const std::string& section) const override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
@@ -39,21 +38,18 @@ public:
     // Reads the source's structure: its column names and the first rows.
     void AfterLoad() override;
 
-    virtual void CreateTableStruct();
     // The reader itself, or a column selector over it when the selection is not
     // all columns in their own order. The selector of an earlier call is replaced.
     virtual TDataReader* DataReader();
     virtual void CreateDataReader() = 0;
     virtual void ConfigDataReader() = 0;
     virtual void PrepareRead() { ConfigDataReader(); }
-    virtual void FillTableStruct();
     virtual std::vector<std::string> NewSelectedOriginNames() const;
     virtual void CheckColumnIndexes();
     virtual bool CanMapByNames() const { return true; }
     virtual void BeforePrepare() {}
     // The exact name first, else the first name equal without regard to case; -1 when absent.
     virtual int IndexOfColumn(const std::string& name) const;
-    virtual void FillStructFromSample();
     virtual std::string GetSourceDesc() const = 0;
     virtual void SetSourceItem(const std::string& path) = 0;
     virtual void SetParam(const std::string& name, const std::string& value) = 0;
@@ -100,7 +96,6 @@ public:
 
     void ConfigDataReader() override;
     void CheckColumnIndexes() override {}
-    void FillStructFromSample() override;
     std::string GetSourceDesc() const override;
     std::string GetSourceItemName() const override;
     std::string GetSourceFile() const override { return SourceFile; }

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/Folders.h"
 #include "platform/LocaleSettings.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,13 +18,6 @@
 
 namespace tarnwick {
 namespace {
-
-std::string lowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::mutex& logFileLock()
 {
@@ -144,10 +138,10 @@ TLogger& TLog::GetLogger(const std::string& name)
     static std::map<std::string, std::unique_ptr<TLogger>> registry;
     static std::mutex registryLock;
     std::lock_guard lock(registryLock);
-    auto& slot = registry[lowerAscii(name)];
+    auto& slot = registry[LowerAscii(name)];
     if (!slot) {
         slot = std::make_unique<TLogger>();
-        if (lowerAscii(name) == "global")
+        if (LowerAscii(name) == "global")
             slot->AddAppender(&TDebugHelper::DebugLog());
     }
     return *slot;
@@ -218,5 +212,7 @@ std::string GetAppDataFolder(const std::string& name)
         throw Exception("Cannot create \"" + folder + "\"");
     return folder + "/";
 }
+
+std::string ConfigIniFileName() { return GetAppDataFolder("Tarnwick") + "config.ini"; }
 
 } // namespace tarnwick

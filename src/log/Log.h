@@ -92,5 +92,7 @@ void WriteLogLine(const std::string& fileName, const std::string& text);
 // The per-user application-data folder for `name`, with a trailing "/", created
 // when missing; throws "Cannot create \"<folder>\"" when that fails.
 std::string GetAppDataFolder(const std::string& name);
+// The settings file: "config.ini" in the "Tarnwick" application-data folder.
+std::string ConfigIniFileName();
 
 } // namespace tarnwick

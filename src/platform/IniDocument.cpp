@@ -1,6 +1,7 @@
 #include "platform/IniDocument.h"
 
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 #include <algorithm>
 
@@ -122,10 +123,7 @@ std::string IniDocument::text() const
 
 bool IniDocument::sameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
+    return EqualsNoCase(a, b);
 }
 
 IniDocument::Range IniDocument::findSection(std::string_view section) const

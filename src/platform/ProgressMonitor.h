@@ -19,15 +19,4 @@ public:
     virtual void SetStatusText(const std::string& text) = 0;
 };
 
-// For places without a display (the command line, the URL download).
-class TMockProgressMonitor : public TProgressMonitor {
-public:
-    void SetTotal(std::int64_t) override {}
-    void SetPosition(std::int64_t) override {}
-    void Finish(std::int64_t) override {}
-    void Reset() override {}
-    void SetErrorText(const std::string&) override {}
-    void SetStatusText(const std::string&) override {}
-};
-
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "valueparse/DateFormatDetector.h"
 
+#include "platform/TextUtil.h"
 #include "valueparse/ValueText.h"
 
 #include <array>
@@ -194,7 +195,7 @@ TDateFormatDetector::TDateFormatDetector()
 
 std::string TDateFormatDetector::Normalize(std::string_view text)
 {
-    std::string v = valuetext::Upper(valuetext::Trim(text));
+    std::string v = UpperAscii(valuetext::Trim(text));
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
         v = valuetext::Dequoted(v, '"');
     if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'')

@@ -1,5 +1,6 @@
 #include "valueparse/DateFormatMatcher.h"
 
+#include "platform/TextUtil.h"
 #include "valueparse/ValueText.h"
 
 namespace tarnwick {
@@ -15,7 +16,7 @@ std::string TFileDateFormatMatcher::DetectFormat(std::size_t column, const TSamp
     if (!Parser_)
         return {};
     const std::string raw = Parser_->DetectColumnFormatRaw(rows, column);
-    const std::string upper = valuetext::Upper(raw);
+    const std::string upper = UpperAscii(raw);
     if (upper == "CANNOT DETECT" || upper.find("EXCEL") != std::string::npos || raw == "yyyymm")
         return {};
     return Parser_->ToTargetFormat(raw);

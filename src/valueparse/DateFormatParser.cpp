@@ -1,6 +1,7 @@
 #include "valueparse/DateFormatParser.h"
 
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 #include "valueparse/ValueText.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 
 namespace tarnwick {
 namespace {
-
-using valuetext::Lower;
 
 bool contains(const std::vector<std::string>& list, const std::string& item)
 {
@@ -74,7 +73,7 @@ TDateTime serialDateTime(const std::string& value)
 // the value itself when it has no such wrapper.
 std::string unwrappedISODate(const std::string& value)
 {
-    const std::size_t open = valuetext::FindNoCase(value, "ISODate(\"");
+    const std::size_t open = FindNoCase(value, "ISODate(\"");
     if (open == std::string::npos)
         return value;
     const std::size_t start = open + 9;
@@ -91,7 +90,7 @@ TDateFormatParser::TDateFormatParser(const platform::LocaleSettings& locale)
 {
     const auto& patterns = Detector_->FormatPatterns();
     for (std::size_t i = 0; i < patterns.size(); ++i)
-        FormatRegexes_[Lower(patterns[i].Name)] = i;
+        FormatRegexes_[LowerAscii(patterns[i].Name)] = i;
     BuildTables();
 }
 
@@ -104,20 +103,18 @@ void TDateFormatParser::BuildTables()
     const auto& patterns = Detector_->FormatPatterns();
     for (std::size_t i = 0; i < patterns.size(); ++i) {
         const std::string target = ToTargetFormat(patterns[i].Name);
-        auto& indexes = TargetFormats_[Lower(target)];
+        auto& indexes = TargetFormats_[LowerAscii(target)];
         if (indexes.empty())
             TargetNames_.push_back(target);
         indexes.push_back(i);
     }
-    KnownFormats.clear();
-    InitKnownFormats();
     FormatChoices_.assign(1, kAutoDetect);
     FormatChoices_.insert(FormatChoices_.end(), TargetNames_.begin(), TargetNames_.end());
 }
 
 std::vector<std::size_t> TDateFormatParser::FormatIndexes(const std::string& format) const
 {
-    const std::string key = Lower(valuetext::Trim(format));
+    const std::string key = LowerAscii(valuetext::Trim(format));
     if (const auto own = FormatRegexes_.find(key); own != FormatRegexes_.end())
         return {own->second};
     if (const auto target = TargetFormats_.find(key); target != TargetFormats_.end())
@@ -155,7 +152,7 @@ void TDateFormatParser::ClearLocalNameCaches()
 std::string TDateFormatParser::DetectTargetFormat(const std::string& value)
 {
     const std::string format = ToTargetFormat(Detect(value));
-    return valuetext::Upper(format) == "CANNOT DETECT" ? DefaultFormat() : format;
+    return UpperAscii(format) == "CANNOT DETECT" ? DefaultFormat() : format;
 }
 
 std::vector<std::string> TDateFormatParser::ColumnValues(const TSampleRows& rows, std::size_t column) const
@@ -165,7 +162,7 @@ std::vector<std::string> TDateFormatParser::ColumnValues(const TSampleRows& rows
         if (column >= row.size())
             continue;
         const std::string_view value = valuetext::Trim(row[column]);
-        if (!value.empty() && !valuetext::EqualsNoCase(value, "N/A"))
+        if (!value.empty() && !EqualsNoCase(value, "N/A"))
             values.emplace_back(value);
     }
     return values;
@@ -219,11 +216,10 @@ std::string TDateFormatParser::PrepareValue(const std::string& value, const std:
     CurrentValue = value;
     if (value.empty())
         return CurrentValue;
-    RequestedFormat = format;
     CurrentFieldType = fieldType;
     const bool withOffset = fieldType == ftTimeStampOffset;
 
-    if (valuetext::EqualsNoCase(format, kDetectPerRecord)) {
+    if (EqualsNoCase(format, kDetectPerRecord)) {
         // Each value in its own notation: the field's template cannot follow it, so
         // the value is rewritten into the one notation that template reads.
         const int index = Detector_->DetectIndex(value);
@@ -242,9 +238,7 @@ std::string TDateFormatParser::PrepareValue(const std::string& value, const std:
     }
     CurrentIndexes = ResolvedIndexes_;
     CurrentFormat = CurrentIndexes.empty() ? format : Detector_->FormatPatterns()[CurrentIndexes.back()].Name;
-    if (contains(KnownFormats, CurrentFormat))
-        ConvertKnownFormatValue();
-    else if (CurrentFormat == "Excel DateTime" || CurrentFormat == "Excel Date" || CurrentFormat == "Excel Time")
+    if (CurrentFormat == "Excel DateTime" || CurrentFormat == "Excel Date" || CurrentFormat == "Excel Time")
         ExcelToText();
     NormalizeValue();
     return CurrentValue;
@@ -306,7 +300,7 @@ TDateTime TDateFormatParser::ReadGroups(const std::string& value, std::string_vi
         case TDateToken::Minute: t.Minute = toInt(text); break;
         case TDateToken::Second: t.Second = toInt(text); break;
         case TDateToken::Fraction: t.Microsecond = microseconds(text); break;
-        case TDateToken::AmPm: amPm = valuetext::Upper(Translator_->TranslateAmPm(text)); break;
+        case TDateToken::AmPm: amPm = UpperAscii(Translator_->TranslateAmPm(text)); break;
         case TDateToken::TimeZone: zoneSign = text.empty() ? "" : std::string(1, text.front()); break;
         case TDateToken::TimeZoneHour: zoneHour = text; break;
         case TDateToken::TimeZoneMinute: zoneMinute = text; break;
@@ -412,13 +406,13 @@ std::string TPostgresDateFormatParser::ToTargetFormat(const std::string& format)
         }
         out = std::move(quoted);
     }
-    return valuetext::Upper(out);
+    return UpperAscii(out);
 }
 
 std::string TPostgresDateFormatParser::ToSqlFormat(const std::string& format, TFieldType fieldType) const
 {
     const bool withOffset = fieldType == ftTimeStampOffset;
-    const std::string lower = Lower(valuetext::Trim(format));
+    const std::string lower = LowerAscii(valuetext::Trim(format));
     // These values are rewritten as "yyyy-mm-dd hh:mi:ss.ffffff" by PrepareValue; with
     // an offset that not every value carries, the server's own input reads them.
     if (lower == kDetectPerRecord || lower.find("isodate") != std::string::npos)
@@ -429,7 +423,7 @@ std::string TPostgresDateFormatParser::ToSqlFormat(const std::string& format, TF
                 return kCanonicalZoneTemplate;
         }
     }
-    std::string out = lower.find("excel") == std::string::npos ? ToTargetFormat(format) : valuetext::Upper(format);
+    std::string out = lower.find("excel") == std::string::npos ? ToTargetFormat(format) : UpperAscii(format);
     out = valuetext::ReplaceAll(out, "EXCEL DATETIME", "YYYY-MM-DD HH24:MI:SS");
     out = valuetext::ReplaceAll(out, "EXCEL DATE", "YYYY-MM-DD");
     out = valuetext::ReplaceAll(out, "EXCEL TIME", "HH24:MI:SS");
@@ -463,7 +457,7 @@ void TPostgresDateFormatParser::TranslateLocalNames()
         CurrentValue = translator.TranslateAmPm(CurrentValue);
     }
     if (contains(MonthNameFormats, CurrentFormat) ||
-        (valuetext::Upper(CurrentFormat).find("MON") != std::string::npos && translator.HasLocalMonthName(CurrentValue))) {
+        (UpperAscii(CurrentFormat).find("MON") != std::string::npos && translator.HasLocalMonthName(CurrentValue))) {
         if (!contains(MonthNameFormats, CurrentFormat))
             MonthNameFormats.push_back(CurrentFormat);
         CurrentValue = translator.TranslateMonthNames(CurrentValue);
@@ -493,7 +487,7 @@ void TPostgresDateFormatParser::StripTimeZone()
         if (pattern.Layout && pattern.Layout->Fits(CurrentValue))
             return;
         if (!upper)
-            upper = valuetext::Upper(trimmed);
+            upper = UpperAscii(trimmed);
         TRegexMatch match;
         if (!pattern.Regex.Match(*upper, match))
             continue;

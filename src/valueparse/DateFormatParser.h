@@ -6,11 +6,11 @@
 //
 // One parser serves one conversion on one thread: PrepareValue keeps the state of
 // the value at hand in the object.
-#include "connection/FieldType.h"
+#include "platform/FieldType.h"
+#include "platform/SampleRows.h"
 #include "valueparse/DateFormatDetector.h"
 #include "valueparse/DateLocaleTranslator.h"
 #include "valueparse/DateTimeValue.h"
-#include "valueparse/SampleRows.h"
 
 #include <memory>
 #include <optional>
@@ -39,8 +39,6 @@ public:
     TDateFormatParser& operator=(const TDateFormatParser&) = delete;
 
     // Extension points for databases that convert some formats themselves; nothing here.
-    virtual void InitKnownFormats() {}
-    virtual void ConvertKnownFormatValue() {}
     virtual void NormalizeValue() {}
     virtual std::string ToTargetFormat(const std::string& format) const { return format; }
     virtual std::string DetectTargetFormat(const std::string& value);
@@ -102,12 +100,10 @@ protected:
     std::string CanonicalText(const std::string& value, std::size_t index, bool withOffset) const;
     static bool CarriesZone(const TDateFormatPattern& pattern);
 
-    std::string RequestedFormat;
     std::string CurrentFormat;
     std::string CurrentValue;
     TFieldType CurrentFieldType = ftDateTime;
     std::vector<std::size_t> CurrentIndexes;
-    std::vector<std::string> KnownFormats;
     std::vector<std::string> MonthNameFormats;
     std::vector<std::string> AmPmFormats;
 

@@ -1,5 +1,6 @@
 #include "valueparse/DateLocaleTranslator.h"
 
+#include "platform/TextUtil.h"
 #include "valueparse/ValueText.h"
 
 namespace tarnwick {
@@ -30,8 +31,8 @@ TDateLocaleTranslator::TDateLocaleTranslator(const platform::LocaleSettings& set
     // Names that are already English need no translation.
     const auto local = [](const std::string& name, std::size_t m) {
         const std::string_view text = valuetext::Trim(name);
-        const bool english = valuetext::EqualsNoCase(text, kEnglishMonths[m]) ||
-                             valuetext::EqualsNoCase(text, kEnglishFullMonths[m]);
+        const bool english = EqualsNoCase(text, kEnglishMonths[m]) ||
+                             EqualsNoCase(text, kEnglishFullMonths[m]);
         return makeName(english ? std::string() : std::string(text));
     };
     for (std::size_t m = 0; m < 12; ++m) {
@@ -98,7 +99,7 @@ std::string TDateLocaleTranslator::TranslateMonthNames(std::string_view text) co
 
 std::string TDateLocaleTranslator::MonthNamesToNumbers(std::string_view text) const
 {
-    std::string out = valuetext::Lower(TranslateMonthNames(text));
+    std::string out = LowerAscii(TranslateMonthNames(text));
     for (std::size_t m = 0; m < 12; ++m) {
         const std::size_t at = out.find(kEnglishMonths[m]);
         if (at != std::string::npos)
@@ -117,7 +118,7 @@ int TDateLocaleTranslator::MonthNumber(std::string_view name) const
                 return static_cast<int>(m) + 1;
         }
     }
-    const std::string lower = valuetext::Lower(name);
+    const std::string lower = LowerAscii(name);
     for (std::size_t m = 0; m < 12; ++m) {
         if (lower == kEnglishMonths[m] || lower == kEnglishFullMonths[m])
             return static_cast<int>(m) + 1;

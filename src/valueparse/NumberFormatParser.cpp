@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/LocaleSettings.h"
+#include "platform/TextUtil.h"
 #include "valueparse/ValueText.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ TNumberFormatParser::~TNumberFormatParser() = default;
 
 std::optional<bool> TNumberFormatParser::ReadYesNo(std::string_view text)
 {
-    const std::string word = valuetext::Lower(Trim(text));
+    const std::string word = LowerAscii(Trim(text));
     if (word == "true" || word == "y" || word == "yes" || word == "是" || word == "1")
         return true;
     if (word == "false" || word == "n" || word == "no" || word == "否" || word == "0")
@@ -182,7 +183,7 @@ bool TNumberFormatParser::IsNetherlands(std::string_view text) const
 
 bool TNumberFormatParser::IsBoolean(std::string_view text) const
 {
-    const std::string word = valuetext::Lower(Trim(text));
+    const std::string word = LowerAscii(Trim(text));
     return word != "1" && word != "0" && ReadYesNo(word).has_value();
 }
 
@@ -208,7 +209,7 @@ bool TNumberFormatParser::IsHex(std::string_view text) const
 bool TNumberFormatParser::IsDollar(std::string_view text) const
 {
     const std::string_view t = Trim(text);
-    return t.starts_with("$") || valuetext::StartsWithNoCase(t, "US$");
+    return t.starts_with("$") || StartsWithNoCase(t, "US$");
 }
 
 bool TNumberFormatParser::IsNumberInt(std::string_view text) const { return Trim(text).starts_with("NumberInt"); }

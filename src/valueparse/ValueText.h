@@ -1,19 +1,12 @@
 #pragma once
-// Small text helpers shared by the value parsers. ASCII-only case changes: the
-// notations these parsers read spell their letters in ASCII, and bytes of other
-// UTF-8 characters must pass through untouched.
+// Small text helpers shared by the value parsers (case rules are in
+// platform/TextUtil.h).
 #include <string>
 #include <string_view>
 
 namespace tarnwick::valuetext {
 
 std::string_view Trim(std::string_view text);
-std::string Upper(std::string_view text);
-std::string Lower(std::string_view text);
-bool EqualsNoCase(std::string_view a, std::string_view b);
-bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-// Position of the first occurrence, ASCII letters compared without regard to case; npos when absent.
-std::size_t FindNoCase(std::string_view text, std::string_view part);
 // Every occurrence of `from` replaced by `to` (case-sensitive).
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 

@@ -3,7 +3,7 @@
 // converter and the executor without files or a database.
 #include "convert/ConvertItem.h"
 #include "convert/SessionExecutor.h"
-#include "jsonsource/DataReader.h"
+#include "platform/DataReader.h"
 #include "platform/Exception.h"
 #include "support/TempDir.h"
 

@@ -2,9 +2,9 @@
 // NULL texts, dates, numbers, large objects, hostile names and values.
 #include "WriteFixture.h"
 
+#include "connection/SqlExecutor.h"
 #include "dbwrite/BadFileCreator.h"
 #include "dbwrite/PostgresWriter.h"
-#include "dbwrite/SqlExecutor.h"
 #include "dbwrite/SqlWriter.h"
 #include "dbwrite/TableDestOptions.h"
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 // the rows the file holds (dates in two notations, decimal commas, yes/no).
 #include "WriteFixture.h"
 
-#include "dbwrite/SqlExecutor.h"
+#include "connection/SqlExecutor.h"
 #include "dbwrite/TableDestOptions.h"
 #include "support/TempDir.h"
 

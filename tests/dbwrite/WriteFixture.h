@@ -6,8 +6,8 @@
 #include "dbschema/PostgresDBDictionary.h"
 #include "dbschema/TableStruct.h"
 #include "dbwrite/DataWriter.h"
-#include "jsonsource/DataReader.h"
 #include "jsonsource/JsonReader.h"
+#include "platform/DataReader.h"
 #include "platform/Exception.h"
 #include "support/TestServer.h"
 

@@ -105,9 +105,6 @@ TEST_F(SourceOptionsTest, SampleLeavesOutUnreadableRowsAndStopsAtTen) {
     options.AfterLoad();
     ASSERT_EQ(options.SampleRows.size(), 9u);
     EXPECT_EQ(options.SampleRows[1], Names{"3"});
-    options.FillStructFromSample();
-    EXPECT_EQ(options.TableStruct->DestFieldNames, Names{"n"});
-    EXPECT_EQ(options.TableStruct->GetFieldTypeNames(), Names{"n=ftInteger"});
 }
 
 TEST_F(SourceOptionsTest, UrlIsDownloadedOnLoading) {

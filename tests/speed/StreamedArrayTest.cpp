@@ -1,6 +1,6 @@
 // Whole documents whose record arrays are read one element at a time give the
 // same columns, counts, rows, errors and GotoIndex positions as the parsed tree.
-#include "jsonsource/DataReader.h"
+#include "platform/DataReader.h"
 #include "jsonsource/JsonNodeCache.h"
 #include "jsonsource/JsonObjectReader.h"
 #include "jsonsource/JsonReader.h"

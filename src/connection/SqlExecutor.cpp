@@ -1,9 +1,9 @@
-#include "dbwrite/SqlExecutor.h"
+#include "connection/SqlExecutor.h"
 
 #include "connection/Script.h"
-#include "connection/TextUtil.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextUtil.h"
 
 namespace tarnwick {
 

@@ -1,4 +1,4 @@
-#include "connection/FieldType.h"
+#include "platform/FieldType.h"
 
 #include <array>
 #include <strings.h>

@@ -1,4 +1,4 @@
-#include "jsonsource/DataReader.h"
+#include "platform/DataReader.h"
 
 namespace tarnwick {
 
