@@ -44,23 +44,31 @@ void TTaskRunner::Start(TTask task)
         std::lock_guard guard(ContextLock);
         Context = std::make_unique<TTaskContext>(Observer);
     }
-    Worker = std::thread([this, task = std::move(task)] {
-        TTaskContext& context = *Context;
-        Observer.TaskStarted();
-        int outcome = 0;
-        std::exception_ptr error;
-        try {
-            outcome = task(context);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        context.ClearStopHook();
-        if (error)
-            Observer.TaskFailed(error);
-        else
-            Observer.TaskFinished(outcome);
+    try {
+        Worker = std::thread([this, task = std::move(task)] { Run(task); });
+    } catch (...) {
         Busy = false;
-    });
+        throw;
+    }
+}
+
+void TTaskRunner::Run(const TTask& task)
+{
+    TTaskContext& context = *Context;
+    Observer.TaskStarted();
+    int outcome = 0;
+    std::exception_ptr error;
+    try {
+        outcome = task(context);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    context.ClearStopHook();
+    if (error)
+        Observer.TaskFailed(error);
+    else
+        Observer.TaskFinished(outcome);
+    Busy = false;
 }
 
 void TTaskRunner::RequestStop()

@@ -114,6 +114,9 @@ public:
     void Wait();
 
 private:
+    // The worker thread's body: the task between its first and its last report.
+    void Run(const TTask& task);
+
     TTaskObserver& Observer;
     std::atomic<bool> Busy{false};
     std::mutex ContextLock;
