@@ -2,7 +2,9 @@
 # Installs what is needed, builds the Release and the sanitizer builds, starts a
 # throwaway PostgreSQL server, runs every test in both builds and stops the server.
 #   scripts/test.sh            both builds
-#   scripts/test.sh release    one preset (release, debug or asan)
+#   scripts/test.sh release    one preset (release, debug, asan or tsan)
+# The tsan preset (ThreadSanitizer) builds and runs only the tests labelled
+# "threads": the work on worker threads and the shared state it reaches.
 # A test that fails is run once more on its own, so that a failure from a busy
 # machine can be told from a fault; both runs are named in the summary at the end.
 set -euo pipefail
@@ -19,6 +21,8 @@ trap 'bash scripts/pg.sh stop "$TARNWICK_PG_DIR" || echo "warning: the test serv
 eval "$(bash scripts/pg.sh start "$TARNWICK_PG_DIR")"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A reported race fails the test that met it.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 status=0
 summary=()
 for preset in "${presets[@]}"; do

@@ -12,6 +12,7 @@
 #include "platform/TextUtil.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -20,14 +21,16 @@
 namespace tarnwick {
 namespace {
 
-// The one instance, shared by the whole class chain.
-TApp* Current = nullptr;
+// The one instance, shared by the whole class chain. Made and freed on the main
+// thread, before any worker starts and after the last has ended; atomic, so
+// that a worker asking for it sees it whole.
+std::atomic<TApp*> Current{nullptr};
 std::vector<std::string> CommandLine;   // argv as recorded by the entry point
 
 template <class T>
 T& instanceAs(const char* missing)
 {
-    auto* app = dynamic_cast<T*>(Current);
+    auto* app = dynamic_cast<T*>(Current.load());
     if (!app)
         throw Exception(missing);
     return *app;
@@ -64,8 +67,8 @@ TApp::TApp()
 TApp::~TApp()
 {
     FreeLogs();
-    if (Current == this)
-        Current = nullptr;
+    TApp* self = this;
+    Current.compare_exchange_strong(self, nullptr);
 }
 
 std::unique_ptr<TApp>& TApp::OwnedInstance()
@@ -76,7 +79,11 @@ std::unique_ptr<TApp>& TApp::OwnedInstance()
 
 TApp& TApp::Instance() { return instanceAs<TApp>("TApp not create."); }
 bool TApp::HasInstance() { return Current != nullptr; }
-bool TApp::IsGUIMode() { return Current && Current->GUIMode_; }
+bool TApp::IsGUIMode()
+{
+    const TApp* app = Current.load();
+    return app && app->GUIMode_;
+}
 
 int TApp::Run()
 {

@@ -3,6 +3,8 @@
 #include "log/Log.h"
 #include "platform/Exception.h"
 
+#include <shared_mutex>
+
 namespace tarnwick {
 
 std::string TRttiUtil::QualifiedName(const std::string& className)
@@ -10,6 +12,14 @@ std::string TRttiUtil::QualifiedName(const std::string& className)
     const std::string bare = (!className.empty() && className[0] == 'T') ? className.substr(1) : className;
     return "U" + bare + "." + className;
 }
+
+namespace {
+std::shared_mutex& registryLock()
+{
+    static std::shared_mutex lock;
+    return lock;
+}
+} // namespace
 
 std::map<std::string, TRttiUtil::Entry>& TRttiUtil::Registry()
 {
@@ -19,22 +29,33 @@ std::map<std::string, TRttiUtil::Entry>& TRttiUtil::Registry()
 
 void TRttiUtil::Add(const std::string& qualifiedName, Entry entry)
 {
+    std::unique_lock guard(registryLock());
     Registry()[qualifiedName] = std::move(entry);
 }
 
-bool TRttiUtil::IsRegistered(const std::string& qualifiedName) { return Registry().count(qualifiedName) != 0; }
-
-void TRttiUtil::UnregisterClass(const std::string& qualifiedName) { Registry().erase(qualifiedName); }
-
-const TRttiUtil::Entry& TRttiUtil::Find(const std::string& qualifiedName)
+bool TRttiUtil::IsRegistered(const std::string& qualifiedName)
 {
-    const auto it = Registry().find(qualifiedName);
-    if (it == Registry().end()) {
-        const std::string message = "Can not find class type: " + qualifiedName;
-        TLog::Global().Error(message);
-        throw Exception(message);
+    std::shared_lock guard(registryLock());
+    return Registry().count(qualifiedName) != 0;
+}
+
+void TRttiUtil::UnregisterClass(const std::string& qualifiedName)
+{
+    std::unique_lock guard(registryLock());
+    Registry().erase(qualifiedName);
+}
+
+TRttiUtil::Entry TRttiUtil::Find(const std::string& qualifiedName)
+{
+    {
+        std::shared_lock guard(registryLock());
+        const auto it = Registry().find(qualifiedName);
+        if (it != Registry().end())
+            return it->second;
     }
-    return it->second;
+    const std::string message = "Can not find class type: " + qualifiedName;
+    TLog::Global().Error(message);
+    throw Exception(message);
 }
 
 void TRttiUtil::CastError(const std::string& expected, const std::string& real)

@@ -48,10 +48,12 @@ private:
         std::function<TObject*(void*)> AsObject;
     };
 
-    // Filled at start-up and by the factories on the main thread; read afterwards.
+    // Filled at start-up and by the factories; locked, because a window may
+    // make a factory while a worker thread creates objects by name.
     static std::map<std::string, Entry>& Registry();
     static void Add(const std::string& qualifiedName, Entry entry);
-    static const Entry& Find(const std::string& qualifiedName);
+    // A copy, so that a registration dropped meanwhile leaves it intact.
+    static Entry Find(const std::string& qualifiedName);
     [[noreturn]] static void CastError(const std::string& expected, const std::string& real);
 };
 
@@ -76,7 +78,7 @@ template <class Base>
 std::unique_ptr<Base> TRttiUtil::CreateAs(const std::string& qualifiedName)
 {
     static_assert(std::has_virtual_destructor_v<Base>, "objects are freed through their base");
-    const Entry& entry = Find(qualifiedName);
+    const Entry entry = Find(qualifiedName);
     void* raw = entry.Create();
     Base* result = nullptr;
     if (const auto up = entry.Upcasts.find(typeid(Base)); up != entry.Upcasts.end()) {

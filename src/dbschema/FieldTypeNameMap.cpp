@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -36,6 +37,13 @@ std::string& setting()
 {
     static std::string value;
     return value;
+}
+
+// The options dialog may change the setting while a worker thread creates a table.
+std::mutex& settingLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 } // namespace
@@ -81,10 +89,18 @@ void WriteDefaultFieldType(const std::string& iniFileName, const std::string& fi
     TIniFile(iniFileName).WriteString(kSection, kKey, fieldType);
 }
 
-const std::string& DefaultFieldType() { return setting(); }
+std::string DefaultFieldType()
+{
+    std::lock_guard guard(settingLock());
+    return setting();
+}
 
-void SetDefaultFieldType(std::string fieldType) { setting() = std::move(fieldType); }
+void SetDefaultFieldType(std::string fieldType)
+{
+    std::lock_guard guard(settingLock());
+    setting() = std::move(fieldType);
+}
 
-void LoadDefaultFieldType(const std::string& iniFileName) { setting() = ReadDefaultFieldType(iniFileName); }
+void LoadDefaultFieldType(const std::string& iniFileName) { SetDefaultFieldType(ReadDefaultFieldType(iniFileName)); }
 
 } // namespace tarnwick

@@ -39,7 +39,8 @@ void WriteDefaultFieldType(const std::string& iniFileName, const std::string& fi
 
 // The process-wide setting: read once at program start (LoadDefaultFieldType),
 // changed when the user confirms the options dialog (SetDefaultFieldType and a write).
-const std::string& DefaultFieldType();
+// Locked: any thread may read it.
+std::string DefaultFieldType();
 void SetDefaultFieldType(std::string fieldType);
 void LoadDefaultFieldType(const std::string& iniFileName);
 

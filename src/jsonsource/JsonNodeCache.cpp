@@ -34,14 +34,25 @@ std::mutex& CacheLock() {
 
 std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetObjectReader(const std::string& path) {
     const TFileStamp stamp = GetFileStamp(path);
+    auto find = [&](std::list<TEntry>& entries) {
+        return std::find_if(entries.begin(), entries.end(), [&](const TEntry& e) { return e.Path == path; });
+    };
+    {
+        std::lock_guard<std::mutex> guard(CacheLock());
+        auto it = find(Entries());
+        if (it != Entries().end() && it->Stamp == stamp)
+            return it->Reader;
+    }
+    // Made without the lock: reading a large file must not hold up the other
+    // files' previews. A failure keeps the cache as it was.
+    std::shared_ptr<TJsonObjectReader> reader = TJsonObjectReader::CreateForFile(path);
     std::lock_guard<std::mutex> guard(CacheLock());
     auto& entries = Entries();
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const TEntry& e) { return e.Path == path; });
-    if (it != entries.end() && it->Stamp == stamp)
-        return it->Reader;
-    // Created before anything is replaced, so a failure keeps the cache as it was.
-    std::shared_ptr<TJsonObjectReader> reader = TJsonObjectReader::CreateForFile(path);
+    auto it = find(entries);
     if (it != entries.end()) {
+        // Another thread may have cached this version meanwhile: share its reader.
+        if (it->Stamp == stamp)
+            return it->Reader;
         it->Stamp = stamp;
         it->Reader = reader;
         return reader;

@@ -7,6 +7,7 @@
 #include "platform/TextUtil.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,7 +48,7 @@ std::string lastCharacters(const std::string& text, std::size_t count)
     return text.substr(pos);
 }
 
-TMemoryLogAppender* errorLogSlot = nullptr;
+std::atomic<TMemoryLogAppender*> errorLogSlot{nullptr};
 
 } // namespace
 
@@ -70,12 +71,14 @@ void TFileLogAppender::Append(const std::string& text)
 
 void TMemoryLogAppender::Append(const std::string& text)
 {
-    Lines.push_back(timeStamp() + "\t" + text);
+    const std::string stamp = timeStamp();
+    std::lock_guard guard(Lock);
+    Lines.push_back(stamp + "\t" + text);
     if (MaxLength == 0)
         return;
     if (AppendCount >= 1000) {
         AppendCount = 0;
-        const std::string whole = GetText();
+        const std::string whole = JoinedLines();
         if (characterCount(whole) > MaxLength) {
             // Keep exactly MaxLength characters: six dots, then the tail.
             const std::string kept = "......" + lastCharacters(whole, MaxLength > 6 ? MaxLength - 6 : 0);
@@ -99,6 +102,12 @@ void TMemoryLogAppender::Append(const std::string& text)
 
 std::string TMemoryLogAppender::GetText() const
 {
+    std::lock_guard guard(Lock);
+    return JoinedLines();
+}
+
+std::string TMemoryLogAppender::JoinedLines() const
+{
     std::string text;
     for (const auto& line : Lines) {
         text += line;
@@ -109,23 +118,40 @@ std::string TMemoryLogAppender::GetText() const
 
 void TMemoryLogAppender::Clear()
 {
+    std::lock_guard guard(Lock);
     Lines.clear();
     AppendCount = 0;
 }
 
+bool TMemoryLogAppender::IsEmpty() const
+{
+    std::lock_guard guard(Lock);
+    return Lines.empty();
+}
+
 int TLogger::AddAppender(TLogAppender* appender)
 {
+    std::lock_guard guard(Lock);
     Appenders.push_back(appender);
     return static_cast<int>(Appenders.size()) - 1;
 }
 
 void TLogger::RemoveAppender(TLogAppender* appender)
 {
+    std::lock_guard guard(Lock);
     Appenders.erase(std::remove(Appenders.begin(), Appenders.end(), appender), Appenders.end());
+}
+
+bool TLogger::HasAppenders() const
+{
+    std::lock_guard guard(Lock);
+    return !Appenders.empty();
 }
 
 void TLogger::Log(unsigned level, const std::string& text)
 {
+    // Held while the appenders write, so none is detached and freed meanwhile.
+    std::lock_guard guard(Lock);
     for (TLogAppender* appender : Appenders) {
         if (level >= appender->Level)
             appender->Append(std::string(LogLevelPrefix(level)) + text);
@@ -153,6 +179,12 @@ std::unordered_set<std::string>& loggedTexts()
     static std::unordered_set<std::string> texts;
     return texts;
 }
+
+std::mutex& loggedTextsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 } // namespace
 
 TMemoryLogAppender& TDebugHelper::DebugLog()
@@ -171,13 +203,27 @@ std::string TDebugHelper::GetLogText() { return DebugLog().GetText(); }
 void TDebugHelper::ClearLog()
 {
     DebugLog().Clear();
+    std::lock_guard guard(loggedTextsLock());
     loggedTexts().clear();
 }
 
-void TDebugHelper::MarkLogged(const std::string& text) { loggedTexts().insert(text); }
-bool TDebugHelper::IsLogged(const std::string& text) { return loggedTexts().count(text) != 0; }
+void TDebugHelper::MarkLogged(const std::string& text)
+{
+    std::lock_guard guard(loggedTextsLock());
+    loggedTexts().insert(text);
+}
 
-bool HasErrorLog() { return errorLogSlot != nullptr && !errorLogSlot->Lines.empty(); }
+bool TDebugHelper::IsLogged(const std::string& text)
+{
+    std::lock_guard guard(loggedTextsLock());
+    return loggedTexts().count(text) != 0;
+}
+
+bool HasErrorLog()
+{
+    const TMemoryLogAppender* log = errorLogSlot.load();
+    return log != nullptr && !log->IsEmpty();
+}
 void SetErrorLog(TMemoryLogAppender* log) { errorLogSlot = log; }
 TMemoryLogAppender* ErrorLog() { return errorLogSlot; }
 

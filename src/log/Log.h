@@ -3,8 +3,12 @@
 // level prefix and hands it to every attached appender whose level it reaches.
 // Loggers do not own their appenders: whoever creates an appender keeps it alive
 // while it is attached, and detaches it before freeing it.
+//
+// Threads: any thread may log while another logs, attaches or detaches; each
+// logger, and each memory log, takes a lock of its own.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,7 @@ public:
 
 class TMemoryLogAppender : public TLogAppender {
 public:
+    // Read directly only while no thread logs into it; GetText takes the lock.
     std::vector<std::string> Lines;
     int AppendCount = 0;
     std::size_t MaxLength = 0;   // in characters; 0 means unlimited
@@ -43,6 +48,11 @@ public:
     // The kept lines joined by "\r\n", with "\r\n" after the last one.
     std::string GetText() const;
     void Clear();
+    bool IsEmpty() const;
+
+private:
+    std::string JoinedLines() const;
+    mutable std::mutex Lock;
 };
 
 class TLogger {
@@ -55,9 +65,10 @@ public:
     void Info(const std::string& text) { Log(llInfo, text); }
     void Warn(const std::string& text) { Log(llWarn, text); }
     void Error(const std::string& text) { Log(llError, text); }
-    bool HasAppenders() const { return !Appenders.empty(); }
+    bool HasAppenders() const;
 
 private:
+    mutable std::mutex Lock;
     std::vector<TLogAppender*> Appenders;
 };
 

@@ -1,6 +1,7 @@
 // A session file run from the command line into a real PostgreSQL table, with
 // the real JSON source options, table destination, writer and bad-record file.
 #include "../convert/ConvertFixtures.h"
+#include "RealSessionFactory.h"
 #include "app/CmdLineDatabase.h"
 #include "app/CmdLineProcessor.h"
 #include "app/Tarnwick.h"
@@ -22,45 +23,6 @@
 
 namespace tarnwick::test {
 namespace {
-
-class TSchemaSource : public TDBSchemaSource {
-public:
-    explicit TSchemaSource(TDBObjectFactory& factory) : Factory(factory) {}
-    std::string GetDBType() const override { return Factory.GetDBType(); }
-    TDBDictionary& GetDictionary() override { return Factory.GetDictionary(); }
-
-private:
-    TDBObjectFactory& Factory;
-};
-
-// The program's session kinds with their real sides.
-class TRealSessionFactory : public TCorvandSessionObjectFactory {
-public:
-    explicit TRealSessionFactory(TDBObjectFactory& database) : Schema(database) {}
-    std::unique_ptr<TConvertItemBase> NewConvertItem() override
-    {
-        return std::make_unique<TConvertItem>(std::make_unique<TBadFileCreator>());
-    }
-
-protected:
-    std::unique_ptr<TSourceSetOptionsBase> New1ItemSourceSetOptions(const std::string& type) override
-    {
-        return std::make_unique<T1ItemSourceSetOptions>(type, std::make_unique<TJsonSourceOptions>());
-    }
-    std::unique_ptr<TSourceSetOptionsBase> NewNItemSourceSetOptions(const std::string& type,
-                                                                    const std::string& setType) override
-    {
-        return std::make_unique<TNItemSourceSetOptions>(type, setType, std::make_unique<TJsonSourceOptions>(),
-                                                        std::make_unique<TFolderChoiceOptions>());
-    }
-    std::unique_ptr<TDestSetOptionsBase> New1ItemDestSetOptions(const std::string&) override
-    {
-        return std::make_unique<T1ItemDestSetOptions>(NewTableDestOptions(&Schema));
-    }
-
-private:
-    TSchemaSource Schema;
-};
 
 class CmdLineDbSuite : public ::testing::Test {
 protected:
