@@ -28,19 +28,21 @@ endfunction()
 
 # One test program per folder under tests/: every *.cpp there, linked to the
 # given libraries and the shared test support. Tests that need the PostgreSQL
-# server carry "Db" in their suite name and get the label "db".
+# server carry "Db" in their suite name and get the label "db". LABELS adds
+# labels ("threads": tests that run work on several threads).
 function(tarnwick_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${_sources})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tarnwick_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     TARNWICK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TARNWICK_BINARY="$<TARGET_FILE:tarnwick>")
+  set(_labels ${name} ${ARG_LABELS})
   gtest_discover_tests(test_${name}
     TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
     # The program reads the user's locale from the environment: tests run
     # under C whatever the caller's, and name a locale where they need one.
-    PROPERTIES LABELS "${name}" ENVIRONMENT "LC_ALL=C.UTF-8")
+    PROPERTIES LABELS "${_labels}" ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()

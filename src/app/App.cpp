@@ -2,6 +2,7 @@
 
 #include "app/CmdLineDatabase.h"
 #include "app/CmdLineProcessor.h"
+#include "app/StopSignals.h"
 #include "connection/Connection.h"
 #include "connection/DBLogon.h"
 #include "convert/CorvandSessionObjectFactory.h"
@@ -275,6 +276,7 @@ bool TDBConvertApp::RunCommandLine()
     processor.SetSourceDatabase(source.get());
     processor.SetDestDatabase(dest ? dest.get() : source.get());
     processor.SetSessionObjectFactory(&SessionObjectFactory());
+    const TStopSignals signals([&processor] { processor.Stop(); });
     const bool result = processor.Execute(Args());
     ExitCode = processor.ExitCode();
     return result;

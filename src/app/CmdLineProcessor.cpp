@@ -98,6 +98,13 @@ std::string TCmdLineProcessor::ParamValue(const std::string& name) const
     return {};
 }
 
+void TCmdLineProcessor::Note(TRunOutcome outcome)
+{
+    if (outcome == TRunOutcome::Failed && StopRequested())
+        outcome = TRunOutcome::Partly;
+    RunOutcome = Worse(RunOutcome, outcome);
+}
+
 void TCmdLineProcessor::SilenceLogFile(const std::string& reason)
 {
     if (LogAppender)
@@ -127,13 +134,18 @@ bool TCmdLineProcessor::Execute(const std::vector<std::string>& args)
     }
     bool result = false;
     try {
+        const TStopScope scope(StopRequest);
         // For this run only; an unknown method fails the run before any logon.
         SetWriteMethodOverride(ParamValue("write_method"));
         result = Process();
+        if (StopRequested())
+            ReportStop();
     } catch (const std::exception& e) {
         Failed();
         try {
             Logger.Error(e.what());
+            if (StopRequested())
+                ReportStop();
         } catch (const std::exception& logError) {
             // The log file itself cannot be written: say so where it can be seen.
             std::fprintf(stderr, "%s\n%s\n", e.what(), logError.what());
@@ -141,6 +153,14 @@ bool TCmdLineProcessor::Execute(const std::vector<std::string>& args)
     }
     PrintReportIfFailed();
     return result;
+}
+
+void TCmdLineProcessor::ReportStop()
+{
+    Note(TRunOutcome::Partly);
+    // A stop outside a session's conversion (logon, loading, download, script) has no report of its own.
+    if (!StopReported)
+        Logger.Info("Stopped");
 }
 
 bool TCmdLineProcessor::IsHelpRequest(const std::vector<std::string>& args)
@@ -304,6 +324,8 @@ void TDBConvertCmdLineProcessor::RunWorkspace()
     }
     Logger.Info(WorkspaceFile);
     for (const std::string& line : Lines(ReadTextFile(WorkspaceFile))) {
+        if (StopRequested())
+            break;
         SessionFile = line;
         RunSession();
     }
@@ -327,7 +349,9 @@ void TDBConvertCmdLineProcessor::RunSession()
     }
     // A failure here ends a workspace run; Execute logs it.
     std::unique_ptr<TConvertSession> session = SessionObjectFactory->LoadSession(SessionFile);
-    Note(TConvertSessionCmdHandler(*SessionObjectFactory).Run(*session, SessionFile, LogFile, ReportEcho()));
+    TConvertSessionCmdHandler handler(*SessionObjectFactory);
+    Note(handler.Run(*session, SessionFile, LogFile, ReportEcho()));
+    StopReported = StopReported || handler.StopReported();
 }
 
 void TDBConvertCmdLineProcessor::RunSqlScript()
@@ -364,6 +388,7 @@ TRunOutcome TConvertSessionCmdHandler::Run(TConvertSession& session, const std::
     executor->SetConvertSession(session);
     executor->SetOutputer(outputer.get());
     executor->Execute();
+    Stopped = executor->StopReported();
     return executor->Outcome();
 }
 

@@ -4,7 +4,9 @@
 // writing everything it does to the "logfile". The process exit code tells a
 // scheduler how it went (see UsageText).
 #include "convert/SessionExecutor.h"
+#include "platform/StopRequest.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,10 @@ public:
 
     // True when there were arguments and Process returned true. Never raises.
     bool Execute(const std::vector<std::string>& args);
+    // Any thread (a signal's watcher): ends the run soon, wherever it is. The
+    // log then ends with "Stopped" (and a session's totals), and the exit code
+    // is 1 unless something failed before.
+    void Stop() { StopRequest.Request(); }
     // 0 all converted, 1 some item only partly converted, 2 something failed.
     int ExitCode() const { return static_cast<int>(RunOutcome); }
     TRunOutcome Outcome() const { return RunOutcome; }
@@ -41,8 +47,10 @@ public:
 
 protected:
     virtual bool Process() { return false; }
-    void Note(TRunOutcome outcome) { RunOutcome = Worse(RunOutcome, outcome); }
+    // A failure after a stop request is the stop's doing: the run is partly done.
+    void Note(TRunOutcome outcome);
     void Failed() { Note(TRunOutcome::Failed); }
+    bool StopRequested() const { return StopRequest.IsRequested(); }
     // Stops every further line to the log file (it must not be written).
     void SilenceLogFile(const std::string& reason);
 
@@ -54,13 +62,18 @@ protected:
     std::string LogFile;
     TSessionObjectFactory* SessionObjectFactory = nullptr;   // not owned
     TLogger& Logger;
+    // Set when a session's report ended with "Stopped".
+    bool StopReported = false;
 
 private:
     void PrintReportIfFailed() const;
+    // After a stop request: exit code 1 at least, and "Stopped" unless a session said so.
+    void ReportStop();
 
     std::unique_ptr<TFileLogAppender> LogAppender;
     std::unique_ptr<TMemoryLogAppender> Report;
     TRunOutcome RunOutcome = TRunOutcome::Success;
+    TStopRequest StopRequest;
 };
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
@@ -99,9 +112,12 @@ public:
     // Without a log file the report lines go to `echo` when there is one.
     TRunOutcome Run(TConvertSession& session, const std::string& sessionFile, const std::string& logFile,
                     TLogAppender* echo);
+    // Whether the last run's report ended with "Stopped".
+    bool StopReported() const { return Stopped; }
 
 private:
     TSessionObjectFactory& Factory;
+    bool Stopped = false;
 };
 
 } // namespace tarnwick

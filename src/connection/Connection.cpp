@@ -2,12 +2,15 @@
 
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/StopRequest.h"
 #include "platform/TextUtil.h"
 
 #include <libpq-fe.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <poll.h>
 #include <utility>
 #include <vector>
 
@@ -33,8 +36,7 @@ TConnection::TConnection() = default;
 TConnection::TConnection(TConnection&& other) noexcept
     : Server(std::move(other.Server)), Port(other.Port), Username(std::move(other.Username)),
       Password(std::move(other.Password)), Database(std::move(other.Database)), LoginPrompt(other.LoginPrompt),
-      conn_(std::exchange(other.conn_, nullptr)), cancel_(std::exchange(other.cancel_, nullptr)),
-      providerName_(std::move(other.providerName_)), options_(std::move(other.options_))
+      conn_(std::exchange(other.conn_, nullptr)), providerName_(std::move(other.providerName_)), options_(std::move(other.options_))
 {
 }
 
@@ -49,7 +51,10 @@ TConnection& TConnection::operator=(TConnection&& other) noexcept
         Database = std::move(other.Database);
         LoginPrompt = other.LoginPrompt;
         conn_ = std::exchange(other.conn_, nullptr);
-        cancel_ = std::exchange(other.cancel_, nullptr);
+        {
+            const std::scoped_lock guard(cancelLock_, other.cancelLock_);
+            cancel_ = std::exchange(other.cancel_, nullptr);
+        }
         providerName_ = std::move(other.providerName_);
         options_ = std::move(other.options_);
     }
@@ -105,14 +110,16 @@ void TConnection::Open()
     }
     PQsetNoticeProcessor(conn, LogNotice, nullptr);
     conn_ = conn;
+    const std::lock_guard<std::mutex> guard(cancelLock_);
     cancel_ = PQgetCancel(conn_);
 }
 
 void TConnection::Close()
 {
-    if (cancel_) {
-        PQfreeCancel(cancel_);
-        cancel_ = nullptr;
+    {
+        const std::lock_guard<std::mutex> guard(cancelLock_);
+        if (cancel_)
+            PQfreeCancel(std::exchange(cancel_, nullptr));
     }
     if (conn_) {
         PQfinish(conn_);
@@ -171,10 +178,45 @@ TResult TConnection::CheckResult(pg_result* result, const std::string& statement
     throw DatabaseException(statement + "\r\n" + serverText, statement, lost ? "08006" : state ? state : "");
 }
 
+void TConnection::WaitForResult()
+{
+    while (PQisBusy(conn_)) {
+        // Sent again while the statement goes on: the server drops a cancel
+        // that comes before it has started the statement.
+        if (IsStopRequested())
+            Cancel();
+        pollfd ready{PQsocket(conn_), POLLIN, 0};
+        if (::poll(&ready, 1, 100) < 0 && errno != EINTR)
+            return;
+        if (!PQconsumeInput(conn_))
+            return;   // PQgetResult reports the broken connection
+    }
+}
+
+pg_result* TConnection::Await(int sent)
+{
+    if (!sent)
+        return nullptr;   // CheckResult reports the connection's message
+    pg_result* last = nullptr;
+    for (;;) {
+        WaitForResult();
+        pg_result* result = PQgetResult(conn_);
+        if (!result)
+            break;
+        PQclear(last);
+        last = result;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH ||
+            PQstatus(conn_) == CONNECTION_BAD)
+            break;
+    }
+    return last;
+}
+
 TResult TConnection::Execute(const std::string& sql)
 {
     pg_conn* conn = Handle();
-    TResult result = CheckResult(PQexec(conn, sql.c_str()), sql);
+    TResult result = CheckResult(Await(PQsendQuery(conn, sql.c_str())), sql);
     if (!result.IsCopyIn())
         return result;
     // A COPY from the client's input only works through TCopyLoader; end it here
@@ -201,6 +243,7 @@ bool TConnection::InTransaction() const
 
 void TConnection::Cancel()
 {
+    const std::lock_guard<std::mutex> guard(cancelLock_);
     if (!cancel_)
         return;
     char error[256];

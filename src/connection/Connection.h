@@ -9,11 +9,12 @@
 // them in.
 //
 // All calls come from one thread, except Cancel, which another thread may call
-// while a statement runs.
+// at any time, also while the connection closes.
 #include "connection/Result.h"
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct pg_conn;
@@ -75,9 +76,18 @@ public:
     // Turns a finished libpq result into a TResult, or throws DatabaseException
     // with `statement`, "\r\n" and the server's message.
     TResult CheckResult(pg_result* result, const std::string& statement) const;
+    // For the access layer's own classes, after a statement was sent (`sent` is
+    // the send call's answer): its last result, as PQexec gives it. A stop
+    // request of the run on this thread (platform/StopRequest.h) cancels the
+    // statement on the server; the wait notices it within a tenth of a second.
+    pg_result* Await(int sent);
 
 private:
+    void WaitForResult();
+
     pg_conn* conn_ = nullptr;
+    // Freed under the lock, so that Cancel from another thread never uses a freed handle.
+    std::mutex cancelLock_;
     pg_cancel* cancel_ = nullptr;
     std::string providerName_ = "PostgreSQL";
     std::map<std::string, std::string> options_;   // keys lower-cased

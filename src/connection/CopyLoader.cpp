@@ -3,6 +3,7 @@
 #include "connection/SqlLexer.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/StopRequest.h"
 
 #include <libpq-fe.h>
 
@@ -106,7 +107,8 @@ TCopyLoader::~TCopyLoader()
 
 void TCopyLoader::Begin()
 {
-    TResult result = connection_.CheckResult(PQexec(connection_.Handle(), statement_.c_str()), statement_);
+    TResult result =
+        connection_.CheckResult(connection_.Await(PQsendQuery(connection_.Handle(), statement_.c_str())), statement_);
     if (!result.IsCopyIn())
         throw Exception("TCopyLoader: the server did not start the COPY\r\n" + statement_);
     active_ = true;
@@ -163,6 +165,12 @@ void TCopyLoader::AddRows(std::string_view rows)
 
 void TCopyLoader::Send(const char* data, std::size_t size)
 {
+    // A server that waits (for a lock held elsewhere) stops reading, and the
+    // send then waits too: a stop request cancels the COPY, and the server
+    // reads on, discarding.
+    TStopRequest::THook hook(CurrentStop(), [this] { connection_.Cancel(); });
+    if (IsStopRequested())
+        connection_.Cancel();
     if (PQputCopyData(connection_.Handle(), data, static_cast<int>(size)) != 1)
         throw DatabaseException(statement_ + "\r\n" + PQerrorMessage(connection_.Handle()), statement_, "");
 }
@@ -185,10 +193,7 @@ long long TCopyLoader::Finish()
     pg_conn* conn = connection_.Handle();
     if (PQputCopyEnd(conn, nullptr) != 1)
         throw DatabaseException(statement_ + "\r\n" + PQerrorMessage(conn), statement_, "");
-    pg_result* first = PQgetResult(conn);
-    while (pg_result* rest = PQgetResult(conn))
-        PQclear(rest);
-    return connection_.CheckResult(first, statement_).RowsAffected();
+    return connection_.CheckResult(connection_.Await(1), statement_).RowsAffected();
 }
 
 void TCopyLoader::Abort(const std::string& reason)

@@ -85,9 +85,9 @@ void TQuery::Prepare()
     if (preparedOn_ == conn)
         return;
     statementName_ = NextStatementName();
-    connection_.CheckResult(
-        PQprepare(conn, statementName_.c_str(), parsed_.text.c_str(), static_cast<int>(parsed_.names.size()), nullptr),
-        sql_);
+    connection_.CheckResult(connection_.Await(PQsendPrepare(conn, statementName_.c_str(), parsed_.text.c_str(),
+                                                           static_cast<int>(parsed_.names.size()), nullptr)),
+                            sql_);
     preparedOn_ = conn;
 }
 
@@ -111,11 +111,11 @@ TResult TQuery::Execute()
     }
     const int count = static_cast<int>(pointers.size());
     // Lengths are not needed: SetParam keeps NULs out of the values.
-    pg_result* result = preparedOn_ == conn
-                            ? PQexecPrepared(conn, statementName_.c_str(), count, pointers.data(), nullptr, nullptr, 0)
-                            : PQexecParams(conn, parsed_.text.c_str(), count, nullptr, pointers.data(), nullptr,
-                                           nullptr, 0);
-    return connection_.CheckResult(result, sql_);
+    const int sent =
+        preparedOn_ == conn
+            ? PQsendQueryPrepared(conn, statementName_.c_str(), count, pointers.data(), nullptr, nullptr, 0)
+            : PQsendQueryParams(conn, parsed_.text.c_str(), count, nullptr, pointers.data(), nullptr, nullptr, 0);
+    return connection_.CheckResult(connection_.Await(sent), sql_);
 }
 
 } // namespace tarnwick

@@ -2,10 +2,13 @@
 
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/StopRequest.h"
 
 namespace tarnwick {
 
 TIterativeConverter::~TIterativeConverter() { Stopped = true; }
+
+bool TIterativeConverter::IsStopped() const { return Stopped || IsStopRequested(); }
 
 bool TIterativeConverter::Execute()
 {
@@ -46,7 +49,7 @@ void TIterativeConverter::StartConvert()
 
 void TIterativeConverter::EndConvert()
 {
-    if (!Stopped)
+    if (!IsStopped())
         Status.FixTotal();
     Status.Finish();
 }
@@ -69,7 +72,7 @@ void TIterativeConverter::RecordLoop()
 
 bool TIterativeConverter::ShouldStop()
 {
-    if (Stopped)
+    if (IsStopped())
         return true;
     if (ErrorsToAllow > 0 && Status.ErrorCount > ErrorsToAllow) {
         Status.Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";

@@ -4,7 +4,9 @@
 // every start, end, error and record through the status events.
 //
 // Threads: Execute runs on one thread; Stop may be called from any thread (the
-// loop reads the flag between records).
+// loop reads the flag between records). The loop also ends on a stop request
+// of the run on its thread (platform/StopRequest.h), which the run's owner
+// makes, so a request just before an item starts is not lost.
 #include "convert/ConvertStatus.h"
 
 #include <atomic>
@@ -21,7 +23,8 @@ public:
     // that ended it (after Cleanup).
     bool Execute();
     void Stop() { Stopped = true; }
-    bool IsStopped() const { return Stopped; }
+    // Stop was called in this item, or the run on this thread was asked to stop.
+    bool IsStopped() const;
     // Forgets the last run's counters (for an item whose records are not loaded).
     void ResetCounters();
 

@@ -66,17 +66,20 @@ void TConvertSessionExecutor::SetConvertSession(TConvertSession& session)
 
 void TConvertSessionExecutor::Stop()
 {
-    // Only flags here: Stop may come from another thread. The run's own
-    // thread sends "Stopped" when it has ended the item.
+    // Only flags and the cancel here: Stop may come from another thread. The
+    // run's own thread sends "Stopped" when it has ended the item.
     StopRequested = true;
     StopToReport = true;
     Converter->Stop();
+    StopRequest.Request();
 }
 
 void TConvertSessionExecutor::ReportStop()
 {
-    if (StopToReport.exchange(false))
+    if (StopToReport.exchange(false)) {
+        LastStopReported = true;
         Send("Stopped");
+    }
 }
 
 void TConvertSessionExecutor::Send(const std::string& text)
@@ -88,7 +91,14 @@ void TConvertSessionExecutor::Send(const std::string& text)
 
 bool TConvertSessionExecutor::Execute()
 {
+    // A stop of the caller's run (a signal on the command line) stops this one.
+    TStopRequest* outer = CurrentStop();
+    const TStopRequest::THook relay(outer, [this] { Stop(); });
+    if (outer && outer->IsRequested())
+        Stop();
+    const TStopScope scope(StopRequest);
     LastOutcome = TRunOutcome::Success;
+    LastStopReported = false;
     if (KeepTemplateCopy)
         WriteTemplateCopy();
     bool result = false;
@@ -181,11 +191,20 @@ void TConvertSessionExecutor::Convert()
                 std::snprintf(text, sizeof text, "MaybeExceptReason: %s , DataIndex: %d. ", reason.c_str(),
                               Converter->DataIndex);
                 TLog::Global().Debug(text);
-                ReportStop();
-                ReportItemFailure("GridDataConverter.Execute", e.what());
                 // Rows that reached the table before the item failed (a lost
                 // connection, a bad-record file that took no more) stay there.
                 TotalConverted += Converter->Status.ConvertedRows;
+                if (StopRequested) {
+                    // The stop cancelled what the item waited for: it is stopped, not failed.
+                    TLog::Global().Debug("Stopped: " + std::string(e.what()));
+                    ReportStop();
+                    LastOutcome = Worse(LastOutcome, TRunOutcome::Partly);
+                    failed.push_back(name);
+                    ReportBatchItem("Partly");
+                    continue;
+                }
+                ReportStop();
+                ReportItemFailure("GridDataConverter.Execute", e.what());
                 failed.push_back(name);
                 continue;
             }
@@ -211,10 +230,16 @@ void TConvertSessionExecutor::Convert()
     }
     ReportStop();
     // A shared writer whose last item never finished it still sends the rows
-    // of the items before.
-    if (!Converter->FinishOpenWriter().empty())
+    // of the items before; after a stop it keeps them as not loaded.
+    const int convertedBefore = Converter->Status.ConvertedRows;
+    const bool finishFailed = !Converter->FinishOpenWriter().empty();
+    TotalConverted -= convertedBefore - Converter->Status.ConvertedRows;
+    if (StopRequested)
+        LastOutcome = Worse(LastOutcome, TRunOutcome::Partly);
+    else if (finishFailed)
         LastOutcome = TRunOutcome::Failed;
     StopRequested = false;
+    StopRequest.Clear();
     Send("Total Convert Records: " + std::to_string(TotalConverted));
     Send("End Convert");
     if (ItemCount > 1) {

@@ -4,6 +4,8 @@
 // A failure of one item never ends the session; the next item is tried.
 //
 // Threads: Execute runs on one thread; Stop may be called from any thread.
+#include "platform/StopRequest.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -76,11 +78,14 @@ public:
     void SetOutputer(TOutputer* outputer) { Outputer = outputer; }
     // The outcome of the last Execute.
     TRunOutcome Outcome() const { return LastOutcome; }
+    // Whether the last Execute was stopped and said so.
+    bool StopReported() const { return LastStopReported; }
 
 protected:
     TExecutableSession* Session = nullptr;   // not owned
     TOutputer* Outputer = nullptr;           // not owned
     TRunOutcome LastOutcome = TRunOutcome::Success;
+    bool LastStopReported = false;
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {
@@ -91,8 +96,10 @@ public:
     void SetSession(TExecutableSession* session) override;
     void SetConvertSession(TConvertSession& session) override;
     void SetBatchOutputer(TBatchOutputer* outputer) { BatchOutputer = outputer; }
+    // Also stops when the run on the calling thread is asked to stop.
     bool Execute() override;
-    // Ends the item in progress at its next record and starts no further item.
+    // Ends the item in progress at its next record, or cancels the statement it
+    // waits for, and starts no further item.
     void Stop() override;
 
     // Windowed runs keep a copy of the session in the app-data folder
@@ -120,6 +127,8 @@ private:
     void ReportStop();
     std::string NameAfterFailure(int index);
 
+    // Cancels the statement or download the run waits for.
+    TStopRequest StopRequest;
     std::atomic<bool> StopRequested{false};
     std::atomic<bool> StopToReport{false};
     int ItemCount = 0;

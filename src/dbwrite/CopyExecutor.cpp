@@ -3,6 +3,7 @@
 #include "connection/CopyLoader.h"
 #include "dbwrite/SqlCreator.h"
 #include "platform/Exception.h"
+#include "platform/StopRequest.h"
 
 #include <algorithm>
 #include <utility>
@@ -109,6 +110,25 @@ void TCopyExecutor::Flush()
 {
     ClearFailures();
     std::string messages;
+    try {
+        SendBatch(messages);
+    } catch (...) {
+        ClearBatch();
+        throw;
+    }
+    ClearBatch();
+    if (!messages.empty())
+        throw Exception(messages);
+}
+
+void TCopyExecutor::SendBatch(std::string& messages)
+{
+    if (IsStopRequested()) {
+        // Nothing more is sent; the server discards the rows streamed so far.
+        Loader->Abort("the run was stopped");
+        KeepRows(0, RowCount(), Exception(StoppedText(RowCount())), messages);
+        return;
+    }
     bool ending = false;
     try {
         if (Streaming)
@@ -119,20 +139,12 @@ void TCopyExecutor::Flush()
         ending = true;
         Loader->Finish();
     } catch (const Exception& e) {
-        try {
-            // Before the end of the COPY was sent the server cannot have kept a row.
-            if (ending ? LostWhileSending(static_cast<int>(RowCount())) : !Conn().IsOpen())
-                KeepRows(0, RowCount(), e, messages);
-            else
-                Isolate(0, RowCount(), messages);
-        } catch (...) {
-            ClearBatch();
-            throw;
-        }
+        // Before the end of the COPY was sent the server cannot have kept a row.
+        if (ending ? LostWhileSending(static_cast<int>(RowCount())) : !Conn().IsOpen())
+            KeepRows(0, RowCount(), e, messages);
+        else
+            Isolate(0, RowCount(), messages);
     }
-    ClearBatch();
-    if (!messages.empty())
-        throw Exception(messages);
 }
 
 void TCopyExecutor::Isolate(std::size_t first, std::size_t last, std::string& messages)
@@ -140,6 +152,11 @@ void TCopyExecutor::Isolate(std::size_t first, std::size_t last, std::string& me
     if (!Conn().IsOpen()) {
         // Lost while an earlier part was sent: nothing more can be.
         KeepRows(first, last, Exception("no connection to the server"), messages);
+        return;
+    }
+    if (IsStopRequested()) {
+        // A stop cancelled the batch, or came before it was sent.
+        KeepRows(first, last, Exception(StoppedText(last - first)), messages);
         return;
     }
     if (last - first == 1) {

@@ -44,6 +44,8 @@ private:
     void SendPending();
     void SendRows(std::size_t first, std::size_t last);
     void Flush();
+    // Sends the batch, or keeps its rows as failed; `messages` gets the causes.
+    void SendBatch(std::string& messages);
     // Rows [first, last) failed together: finds the ones that fail alone.
     void Isolate(std::size_t first, std::size_t last, std::string& messages);
     // Keeps rows [first, last) as failed for one cause: a row the server

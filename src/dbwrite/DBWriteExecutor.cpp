@@ -39,6 +39,13 @@ bool TDBWriteExecutor::LostWhileSending(int rows)
     return true;
 }
 
+std::string TDBWriteExecutor::StoppedText(std::size_t rows)
+{
+    const bool one = rows == 1;
+    return "The run was stopped: " + std::to_string(rows) + (one ? " row" : " rows") + " not yet written " +
+           (one ? "is" : "are") + " not loaded.";
+}
+
 void TDBWriteExecutor::ClearFailures()
 {
     ErrorData_.clear();

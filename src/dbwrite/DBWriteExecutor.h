@@ -61,6 +61,10 @@ protected:
     bool LostWhileSending(int rows);
     // Forgets the failed and in-doubt rows of an earlier send.
     void ClearFailures();
+    // After a stop request nothing more is sent, and a statement the stop
+    // cancelled was rolled back: the failure text for the `rows` then kept as
+    // not loaded.
+    static std::string StoppedText(std::size_t rows);
 
     TSqlCreator* SqlCreator = nullptr;
     const std::vector<std::string>* FieldNames = nullptr;

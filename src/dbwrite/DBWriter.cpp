@@ -11,6 +11,7 @@
 #include "dbwrite/ValuesArrayExecutor.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/StopRequest.h"
 #include "platform/TextUtil.h"
 
 namespace tarnwick {
@@ -59,7 +60,6 @@ std::string TUniDBWriter::GetBrokenReason() const
 void TUniDBWriter::BeforeWork()
 {
     RecordIndex_ = 0;
-    Cancelled = false;
     FailedData_.clear();
     FailedRows_ = 0;
     InDoubtRows_ = 0;
@@ -71,8 +71,6 @@ void TUniDBWriter::BeforeWork()
     // Statements and a refused update key are found before the table is touched.
     SqlCreator_->PrepareSql();
     DoBeforeClearTable();
-    if (Cancelled)
-        return;
     ClearTable();
     DoAfterClearTable();
     CreateExecutor();
@@ -86,6 +84,9 @@ void TUniDBWriter::ClearTable()
         Connection_->Execute(SqlCreator_->GetTruncateSql());
         return;
     } catch (const Exception& e) {
+        // Stopped while it waited (for a lock held elsewhere): the table stays as it was.
+        if (IsStopRequested())
+            throw;
         TLog::Global().Debug("TUniDBWriter.ClearTable truncate: " + e.message());
     }
     const std::string deleteSql = SqlCreator_->GetDeleteSql() + "\r\n";

@@ -72,7 +72,6 @@ protected:
     virtual void DoAfterWork() {}
 
     std::string WriteMethod_ = "one_by_one";
-    bool Cancelled = false;
 
 private:
     void ClearTable();

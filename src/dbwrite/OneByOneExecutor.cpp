@@ -5,6 +5,7 @@
 #include "dbwrite/SqlCreator.h"
 #include "log/Log.h"
 #include "platform/Exception.h"
+#include "platform/StopRequest.h"
 #include "platform/TextUtil.h"
 
 #include <strings.h>
@@ -99,7 +100,8 @@ void TOneByOneExecutor::Finish()
 {
     if (Helper->UseTransaction() && Conn().InTransaction())
         Conn().Commit();
-    if (Query)
+    // After a stop the statement would be cancelled; the session forgets it at its end.
+    if (Query && !IsStopRequested())
         Query->Unprepare();
     DateLog.clear();
 }

@@ -3,6 +3,7 @@
 #include "connection/Connection.h"
 #include "dbwrite/SqlCreator.h"
 #include "platform/Exception.h"
+#include "platform/StopRequest.h"
 #include "platform/TextUtil.h"
 
 namespace tarnwick {
@@ -37,24 +38,28 @@ void TValuesArrayExecutor::Finish()
 
 void TValuesArrayExecutor::Flush()
 {
-    std::string statement = Head;
-    for (std::size_t i = 0; i < Pending.size(); ++i) {
-        statement += i == 0 ? "\r\n" : ",\r\n";
-        statement += Pending[i];
-    }
     ClearFailures();
     try {
-        Conn().Execute(statement);
-    } catch (const Exception& e) {
+        if (IsStopRequested())
+            FailRows(0, StoppedText(Pending.size()));
+        std::string statement = Head;
+        for (std::size_t i = 0; i < Pending.size(); ++i) {
+            statement += i == 0 ? "\r\n" : ",\r\n";
+            statement += Pending[i];
+        }
         try {
+            Conn().Execute(statement);
+        } catch (const Exception& e) {
             // On a lost connection each row alone would fail just the same.
             if (LostWhileSending(static_cast<int>(Pending.size())))
                 FailRows(0, e.message());
+            if (IsStopRequested())
+                FailRows(0, StoppedText(Pending.size()));
             RetryRows();
-        } catch (...) {
-            Pending.clear();
-            throw;
         }
+    } catch (...) {
+        Pending.clear();
+        throw;
     }
     Pending.clear();
 }
@@ -68,6 +73,8 @@ void TValuesArrayExecutor::RetryRows()
         } catch (const Exception& e) {
             if (LostWhileSending(1))
                 FailRows(i, messages + e.message());
+            if (IsStopRequested())
+                FailRows(i, messages + StoppedText(Pending.size() - i));
             KeepFailedRow(Pending[i]);
             messages += e.message() + "\r\n";
         }

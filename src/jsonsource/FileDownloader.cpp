@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/FileUtil.h"
 #include "platform/IniFile.h"
+#include "platform/StopRequest.h"
 #include "platform/TextUtil.h"
 
 #include <curl/curl.h>
@@ -187,6 +188,11 @@ private:
 
 void TFileDownloader::Download(const std::string& url, const std::string& path) {
     Stopped = false;
+    // A stop request of the run on this thread ends the transfer like Stop:
+    // the progress callback, called at least once a second, answers it.
+    const TStopRequest::THook hook(CurrentStop(), [this] { Stop(); });
+    if (IsStopRequested())
+        Stop();
     if (Monitor)
         Monitor->Reset();
     auto fail = [this](const std::string& status, const std::string& message) {

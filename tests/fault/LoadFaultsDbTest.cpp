@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <csignal>
+#include <cstring>
 #include <regex>
 #include <set>
 #include <thread>
@@ -194,6 +196,45 @@ TEST_F(LoadFaultsDb, ServerStopsInTheMiddleOfALoad)
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.ends_with(total); }))
         << Joined(log);
     server->Query("drop table " + table);
+}
+
+// A run ended by a signal (timeout(1), Ctrl+C, a closed terminal) stops in the
+// middle of the load and leaves an honest log: it ends with the stop and the
+// totals, which match the table, and the exit code is 1.
+TEST_F(LoadFaultsDb, ASignalStopsTheLoadAndTheLogEndsWithTheStopAndTheTotals)
+{
+    int stopped = 0;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string name = "signal" + std::to_string(signal);
+        const std::string table = "fault_" + name + "_" + tag;
+        const std::string session = WriteSession(name, table, kRecords);
+        std::filesystem::remove(logFile);
+        RunningChild run = StartProgram(Args({"session=" + session}), home.path(), home.path());
+        while (!run.Ended() && Rows(table) <= 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool stoppedMidway = !run.Ended();
+        kill(run.pid, signal);
+        const ChildOutcome outcome = run.Wait();
+        const std::vector<std::string> log = ReadLines(logFile);
+        ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
+        const long rows = Rows(table);
+        server->Query("drop table " + table);
+        if (!stoppedMidway || rows == kRecords)
+            continue;   // the load ended before the signal came
+        ++stopped;
+        EXPECT_EQ(outcome.exitCode, 1) << Joined(log);
+        const std::vector<long> reported = ReportedCounts(log);
+        ASSERT_EQ(reported.size(), 1u) << Joined(log);
+        EXPECT_EQ(rows, reported.front()) << Joined(log);
+        ASSERT_GE(log.size(), 3u);
+        const std::string total = "Total Convert Records: " + std::to_string(reported.front());
+        EXPECT_TRUE(log[log.size() - 3].ends_with("] Stopped")) << Joined(log);
+        EXPECT_TRUE(log[log.size() - 2].ends_with("] " + total)) << Joined(log);
+        EXPECT_TRUE(log.back().ends_with("] End Convert")) << Joined(log);
+    }
+    if (stopped == 0)
+        GTEST_SKIP() << "every load ended before its signal came";
 }
 
 TEST_F(LoadFaultsDb, RefusedLogonFailsTheRunAndNamesTheServer)

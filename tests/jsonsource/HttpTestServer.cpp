@@ -137,6 +137,11 @@ void HttpTestServer::Serve(int client) {
     } else if (path == "/bomb") {
         static const std::string bomb = Gzip(std::string(BombSize, '\0'));
         SendAll(client, Response("200 OK", "Content-Encoding: gzip\r\n", bomb));
+    } else if (path == "/stall") {
+        SendAll(client, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n[{\"a\":1}");
+        // Sends nothing more until the client gives up.
+        while (recv(client, buffer, sizeof buffer, 0) > 0) {
+        }
     } else if (path == "/short") {
         SendAll(client, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n[{\"a\":1}");
     } else {

@@ -26,6 +26,7 @@ public:
     //   /missing        404 with an HTML error page
     //   /big            200 with 4 MiB of "x", sent in pieces
     //   /short          200 announcing more bytes than it sends
+    //   /stall          200 sending a first piece, then nothing until the client closes
     //   /gzip.json      200, body DataBody gzip-compressed (Content-Encoding: gzip)
     //   /bomb           200, 16 KiB of gzip that decode to BombSize zero bytes
     static const std::string DataBody;
