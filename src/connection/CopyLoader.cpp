@@ -206,8 +206,9 @@ void TCopyLoader::Abort(const std::string& reason)
     pg_conn* conn = connection_.Handle();
     PQputCopyEnd(conn, reason.c_str());
     // The server answers the abort with an error result; that is the expected end.
-    while (pg_result* rest = PQgetResult(conn))
-        PQclear(rest);
+    // A server that waits for a lock reads the abort only once it has the lock:
+    // the wait must stay one that a stop request cancels.
+    PQclear(connection_.Await(1));
 }
 
 } // namespace tarnwick

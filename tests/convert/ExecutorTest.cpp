@@ -342,12 +342,13 @@ TEST(ExecutorSuite, LogFileNamingTheSourceFileRunsNothingAndWritesNothingIntoIt)
         EXPECT_EQ(writer.BeforeWorkCalls, 0);
         EXPECT_EQ(readFile(source), "[{\"id\":1}]");
         // A log of its own keeps the whole report, the failed item inside its block.
-        if (c.outputerLog.empty())
+        if (c.outputerLog.empty()) {
             EXPECT_EQ(LogLines(runLog),
                       (std::vector<std::string>{"Start Convert", "Convert Failed",
                                                 "ConvertSessionExecutor.Convert ConvertSession.ConfigOne(0) Exception",
                                                 "Log File can not set to Source Data File.", "Total Convert Records: 0",
                                                 "End Convert"}));
+        }
     }
 }
 
