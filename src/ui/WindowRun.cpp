@@ -17,10 +17,8 @@ namespace tarnwick {
 
 void RegisterWindowClasses()
 {
-    static const bool once = [] {
-        return true;
-    }();
-    (void)once;
+    // Window classes the factories make by name (the logon dialog, the wizard
+    // pages' packages and controllers) are entered here as they are built.
 }
 
 int RunWindow(TCorvand& app)
@@ -41,7 +39,6 @@ int RunWindow(TCorvand& app)
     char* argv[] = {exeName.data(), nullptr};
     TApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarnwick"));
 
     TApp::SetExceptionReport([](const std::string& message) {
         Messages().Error(QApplication::activeWindow(), QStringLiteral("Tarnwick"), QString::fromUtf8(message));
