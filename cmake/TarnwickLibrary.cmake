@@ -56,7 +56,7 @@ function(tarnwick_test name)
   add_executable(test_${name} ${_sources})
   set(_main GTest::gtest_main)
   set(_labels ${name} ${ARG_LABELS})
-  set(_environment "LC_ALL=C.UTF-8")
+  set(_lsan "")
   set(_timeout 300)
   if(ARG_GUI)
     set(_main tarnwick_guitestsupport)
@@ -64,9 +64,17 @@ function(tarnwick_test name)
     list(APPEND _labels gui)
     set(_timeout 60)
     if(TARNWICK_SANITIZE)
-      list(APPEND _environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/guisupport/lsan.supp:print_suppressions=0")
+      # A property of its own: a list in ENVIRONMENT would not survive discovery.
+      # Full stacks (Qt has no frame pointers), so that a suppression can name
+      # the Qt function that leaked.
+      set(_lsan ENVIRONMENT_MODIFICATION
+        "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/guisupport/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0")
     endif()
   endif()
+  # A list must reach the discovered tests as one value: unescaped, its items
+  # would pair up with the property names after it.
+  list(REMOVE_DUPLICATES _labels)
+  string(REPLACE ";" "\\;" _labels "${_labels}")
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tarnwick_testsupport GTest::gtest GTest::gmock ${_main})
   target_compile_definitions(test_${name} PRIVATE
     TARNWICK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
@@ -76,5 +84,5 @@ function(tarnwick_test name)
     DISCOVERY_TIMEOUT 60
     # The program reads the user's locale from the environment: tests run
     # under C whatever the caller's, and name a locale where they need one.
-    PROPERTIES LABELS "${_labels}" ENVIRONMENT "${_environment}" TIMEOUT ${_timeout})
+    PROPERTIES LABELS "${_labels}" ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT ${_timeout} ${_lsan})
 endfunction()
