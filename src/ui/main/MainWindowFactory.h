@@ -1,0 +1,10 @@
+#pragma once
+// Makes the program's main window.
+class QMainWindow;
+
+namespace tarnwick {
+
+// A new main window without parent; the caller owns it.
+QMainWindow* CreateMainWindow();
+
+} // namespace tarnwick
