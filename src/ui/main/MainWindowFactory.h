@@ -1,0 +1,11 @@
+#pragma once
+// Makes the program's main window.
+class QMainWindow;
+
+namespace tarnwick {
+
+// A new main window without parent, over the application's destination
+// database; the caller owns it.
+QMainWindow* CreateMainWindow();
+
+} // namespace tarnwick
