@@ -1,23 +1,37 @@
 # Layers, lowest first; each may use only those below it that it links:
 #   platform < log < session < valueparse, jsonsource, connection < dbschema
-#   < dbwrite < convert < app < ui
+#   < dbwrite < convert < app < ui_framework < ui_main < ui
 # One static library per subsystem folder. Sources are globbed so that adding a
 # file to a folder needs no edit here; CONFIGURE_DEPENDS re-globs on build.
 #
 # Each library's include root holds only its own folder (a link in the build
 # tree), so "layer/File.h" resolves only in targets that link that layer,
 # directly or through another library: an include of a layer not linked, such
-# as one upward, fails the build.
+# as one upward, fails the build. The link is named after the folder's path
+# below src/, so a window library in src/ui/main is included as "ui/main/File.h".
+#
+# QT marks a window library: its .ui forms are compiled and its Q_OBJECT classes
+# run through moc. Only these libraries link Qt.
 function(tarnwick_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   set(_root ${PROJECT_BINARY_DIR}/layers/${name})
-  file(MAKE_DIRECTORY ${_root})
-  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_root}/${name} SYMBOLIC)
+  file(RELATIVE_PATH _include_as ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(_link_parent ${_root}/${_include_as} DIRECTORY)
+  file(MAKE_DIRECTORY ${_link_parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_root}/${_include_as} SYMBOLIC)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_QT)
+    file(GLOB _forms CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+    file(GLOB _resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    list(APPEND _sources ${_forms} ${_resources})
+  endif()
   if(_sources)
     add_library(tarnwick_${name} STATIC ${_sources})
     target_include_directories(tarnwick_${name} PUBLIC ${_root})
     target_link_libraries(tarnwick_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    if(ARG_QT)
+      set_target_properties(tarnwick_${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+    endif()
   else()
     add_library(tarnwick_${name} INTERFACE)
     target_include_directories(tarnwick_${name} INTERFACE ${_root})
@@ -30,19 +44,37 @@ endfunction()
 # given libraries and the shared test support. Tests that need the PostgreSQL
 # server carry "Db" in their suite name and get the label "db". LABELS adds
 # labels ("threads": tests that run work on several threads).
+#
+# GUI marks a program that drives widgets: its main makes the toolkit's
+# application (guisupport/), it gets the label "gui", each test a time limit,
+# and under the sanitizers LeakSanitizer skips the system libraries' own leaks.
+# Run them with a display (scripts/test.sh uses xvfb-run); without one they fall
+# back to the offscreen platform.
 function(tarnwick_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS;LABELS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${_sources})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tarnwick_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  set(_main GTest::gtest_main)
+  set(_labels ${name} ${ARG_LABELS})
+  set(_environment "LC_ALL=C.UTF-8")
+  set(_timeout 300)
+  if(ARG_GUI)
+    set(_main tarnwick_guitestsupport)
+    set_target_properties(test_${name} PROPERTIES AUTOMOC ON AUTOUIC ON)
+    list(APPEND _labels gui)
+    set(_timeout 60)
+    if(TARNWICK_SANITIZE)
+      list(APPEND _environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/guisupport/lsan.supp:print_suppressions=0")
+    endif()
+  endif()
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tarnwick_testsupport GTest::gtest GTest::gmock ${_main})
   target_compile_definitions(test_${name} PRIVATE
     TARNWICK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TARNWICK_BINARY="$<TARGET_FILE:tarnwick>")
-  set(_labels ${name} ${ARG_LABELS})
   gtest_discover_tests(test_${name}
     TEST_PREFIX "${name}."
     DISCOVERY_TIMEOUT 60
     # The program reads the user's locale from the environment: tests run
     # under C whatever the caller's, and name a locale where they need one.
-    PROPERTIES LABELS "${_labels}" ENVIRONMENT "LC_ALL=C.UTF-8")
+    PROPERTIES LABELS "${_labels}" ENVIRONMENT "${_environment}" TIMEOUT ${_timeout})
 endfunction()

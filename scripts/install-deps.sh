@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   openssh-server openssh-client python3 locales time procps
   libsimdjson-dev
+  qt6-base-dev libqscintilla2-qt6-dev xvfb xauth
 )
 
 export DEBIAN_FRONTEND=noninteractive

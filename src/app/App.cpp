@@ -27,6 +27,8 @@ namespace {
 // that a worker asking for it sees it whole.
 std::atomic<TApp*> Current{nullptr};
 std::vector<std::string> CommandLine;   // argv as recorded by the entry point
+std::function<void(const std::string&)> ExceptionReport;   // main thread only
+TCorvand::TWindowRun WindowRun;
 
 template <class T>
 T& instanceAs(const char* missing)
@@ -113,7 +115,15 @@ std::string TApp::GetSystemInfo() const
            "System Decimal Separator: " + locale.decimalSeparator;
 }
 
-void TApp::ShowExceptionReport(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+void TApp::ShowExceptionReport(const std::string& message)
+{
+    if (ExceptionReport)
+        ExceptionReport(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+void TApp::SetExceptionReport(std::function<void(const std::string&)> report) { ExceptionReport = std::move(report); }
 
 void TApp::HandleException(const std::exception& error)
 {
@@ -311,7 +321,18 @@ std::string TDBConvertApp::GetDestDBInfo() const { return dbInfo(DestDBObjectFac
 
 // ---- TCorvand
 
-void TCorvand::RunGUI() { std::puts("the window is not built yet"); }
+void TCorvand::SetWindowRun(TWindowRun run) { WindowRun = std::move(run); }
+
+void TCorvand::RunGUI()
+{
+    if (!WindowRun) {
+        std::fprintf(stderr, "%s: this build has no window; see %s --help for the command line\n", ExeName().c_str(),
+                     ExeName().c_str());
+        ExitCode = 2;
+        return;
+    }
+    ExitCode = WindowRun(*this);
+}
 
 void TCorvand::CreateSessionObjectFactory()
 {

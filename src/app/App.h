@@ -12,6 +12,7 @@
 #include "session/SessionManager.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ public:
 
     // The last word on an exception that reached the window's message loop.
     void HandleException(const std::exception& error);
+
+    // How an exception report is shown in a windowed run (the window installs
+    // a message box); without one it goes to standard error. Empty restores that.
+    static void SetExceptionReport(std::function<void(const std::string&)> report);
 
     // The executable's file name without its folder.
     const std::string& ExeName() const { return ExeName_; }
@@ -163,6 +168,12 @@ private:
 // JSON files into PostgreSQL: no source database; the window.
 class TCorvand : public TDBConvertApp {
 public:
+    // The windowed run lives in the window library, which only the executable
+    // links; it installs itself here and returns the exit code. Without one,
+    // RunGUI says the program was built without its window and ends with 2.
+    using TWindowRun = std::function<int(TCorvand&)>;
+    static void SetWindowRun(TWindowRun run);
+
     void RunGUI() override;
     void CreateSessionObjectFactory() override;
     // The database factories, then the session factory's table destinations

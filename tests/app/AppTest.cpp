@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -146,13 +147,17 @@ TEST(DBTypeAlias, ShortNames)
         EXPECT_EQ(TDBConvertApp::NormaliseDBTypeAlias(alias), type) << alias;
 }
 
-TEST(Program, WithoutArgumentsTheWindowStubAnswers)
+TEST(Program, WithoutADisplayTheWindowRunSaysSoInOneLine)
 {
     TempDir dir;
     const std::string out = dir.file("out.txt");
-    const std::string command = "XDG_DATA_HOME='" + dir.path() + "' '" + TARNWICK_BINARY + "' > '" + out + "' 2>&1";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_DATA_HOME='" + dir.path() +
+                                "' '" + TARNWICK_BINARY + "' > '" + out + "' 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(test::readFile(out), "the window is not built yet\n");
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string text = test::readFile(out);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("--help"), std::string::npos) << text;
+    EXPECT_NE(text.find("display"), std::string::npos) << text;
 }
