@@ -18,6 +18,7 @@ namespace tarnwick {
 void RegisterWindowClasses()
 {
     static const bool once = [] {
+        RegisterMainWindowClasses();
         return true;
     }();
     (void)once;

@@ -16,4 +16,6 @@ QMainWindow* CreateMainWindow()
     return new TMainForm(*factory);
 }
 
+void RegisterMainWindowClasses() { TRttiUtil::RegisterClass<TPostgresLogonForm, TDBLogonForm>(); }
+
 } // namespace tarnwick

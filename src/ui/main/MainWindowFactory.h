@@ -8,4 +8,8 @@ namespace tarnwick {
 // database; the caller owns it.
 QMainWindow* CreateMainWindow();
 
+// Enters the main window's dialog classes in the class registry (the logon
+// dialog as "UPostgresLogonForm.TPostgresLogonForm").
+void RegisterMainWindowClasses();
+
 } // namespace tarnwick
