@@ -15,7 +15,10 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 [ -f build/release/build.ninja ] || cmake --preset release >/dev/null
-cmake --build --preset release --target tarnwick tarnwick_screenshots -j 2 >/dev/null
+if ! log=$(cmake --build --preset release --target tarnwick tarnwick_screenshots -j 2 2>&1); then
+  echo "$log" >&2
+  exit 2
+fi
 
 work=$(mktemp -d /tmp/tarnwick-shots-work.XXXXXX)
 pgdir=""
@@ -28,10 +31,9 @@ trap cleanup EXIT
 # A free port near the usual test port, so a server already running is left alone.
 port=55450
 while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
-pgdir="$work/pg"
-mkdir -p "$pgdir"
-[ "$(id -u)" -eq 0 ] && chown postgres:postgres "$pgdir"
-eval "$(TARNWICK_PG_PORT=$port bash scripts/pg.sh start "$pgdir")"
+pgdir=$(mktemp -d /tmp/tarnwick-shots-pg.XXXXXX)
+settings=$(TARNWICK_PG_PORT=$port bash scripts/pg.sh start "$pgdir")
+eval "$settings"
 psql -X -q -v ON_ERROR_STOP=1 -f examples/orders_table.sql
 build/release/tarnwick "server=$PGHOST" "port=$PGPORT" "database=$PGDATABASE" "username=$PGUSER" \
   session=examples/orders.jif "logfile=$work/run.log" >/dev/null || true
