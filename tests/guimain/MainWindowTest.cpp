@@ -202,6 +202,26 @@ TEST_F(MainWindowDbTest, DoNotShowOnStartHidesTheStartPageAfterTheNextLogonButSe
     EXPECT_TRUE(Find<QCheckBox>(page, "chkNotShow")->isChecked());
 }
 
+TEST_F(MainWindowDbTest, ChoosingASchemaNamesTheRootAfterItAndListsItsTables)
+{
+    RunSql("drop schema if exists \"gm Other\" cascade; create schema \"gm Other\"; "
+           "create table \"gm Other\".\"gm T\" (id int)");
+    LogonAndWaitForTree();
+    auto* schemas = Find<QComboBox>(Form.get(), "cbbSchema");
+    const int index = schemas->findText("gm Other");
+    ASSERT_GE(index, 0);
+    bool refreshed = false;
+    QObject guard;
+    QObject::connect(&Form->ObjectView(), &TDBObjectView::refreshed, &guard, [&] { refreshed = true; });
+    schemas->setCurrentIndex(index);
+    emit schemas->activated(index);
+    ASSERT_TRUE(WaitFor([&] { return refreshed && !Form->Work().Busy(); }));
+    auto* tree = Find<QTreeView>(Form.get(), "tvDB");
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), "gm Other");
+    EXPECT_TRUE(Node({"Tables", "gm T"}).isValid());
+    RunSql("drop schema \"gm Other\" cascade");
+}
+
 TEST_F(MainWindowDbTest, DatabaseInformationNamesTheTargetAndItsVersion)
 {
     LogonAndWaitForTree();

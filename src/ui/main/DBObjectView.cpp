@@ -85,6 +85,13 @@ TDBObjectView::TDBObjectView(QTreeView* tree, QLabel* schemaLabel, QComboBox* sc
             emit viewTableStructRequested();
     });
     connect(actViewTableData, &QAction::triggered, this, &TDBObjectView::viewDataRequested);
+    // A refresh asked for while other work ran comes when that work has ended.
+    connect(&Work, &TBackgroundWork::busyChanged, this, [this](bool busy) {
+        if (!busy && PendingRefresh) {
+            PendingRefresh = false;
+            Refresh();
+        }
+    }, Qt::QueuedConnection);
     Clear();
 }
 
@@ -93,6 +100,7 @@ QStandardItem* TDBObjectView::Root() const { return Model->invisibleRootItem()->
 void TDBObjectView::Clear()
 {
     ++Generation;
+    PendingRefresh = false;
     Factory = nullptr;
     Dictionary = nullptr;
     Schema.clear();
@@ -157,6 +165,10 @@ void TDBObjectView::Refresh()
 {
     if (!Dictionary)
         return;
+    if (Work.Busy()) {
+        PendingRefresh = true;
+        return;
+    }
     TDBDictionary* dictionary = Dictionary;
     const std::string schema = Schema.toStdString();
     const int generation = Generation;

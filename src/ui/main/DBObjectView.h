@@ -72,6 +72,7 @@ private:
     QString DatabaseName;
     // Work that ends after a Clear belongs to a logon that is gone.
     int Generation = 0;
+    bool PendingRefresh = false;
     QAction* actRefresh;
     QAction* actCreateTable;
     QAction* actDropTable;
