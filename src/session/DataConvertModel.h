@@ -18,6 +18,8 @@ public:
     virtual bool Equals(const TDataConvertModel& other) const = 0;
     // Called right after LoadFromFile, to rebuild derived state.
     virtual void AfterLoad() {}
+    // Called after a page has copied a user's edit into the object.
+    virtual void Changed() {}
     // One text describing the settings for the debug log.
     virtual std::string GetDescription() const { return "DataConvertModel class " + ClassName(); }
 
