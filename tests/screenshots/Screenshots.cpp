@@ -8,6 +8,7 @@
 #include "ui/framework/MessageService.h"
 #include "ui/main/DBFacade.h"
 #include "ui/main/DBObjectView.h"
+#include "ui/main/LoadOptionDlg.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/PostgresLogonForm.h"
 #include "ui/main/StartTaskDlg.h"
@@ -129,6 +130,12 @@ int main(int argc, char** argv)
         tree->setCurrentIndex(tree->model()->index(0, 0, tables));
     QTest::qWait(200);
     ok = Save(&form, folder, "main-window" + suffix + ".png") && ok;
+
+    TLoadOptionDlg options(&form);
+    options.show();
+    WaitFor([&] { return options.isVisible(); });
+    ok = Save(&options, folder, "options" + suffix + ".png") && ok;
+    options.reject();
 
     return ok ? 0 : 1;
 }

@@ -11,7 +11,9 @@
 #include "ui/main/DBFacade.h"
 #include "ui/main/DBInfoDlg.h"
 #include "ui/main/DBObjectView.h"
+#include "ui/framework/LogForm.h"
 #include "ui/main/FormManager.h"
+#include "ui/main/LoadOptionDlg.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/StartTaskDlg.h"
 
@@ -25,9 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -446,35 +446,15 @@ void TMainForm::ShowDatabaseInformation()
 
 void TMainForm::ShowLog()
 {
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("LogDlg"));
-    dialog->setWindowTitle(QStringLiteral("Log"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* memo = new QPlainTextEdit(dialog);
-    memo->setObjectName(QStringLiteral("memLog"));
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setPlainText(QString::fromStdString(TDebugHelper::GetLogText()));
-    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
-    close->setObjectName(QStringLiteral("btnClose"));
-    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(memo, 1);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    dialog->resize(760, 480);
-    dialog->open();
-    memo->moveCursor(QTextCursor::End);
+    auto* log = new TLogForm(this);
+    log->setAttribute(Qt::WA_DeleteOnClose);
+    log->Refresh();
+    log->open();
 }
 
 void TMainForm::ShowSettings()
 {
-    if (!SettingsDialogMaker) {
-        NotAvailable(QStringLiteral("The options dialog"));
-        return;
-    }
-    QDialog* dialog = SettingsDialogMaker(this);
-    if (!dialog)
-        return;
+    QDialog* dialog = NewSettingsDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -36,10 +36,6 @@ public:
     explicit TMainForm(TDBObjectFactory& destFactory, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Makes the dialog of the "Settings" command (the application's options).
-    using TDialogMaker = std::function<QDialog*(QWidget* parent)>;
-    void SetSettingsDialogMaker(TDialogMaker maker) { SettingsDialogMaker = std::move(maker); }
-
     TDBFacade& Facade() const { return *DBFacade; }
     TDBConvertFormManager& FormManager() const { return *Forms; }
     TDBObjectView& ObjectView() const { return *Objects; }
@@ -94,7 +90,6 @@ private:
     TDBObjectView* Objects = nullptr;
     TDBFacade* DBFacade = nullptr;
     TStartTaskDlg* StartPage = nullptr;
-    TDialogMaker SettingsDialogMaker;
     bool LoggedOn_ = false;
     bool FirstShown = false;
     bool StartPageShown = false;
