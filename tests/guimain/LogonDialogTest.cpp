@@ -5,6 +5,7 @@
 #include "connection/DBLogon.h"
 #include "connection/PostgresDBLogonOption.h"
 #include "convert/DBObjectFactory.h"
+#include "ui/main/FormManager.h"
 #include "ui/main/MDIPager.h"
 #include "ui/main/PostgresLogonForm.h"
 
@@ -115,6 +116,36 @@ TEST_F(MainWindowTest, AChildWindowThatCannotBeMadeShowsSystemError)
     ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
     EXPECT_EQ(ScriptedMessages().Asked()[0].Title, "System Error");
     EXPECT_EQ(tabs.count(), 1);
+}
+
+} // namespace
+} // namespace tarnwick::test
+
+namespace tarnwick::test {
+namespace {
+
+TEST_F(MainWindowTest, AWorkspaceReopensItsSqlFilesAndNamesTheMissingOnes)
+{
+    QTabWidget tabs;
+    TMDIPager pager(&tabs);
+    TDBConvertFormManager forms(pager, Factory.get());
+    TWorkspace workspace(forms);
+    const std::string first = Home->write("first.sql", "select 1;\n");
+    const std::string second = Home->write("second.sql", "select 2;\n");
+    forms.OpenSqlFile(QString::fromStdString(first));
+    forms.NewSqlWindow();   // no file: not part of the workspace
+    forms.OpenSqlFile(QString::fromStdString(second));
+    EXPECT_EQ(tabs.tabText(0), " first.sql");
+    EXPECT_EQ(forms.ActiveFile().toStdString(), second);
+    const QString file = QString::fromStdString(Home->file("work.xtw"));
+    workspace.SaveToFile(file);
+    EXPECT_EQ(readFile(Home->file("work.xtw")), first + "\n" + second + "\n");
+
+    ASSERT_TRUE(forms.CloseAll());
+    Home->write("work.xtw", first + "\ngone.sql\n" + second + "\n");
+    EXPECT_EQ(workspace.LoadFromFile(file), std::vector<QString>{"gone.sql"});
+    ASSERT_EQ(tabs.count(), 2);
+    EXPECT_EQ(tabs.tabText(1), " second.sql");
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "ui/main/MainMessages.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -21,9 +23,18 @@ namespace {
 enum TNodeKind { nkRoot = 1, nkFolder, nkTable, nkView };
 constexpr int KindRole = Qt::UserRole + 1;
 
+QIcon NodeIcon(TNodeKind kind)
+{
+    const QStyle::StandardPixmap pixmap = kind == nkRoot     ? QStyle::SP_DriveHDIcon
+                                          : kind == nkFolder ? QStyle::SP_DirIcon
+                                          : kind == nkTable  ? QStyle::SP_FileIcon
+                                                             : QStyle::SP_FileLinkIcon;
+    return QApplication::style()->standardIcon(pixmap);
+}
+
 QStandardItem* NewNode(const QString& text, TNodeKind kind)
 {
-    auto* item = new QStandardItem(text);
+    auto* item = new QStandardItem(NodeIcon(kind), text);
     item->setEditable(false);
     item->setData(kind, KindRole);
     return item;
