@@ -17,6 +17,8 @@ namespace tarnwick {
 
 void RegisterWindowClasses()
 {
+    // Window classes the factories make by name (the logon dialog, the wizard
+    // pages' packages and controllers) are entered here as they are built.
     static const bool once = [] {
         RegisterMainWindowClasses();
         return true;
@@ -42,7 +44,6 @@ int RunWindow(TCorvand& app)
     char* argv[] = {exeName.data(), nullptr};
     TApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarnwick"));
 
     TApp::SetExceptionReport([](const std::string& message) {
         Messages().Error(QApplication::activeWindow(), QStringLiteral("Tarnwick"), QString::fromUtf8(message));
