@@ -19,6 +19,11 @@ void RegisterWindowClasses()
 {
     // Window classes the factories make by name (the logon dialog, the wizard
     // pages' packages and controllers) are entered here as they are built.
+    static const bool once = [] {
+        RegisterMainWindowClasses();
+        return true;
+    }();
+    (void)once;
 }
 
 int RunWindow(TCorvand& app)
