@@ -1,6 +1,6 @@
 // Every way of loading gives the same table from the same file: multi-row
 // VALUES, COPY and record-by-record Append, Update of prepared rows and Upsert
-// into an empty table. The built program loads each file once per method; the
+// into an empty table, each record by record and merged by sets. The built program loads each file once per method; the
 // tables (every column as text, NULL apart from ''), the record-error counts
 // and the records kept in the bad-record files are compared with the multi-row
 // load, and every difference names the value, the column, the method and both
@@ -51,8 +51,10 @@ struct Method {
 const std::vector<Method> kMethods = {{"values_array", "values_array", 0},
                                       {"copy", "copy", 0},
                                       {"one_by_one", "values_array", 0, true},
-                                      {"update", "auto", 2},
-                                      {"upsert", "auto", 3}};
+                                      {"update", "one_by_one", 2},
+                                      {"upsert", "one_by_one", 3},
+                                      {"update_merge", "auto", 2},
+                                      {"upsert_merge", "auto", 3}};
 
 // A text of some 200 KB with quotes, backslashes and dollar quotes all through it.
 std::string LargeText()
