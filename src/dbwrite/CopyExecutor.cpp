@@ -44,7 +44,7 @@ void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string&
     try {
         SlotState.at(i) = SqlCreator->CopyValue(fieldIndex, value, Slots[i]) ? 2 : 1;
     } catch (const Exception& e) {
-        RaiseSetValue("TCopyExecutor", fieldIndex, e);
+        RaiseSetValue(Name(), fieldIndex, e);
     }
 }
 

@@ -53,6 +53,8 @@ protected:
     virtual void BeforeCopy() {}
     virtual void AfterCopy() {}
     virtual void AfterFailure() {}
+    // The strategy's name in a refused value's message.
+    virtual const char* Name() const { return "TCopyExecutor"; }
     // Each row starts with its position in the batch, in a column of its own.
     bool NumberRows = false;
     // The rows of a group whose failures are reported together: the

@@ -27,6 +27,7 @@ protected:
     void BeforeCopy() override;
     void AfterCopy() override;
     void AfterFailure() override;
+    const char* Name() const override { return "TMergeExecutor"; }
 
 private:
     // Whether the key column has a unique index an INSERT ... ON CONFLICT can name.
