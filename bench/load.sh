@@ -8,10 +8,16 @@
 # object per line, the same records as one whole-document array, the same rows
 # as tab-separated text) and the table. Timed, one after another on the same
 # table: \copy of the text, then Tarnwick with the write methods "values_array"
-# and "copy" on both JSON layouts. Every run's table is checked against the
-# reference's (row count and a digest of all rows). Prints rows/s, the ratio to
-# \copy, the peak memory and the CPU time of each run's client (/usr/bin/time -v),
-# and keeps the table with the machine's description in bench/results/<date>.txt.
+# and "copy" on both JSON layouts. Then Update and Upsert by the key id (unique)
+# of a table that already holds every other record with other values, so that
+# half the keys are new and half exist: psql's reference (\copy into a
+# temporary table and the same merge statement) beside Tarnwick's default
+# method on the one-object-per-line file; MERGE_ONE_BY_ONE=1 adds the
+# record-by-record Upsert. Every run's table is checked against its group's
+# reference (row count and a digest of all rows). Prints rows/s, the ratio to
+# the group's reference, the peak memory and the CPU time of each run's client
+# (/usr/bin/time -v), and keeps the table with the machine's description in
+# bench/results/<date>.txt.
 #
 # Uses the server of PGHOST/PGPORT/PGUSER/PGPASSWORD/PGDATABASE, or the dev
 # server of scripts/pg.sh when PGHOST is unset.
@@ -43,7 +49,7 @@ trap 'psql_q -c "drop table if exists $table" >/dev/null 2>&1 || true' EXIT
 fields="id*bigint**NULL|name*text**NULL|qty*integer**NULL|price*numeric(12,2)**NULL"
 fields+="|created*timestamp*yyyy-mm-dd hh24:mi:ss*NULL|active*boolean**NULL"
 fields+="|address_city*text**NULL|address_zip*varchar(10)**NULL"
-session() {   # session FILE SOURCE
+session() {   # session FILE SOURCE [LOADTYPE]
   cat >"$1" <<SESSION
 [Load]
 ConvertType=JsonToTable
@@ -55,7 +61,8 @@ Sublevel=2
 RecordOn=
 DestSchema=public
 DestTable=$table
-LoadType=1
+LoadType=${3:-1}
+UpdateKey=id
 DestFields=$fields
 ErrorsToAllow=0
 LogFile=
@@ -63,20 +70,27 @@ SESSION
 }
 session "$work/ndjson.jif" "$data/records.ndjson"
 session "$work/array.jif" "$data/records.json"
+session "$work/update.jif" "$data/records.ndjson" 2
+session "$work/upsert.jif" "$data/records.ndjson" 3
 
 # The write method comes from the settings file of a private application-data folder.
 export XDG_DATA_HOME=$work/xdg
 mkdir -p "$XDG_DATA_HOME/Tarnwick"
 logon=("server=$PGHOST" "port=${PGPORT:-5432}" "database=${PGDATABASE:-$USER}" "username=${PGUSER:-$USER}")
 
-digest() { psql -X -At -c "select count(*) || ' ' || md5(coalesce(string_agg(t::text, '|' order by id), '')) from $table t"; }
+digest() { psql -X -At -c "select count(*) || ' ' || md5(coalesce(string_agg(t::text, '|' order by id, t::text), '')) from $table t"; }
+prepare=truncate
+# Before a merge run: every other record (odd id) with other values.
+half() { psql_q -c "truncate $table; insert into $table select id, 'old ' || id, 0, 0, created, not active, 'nowhere', '0'
+  from ${table}_all where id % 2 = 1"; }
 
 results=()
 reference_rate=""
 reference_digest=""
 run() {   # run LABEL COMMAND...
   local label=$1; shift
-  psql_q -c "truncate $table"
+  if [ "$prepare" = truncate ]; then psql_q -c "truncate $table"; else $prepare; fi
+  psql_q -c "vacuum analyze $table" >/dev/null
   psql_q -c "checkpoint" >/dev/null
   local timing=$work/time.txt
   local code=0
@@ -98,18 +112,42 @@ run() {   # run LABEL COMMAND...
   [ "$rows_digest" = "$reference_digest" ] || check="ROWS DIFFER (${rows_digest%% *} rows)"
   [ "$code" = 0 ] || check="$check, exit code $code (see $work/${label// /_}.out)"
   cp "$work/run.out" "$work/${label// /_}.out"
-  results+=("$(printf '%-22s %7.2f s %9s rows/s %5s x %7s MB %6s s CPU  %s' "$label" "$seconds" "$rate" "$ratio" "$rss" "$cpu" "$check")")
+  results+=("$(printf '%-24s %7.2f s %9s rows/s %5s x %7s MB %6s s CPU  %s' "$label" "$seconds" "$rate" "$ratio" "$rss" "$cpu" "$check")")
   echo "${results[-1]}"
 }
 
 
-echo "run                     wall time      rows/s  vs \\copy  peak RSS  client CPU"
+echo "run                       wall time      rows/s  vs ref  peak RSS  client CPU"
 run "psql \\copy (tsv)" psql -X -q -v ON_ERROR_STOP=1 -c "\\copy $table from '$data/records.tsv'"
 for layout in ndjson array; do
   for method in values_array copy; do
     printf '[DBImport]\nWriteMethod=%s\n' "$method" >"$XDG_DATA_HOME/Tarnwick/config.ini"
     run "$method $layout" "$program" "${logon[@]}" "session=$work/$layout.jif" "logfile=$work/run.log"
   done
+done
+
+# Update and Upsert: the rows all records give, kept apart to prepare each run.
+psql_q -c "drop table if exists ${table}_all; create table ${table}_all as select * from $table"
+psql_q -c "create unique index on $table (id)"
+trap 'psql_q -c "drop table if exists $table, ${table}_all" >/dev/null 2>&1 || true' EXIT
+cols="name=s.name, qty=s.qty, price=s.price, created=s.created, active=s.active, address_city=s.address_city, address_zip=s.address_zip"
+prepare=half
+rm -f "$XDG_DATA_HOME/Tarnwick/config.ini"   # the default method
+for load in update upsert; do
+  reference_rate=""
+  if [ $load = update ]; then
+    merge="update $table t set $cols from s where t.id = s.id"
+  else
+    merge="insert into $table select * from s on conflict (id) do update set ${cols//s./excluded.}"
+  fi
+  run "psql $load (\\copy+merge)" psql -X -q -v ON_ERROR_STOP=1 -c "create temp table s (like $table)" \
+    -c "\\copy s from '$data/records.tsv'" -c "$merge"
+  run "$load ndjson" "$program" "${logon[@]}" "session=$work/$load.jif" "logfile=$work/run.log"
+  if [ $load = upsert ] && [ "${MERGE_ONE_BY_ONE:-0}" = 1 ]; then
+    printf '[DBImport]\nWriteMethod=one_by_one\n' >"$XDG_DATA_HOME/Tarnwick/config.ini"
+    run "one_by_one upsert ndjson" "$program" "${logon[@]}" "session=$work/$load.jif" "logfile=$work/run.log"
+    rm -f "$XDG_DATA_HOME/Tarnwick/config.ini"
+  fi
 done
 
 out=$root/bench/results/$(date -u +%Y-%m-%d).txt

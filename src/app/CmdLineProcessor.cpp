@@ -186,7 +186,7 @@ std::string TCmdLineProcessor::UsageText(const std::string& exeName)
            "  server=, port=, database=, username=, password=, unicode=\n"
            "                   log on from the command line (each also with the prefix\n"
            "                   \"postgres_\"); otherwise the session file's \"TargetDB\" section\n"
-           "  write_method=auto|values_array|copy\n"
+           "  write_method=auto|values_array|copy|one_by_one\n"
            "                   how Append and Replace send rows, for this run (default:\n"
            "                   \"WriteMethod\" in section \"DBImport\" of config.ini)\n"
            "  preview=FILE [dataitem=PATH] [sublevel=N] [recordon=NAME] [rows=N]\n"

@@ -204,6 +204,11 @@ void TCopyLoader::Abort(const std::string& reason)
     buffer_.clear();
     valuesInRow_ = 0;
     pg_conn* conn = connection_.Handle();
+    // A server that waits (for a lock held elsewhere) answers the end only
+    // after the wait: a stop cancels it.
+    TStopRequest::THook hook(CurrentStop(), [this] { connection_.Cancel(); });
+    if (IsStopRequested())
+        connection_.Cancel();
     PQputCopyEnd(conn, reason.c_str());
     // The server answers the abort with an error result; that is the expected end.
     // A server that waits for a lock reads the abort only once it has the lock:

@@ -105,6 +105,27 @@ void TGridDataConverter::Next()
 
 void TGridDataConverter::ConvertOneRecord()
 {
+    ConvertRecordValues();
+    SettleBeforeLimit();
+}
+
+void TGridDataConverter::SettleBeforeLimit()
+{
+    if (ErrorsToAllow <= 0 || !DataWriter)
+        return;
+    const int unsettled = DataWriter->GetUnsettledRowCount();
+    if (unsettled == 0 || Status.ErrorCount + unsettled <= ErrorsToAllow)
+        return;
+    try {
+        DataWriter->Settle();
+    } catch (const Exception& e) {
+        TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Settle " + Position() + ": " + e.message());
+        WriteError(e.message());
+    }
+}
+
+void TGridDataConverter::ConvertRecordValues()
+{
     DataWriter->StartRecord();
     for (int i = 0; i < FieldCount; ++i) {
         bool missing = false;

@@ -46,6 +46,9 @@ private:
     void ReadError(const Exception& error);
     void SetValueError(int fieldIndex, const std::string& value, const std::string& message);
     void WriteError(const std::string& message);
+    void ConvertRecordValues();
+    // Settles the writer's rows whose failures could reach the error limit.
+    void SettleBeforeLimit();
     // Hands a rejected record to the bad file. False when there is none, or when
     // it cannot keep the record (BadFileBroken then says why).
     bool KeepRejected(const std::function<void(TBadRecordSink&)>& write);

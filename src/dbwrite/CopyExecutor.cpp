@@ -13,15 +13,24 @@ namespace tarnwick {
 TCopyExecutor::TCopyExecutor() = default;
 TCopyExecutor::~TCopyExecutor() = default;
 
+std::unique_ptr<TCopyLoader> TCopyExecutor::MakeLoader()
+{
+    const TTableStruct& table = *SqlCreator->TableStruct();
+    return std::make_unique<TCopyLoader>(Conn(), table.Schema, table.TableName, *FieldNames);
+}
+
 void TCopyExecutor::Prepare()
 {
     BatchSize_ = kBatchRows;
     SqlCreator->PrepareSql();
-    const TTableStruct& table = *SqlCreator->TableStruct();
-    Loader = std::make_unique<TCopyLoader>(Conn(), table.Schema, table.TableName, *FieldNames);
+    Loader = MakeLoader();
     Slots.assign(static_cast<std::size_t>(FieldCount()), std::string());
     SlotState.assign(static_cast<std::size_t>(FieldCount()), 0);
     ClearBatch();
+    RunRows = 0;
+    BatchStart = 0;
+    Failures.clear();
+    HeldInDoubt = 0;
     Rows.reserve(kBatchBytes + 64 * 1024);
     RowEnds.reserve(static_cast<std::size_t>(kBatchRows));
 }
@@ -35,7 +44,7 @@ void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string&
     try {
         SlotState.at(i) = SqlCreator->CopyValue(fieldIndex, value, Slots[i]) ? 2 : 1;
     } catch (const Exception& e) {
-        RaiseSetValue("TCopyExecutor", fieldIndex, e);
+        RaiseSetValue(Name(), fieldIndex, e);
     }
 }
 
@@ -45,6 +54,10 @@ void TCopyExecutor::Write(int recordIndex)
     for (std::size_t i = 0; i < SlotState.size(); ++i) {
         if (SlotState[i] == 0)
             ThrowIncomplete(i);
+    }
+    if (NumberRows) {
+        Rows += std::to_string(RowCount());
+        Rows.push_back('\t');
     }
     for (std::size_t i = 0; i < Slots.size(); ++i) {
         if (i > 0)
@@ -56,12 +69,15 @@ void TCopyExecutor::Write(int recordIndex)
     }
     Rows.push_back('\n');
     RowEnds.push_back(Rows.size());
+    ++RunRows;
     StartRecord();
     if (RowCount() == 1) {
         try {
+            BeforeCopy();
             Loader->Begin();
             Streaming = true;
         } catch (const Exception&) {
+            SafeAfterFailure();
             Streaming = false;   // the batch is sent again, and reported, when it ends
         }
     }
@@ -69,12 +85,30 @@ void TCopyExecutor::Write(int recordIndex)
         SendPending();
     if (static_cast<int>(RowCount()) >= kBatchRows || Rows.size() >= kBatchBytes)
         Flush();
+    if (!Failures.empty())
+        Report(false);
 }
 
 void TCopyExecutor::Finish()
 {
     if (RowCount() > 0)
         Flush();
+    Report(true);
+}
+
+int TCopyExecutor::UnsettledRowCount() const
+{
+    if (RowCount() == 0)
+        return 0;
+    const long long ended = RunRows - RunRows % GroupRows;
+    return ended > BatchStart ? static_cast<int>(ended - BatchStart) : 0;
+}
+
+void TCopyExecutor::Settle()
+{
+    if (RowCount() > 0)
+        Flush();
+    Report(false);
 }
 
 std::string_view TCopyExecutor::RowsText(std::size_t first, std::size_t last) const
@@ -96,37 +130,52 @@ void TCopyExecutor::SendPending()
 
 void TCopyExecutor::SendRows(std::size_t first, std::size_t last)
 {
-    Loader->Begin();
     try {
-        Loader->AddRows(RowsText(first, last));
+        BeforeCopy();
+        Loader->Begin();
+        try {
+            Loader->AddRows(RowsText(first, last));
+        } catch (...) {
+            Loader->Abort("the rows could not be sent");
+            throw;
+        }
+        Loader->Finish();
+        AfterCopy();
     } catch (...) {
-        Loader->Abort("the rows could not be sent");
+        SafeAfterFailure();
         throw;
     }
-    Loader->Finish();
+}
+
+void TCopyExecutor::SafeAfterFailure()
+{
+    try {
+        AfterFailure();
+    } catch (...) {   // the failure that led here is the one reported
+    }
 }
 
 void TCopyExecutor::Flush()
 {
-    ClearFailures();
-    std::string messages;
+    InDoubtRows_ = 0;
     try {
-        SendBatch(messages);
+        SendBatch();
     } catch (...) {
         ClearBatch();
         throw;
     }
+    HeldInDoubt += InDoubtRows_;
+    InDoubtRows_ = 0;
     ClearBatch();
-    if (!messages.empty())
-        throw Exception(messages);
 }
 
-void TCopyExecutor::SendBatch(std::string& messages)
+void TCopyExecutor::SendBatch()
 {
     if (IsStopRequested()) {
         // Nothing more is sent; the server discards the rows streamed so far.
         Loader->Abort("the run was stopped");
-        KeepRows(0, RowCount(), Exception(StoppedText(RowCount())), messages);
+        SafeAfterFailure();
+        KeepRows(0, RowCount(), Exception(StoppedText(RowCount())));
         return;
     }
     bool ending = false;
@@ -138,25 +187,27 @@ void TCopyExecutor::SendBatch(std::string& messages)
         Streaming = false;
         ending = true;
         Loader->Finish();
+        AfterCopy();
     } catch (const Exception& e) {
+        SafeAfterFailure();
         // Before the end of the COPY was sent the server cannot have kept a row.
         if (ending ? LostWhileSending(static_cast<int>(RowCount())) : !Conn().IsOpen())
-            KeepRows(0, RowCount(), e, messages);
+            KeepRows(0, RowCount(), e);
         else
-            Isolate(0, RowCount(), messages);
+            Isolate(0, RowCount());
     }
 }
 
-void TCopyExecutor::Isolate(std::size_t first, std::size_t last, std::string& messages)
+void TCopyExecutor::Isolate(std::size_t first, std::size_t last)
 {
     if (!Conn().IsOpen()) {
         // Lost while an earlier part was sent: nothing more can be.
-        KeepRows(first, last, Exception("no connection to the server"), messages);
+        KeepRows(first, last, Exception("no connection to the server"));
         return;
     }
     if (IsStopRequested()) {
         // A stop cancelled the batch, or came before it was sent.
-        KeepRows(first, last, Exception(StoppedText(last - first)), messages);
+        KeepRows(first, last, Exception(StoppedText(last - first)));
         return;
     }
     if (last - first == 1) {
@@ -164,46 +215,76 @@ void TCopyExecutor::Isolate(std::size_t first, std::size_t last, std::string& me
             SendRows(first, last);
         } catch (const Exception& e) {
             LostWhileSending(1);
-            KeepRows(first, last, e, messages);
+            KeepRows(first, last, e);
         }
         return;
     }
     const std::size_t middle = first + (last - first) / 2;
     for (const auto& [from, to] : {std::pair(first, middle), std::pair(middle, last)}) {
         if (to - from == 1) {
-            Isolate(from, to, messages);
+            Isolate(from, to);
             continue;
         }
         try {
             SendRows(from, to);
         } catch (const Exception& e) {
             if (LostWhileSending(static_cast<int>(to - from)))
-                KeepRows(from, to, e, messages);
+                KeepRows(from, to, e);
             else
-                Isolate(from, to, messages);
+                Isolate(from, to);
         }
     }
 }
 
-void TCopyExecutor::KeepRows(std::size_t first, std::size_t last, const Exception& cause, std::string& messages)
+void TCopyExecutor::KeepRows(std::size_t first, std::size_t last, const Exception& cause)
 {
     for (std::size_t row = first; row < last; ++row)
-        KeepRow(row);
-    messages += cause.message() + "\r\n";
+        Failures.push_back({BatchStart + static_cast<long long>(row), RowData(row),
+                            row == first ? cause.message() : std::string()});
 }
 
-void TCopyExecutor::KeepRow(std::size_t row)
+std::string TCopyExecutor::RowData(std::size_t row) const
 {
     // As the multi-row method keeps a row: its SQL literals.
     const std::string_view text = RowsText(row, row + 1);
-    const std::vector<std::optional<std::string>> values = SplitCopyRow(text.substr(0, text.size() - 1));
-    ErrorData_ += "\r\n";
+    std::vector<std::optional<std::string>> values = SplitCopyRow(text.substr(0, text.size() - 1));
+    if (NumberRows && !values.empty())
+        values.erase(values.begin());
+    std::string data = "\r\n";
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
-            ErrorData_ += ",";
-        ErrorData_ += values[i] ? SqlCreator->StoredValueLiteral(static_cast<int>(i), *values[i]) : std::string("null");
+            data += ",";
+        data += values[i] ? SqlCreator->StoredValueLiteral(static_cast<int>(i), *values[i]) : std::string("null");
     }
-    ++FailedRows_;
+    return data;
+}
+
+void TCopyExecutor::Report(bool all)
+{
+    if (Failures.empty())
+        return;
+    // A run that cannot go on hears of every failure at once.
+    all = all || !Conn().IsOpen() || IsStopRequested();
+    const long long due = RunRows - RunRows % GroupRows;
+    ClearFailures();
+    std::string messages;
+    std::vector<Failure> later;
+    for (Failure& failure : Failures) {
+        if (!all && failure.Row >= due) {
+            later.push_back(std::move(failure));
+            continue;
+        }
+        ErrorData_ += failure.Data;
+        ++FailedRows_;
+        if (!failure.Message.empty())
+            messages += failure.Message + "\r\n";
+    }
+    Failures = std::move(later);
+    if (FailedRows_ == 0)
+        return;
+    InDoubtRows_ = HeldInDoubt;
+    HeldInDoubt = 0;
+    throw Exception(messages);
 }
 
 void TCopyExecutor::ClearBatch()
@@ -212,6 +293,7 @@ void TCopyExecutor::ClearBatch()
     RowEnds.clear();
     SentBytes = 0;
     Streaming = false;
+    BatchStart = RunRows;
 }
 
 } // namespace tarnwick

@@ -5,6 +5,11 @@
 // the server refuses it, halves are sent again until each refused row stands
 // alone, so good rows reach the table and each bad row is reported with the
 // server's own message, as the multi-row method does for its groups.
+//
+// A refused row is reported when the group of 100 rows that holds it ends, as
+// the multi-row method reports it, so that the error limit stops the run at the
+// same record; the converter has a batch sent early (Settle) when the rows of
+// ended groups could reach the limit.
 #include "dbwrite/DBWriteExecutor.h"
 
 #include <cstddef>
@@ -25,6 +30,8 @@ public:
     // and cost more to search when one row fails.
     static constexpr int kBatchRows = 50000;
     static constexpr std::size_t kBatchBytes = 4 * 1024 * 1024;
+    // The multi-row method's group: failures are reported per group of this many rows.
+    static constexpr long long kGroupRows = 100;
 
     TCopyExecutor();
     ~TCopyExecutor() override;
@@ -34,25 +41,53 @@ public:
     void StartRecord() override;
     void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
     void Write(int recordIndex) override;
+    int UnsettledRowCount() const override;
+    void Settle() override;
+
+protected:
+    // A strategy that copies into a table of its own and merges from there
+    // overrides these: the loader of the COPY target, work before each COPY
+    // starts, after each COPY ended (a failure there fails the rows copied),
+    // and after any failed send (it may not raise).
+    virtual std::unique_ptr<TCopyLoader> MakeLoader();
+    virtual void BeforeCopy() {}
+    virtual void AfterCopy() {}
+    virtual void AfterFailure() {}
+    // The strategy's name in a refused value's message.
+    virtual const char* Name() const { return "TCopyExecutor"; }
+    // Each row starts with its position in the batch, in a column of its own.
+    bool NumberRows = false;
+    // The rows of a group whose failures are reported together: the
+    // multi-row method's group, or 1 where records were written one by one.
+    long long GroupRows = kGroupRows;
 
 private:
     // Streamed in pieces of this size, so that the server works while rows are read.
     static constexpr std::size_t kSendBytes = 64 * 1024;
+
+    struct Failure {
+        long long Row;          // of the run
+        std::string Data;       // "\r\n" and the row's value list
+        std::string Message;    // empty where an earlier row gave the same cause
+    };
 
     std::size_t RowCount() const { return RowEnds.size(); }
     std::string_view RowsText(std::size_t first, std::size_t last) const;
     void SendPending();
     void SendRows(std::size_t first, std::size_t last);
     void Flush();
-    // Sends the batch, or keeps its rows as failed; `messages` gets the causes.
-    void SendBatch(std::string& messages);
+    // Sends the batch, or keeps its rows as failed.
+    void SendBatch();
     // Rows [first, last) failed together: finds the ones that fail alone.
-    void Isolate(std::size_t first, std::size_t last, std::string& messages);
+    void Isolate(std::size_t first, std::size_t last);
     // Keeps rows [first, last) as failed for one cause: a row the server
     // refused alone, or rows that a lost connection leaves unsendable.
-    void KeepRows(std::size_t first, std::size_t last, const Exception& cause, std::string& messages);
-    void KeepRow(std::size_t row);
+    void KeepRows(std::size_t first, std::size_t last, const Exception& cause);
+    std::string RowData(std::size_t row) const;
     void ClearBatch();
+    void SafeAfterFailure();
+    // Raises with the kept failures of ended groups, or with all of them.
+    void Report(bool all);
 
     std::unique_ptr<TCopyLoader> Loader;
     // The record being built: one slot per field, reused from record to record.
@@ -63,6 +98,10 @@ private:
     std::vector<std::size_t> RowEnds;
     std::size_t SentBytes = 0;   // of Rows, streamed into the open COPY
     bool Streaming = false;      // a COPY is open and has every row streamed so far
+    long long RunRows = 0;       // rows written in this run
+    long long BatchStart = 0;    // the run's row number of the batch's first row
+    std::vector<Failure> Failures;   // known, not yet reported
+    int HeldInDoubt = 0;
 };
 
 } // namespace tarnwick

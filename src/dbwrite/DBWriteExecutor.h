@@ -35,6 +35,10 @@ public:
     virtual void StartRecord() {}
     virtual void SetValue(int recordIndex, int fieldIndex, const std::string& value) = 0;
     virtual void Write(int recordIndex) = 0;
+    // Rows of ended groups of 100 whose outcome is not known yet, and sending
+    // them; Settle raises as Write does when some failed (see TDataWriter).
+    virtual int UnsettledRowCount() const { return 0; }
+    virtual void Settle() {}
 
     // The value lists of the rows that failed in the last failing group, each
     // preceded by "\r\n", and how many they are.

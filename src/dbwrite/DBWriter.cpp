@@ -5,6 +5,7 @@
 #include "dbwrite/BatchOperateExecutor.h"
 #include "dbwrite/CopyExecutor.h"
 #include "dbwrite/LoaderExecutor.h"
+#include "dbwrite/MergeExecutor.h"
 #include "dbwrite/OneByOneExecutor.h"
 #include "dbwrite/SimpleUpsertExecutor.h"
 #include "dbwrite/SqlCreator.h"
@@ -112,6 +113,8 @@ std::unique_ptr<TDBWriteExecutor> NewWriteExecutor(const std::string& writeMetho
         return std::make_unique<TLoaderExecutor>();
     if (writeMethod == "copy")
         return std::make_unique<TCopyExecutor>();
+    if (writeMethod == "merge")
+        return std::make_unique<TMergeExecutor>();
     return std::make_unique<TOneByOneExecutor>();
 }
 
@@ -148,6 +151,20 @@ void TUniDBWriter::Write()
         throw;
     }
     ++RecordIndex_;
+}
+
+int TUniDBWriter::GetUnsettledRowCount() const { return Executor ? Executor->UnsettledRowCount() : 0; }
+
+void TUniDBWriter::Settle()
+{
+    if (!Executor)
+        return;
+    try {
+        Executor->Settle();
+    } catch (const Exception&) {
+        KeepFailure(*Executor);
+        throw;
+    }
 }
 
 void TUniDBWriter::KeepFailure(const TDBWriteExecutor& executor)

@@ -57,6 +57,8 @@ public:
     std::string GetFailedData() const override { return FailedData_; }
     int GetFailedRowCount() const override;
     int GetInDoubtRowCount() const override { return InDoubtRows_; }
+    int GetUnsettledRowCount() const override;
+    void Settle() override;
     // "To Table: " + the quoted qualified table name.
     std::string GetDesc() const override;
     std::string GetBrokenReason() const override;
@@ -87,7 +89,8 @@ private:
 };
 
 // The write strategy for a write method name ("one_by_one", "values_array",
-// "batch_operate", "simple_upsert", "loader", "copy"); one-by-one for any other name.
+// "batch_operate", "simple_upsert", "loader", "copy", "merge"); one-by-one for
+// any other name.
 std::unique_ptr<TDBWriteExecutor> NewWriteExecutor(const std::string& writeMethod);
 
 } // namespace tarnwick

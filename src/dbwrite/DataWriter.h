@@ -40,6 +40,13 @@ public:
     // (the connection was lost after they were sent): they are counted as not
     // written, and the converter says that they may be there.
     virtual int GetInDoubtRowCount() const { return 0; }
+    // A writer that sends large batches reports a failed row only when the
+    // group of 100 rows that holds it ends, as the multi-row method does; the
+    // rows of ended groups whose outcome it does not know yet are unsettled.
+    // The converter has them settled before they could decide the error limit:
+    // Settle sends them and raises, as Write does, when some failed.
+    virtual int GetUnsettledRowCount() const { return 0; }
+    virtual void Settle() {}
     virtual std::string GetDesc() const { return {}; }
     // Empty while the writer can take further records; otherwise why it cannot
     // (the connection to the store is gone). The converter then ends the item as

@@ -12,11 +12,12 @@ void TPostgresWriter::DecideWriteMethod()
     SqlCreator_->PrepareSql();   // classifies the destination fields
     const std::string loadType = LowerAscii(GetLoadType());
     const std::string chosen = ChosenWriteMethod();
-    if (loadType != "append" && loadType != "replace")
+    const bool update = loadType != "append" && loadType != "replace";
+    if (chosen == "one_by_one")
         WriteMethod_ = "one_by_one";
-    else if (chosen == "copy")
-        WriteMethod_ = "copy";   // binary large objects travel as bytea text
-    else if (SqlCreator_->HasBinaryLob())
+    else if (chosen == "auto" || chosen == "copy")
+        WriteMethod_ = update ? "merge" : "copy";   // binary large objects travel as bytea text
+    else if (update || SqlCreator_->HasBinaryLob())
         WriteMethod_ = "one_by_one";
     else
         WriteMethod_ = "values_array";

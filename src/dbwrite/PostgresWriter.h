@@ -1,8 +1,10 @@
 #pragma once
-// The PostgreSQL writer: multi-row VALUES groups for Append and Replace, one
-// statement per record for Update and Upsert and for tables with a binary
-// large-object field; COPY for Append and Replace when the chosen write method
-// (see WriteMethodSetting.h) is "copy".
+// The PostgreSQL writer. By the chosen write method (see WriteMethodSetting.h):
+// "auto" and "copy" send Append and Replace through COPY and merge Update and
+// Upsert by sets ("merge"); "values_array" sends multi-row VALUES groups for
+// Append and Replace, one statement per record for Update and Upsert and for
+// tables with a binary large-object field; "one_by_one" one statement per
+// record for every load type.
 #include "dbwrite/DBWriter.h"
 
 namespace tarnwick {

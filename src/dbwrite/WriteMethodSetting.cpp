@@ -27,7 +27,7 @@ std::string& overrideValue()
 std::string CheckWriteMethod(const std::string& method)
 {
     const std::string lower = LowerAscii(TrimText(method));
-    if (lower == "auto" || lower == "values_array" || lower == "copy")
+    if (lower == "auto" || lower == "values_array" || lower == "copy" || lower == "one_by_one")
         return lower;
     throw Exception("Unknown write method: " + method);
 }

@@ -1,13 +1,14 @@
 #pragma once
-// Which write method a PostgreSQL Append or Replace uses: "auto" (multi-row
-// VALUES groups, one statement per record where a binary large object needs
-// it), "values_array" or "copy". Section "DBImport", key "WriteMethod" of the
+// Which write method a PostgreSQL load uses: "auto" (COPY for Append and
+// Replace, merges by sets for Update and Upsert), "copy" (the same),
+// "values_array" (multi-row VALUES groups for Append and Replace, one
+// statement per record otherwise) or "one_by_one" (one statement per record). Section "DBImport", key "WriteMethod" of the
 // settings file gives the choice; the command line may override it for a run.
 #include <string>
 
 namespace tarnwick {
 
-// "auto", "values_array" or "copy", whatever the case; anything else fails with
+// "auto", "values_array", "copy" or "one_by_one", whatever the case; anything else fails with
 // "Unknown write method: <text>".
 std::string CheckWriteMethod(const std::string& method);
 // The key's value in the file, "auto" when the file or the key is missing.

@@ -7,6 +7,7 @@
 #include "dbwrite/PostgresWriter.h"
 #include "dbwrite/SqlWriter.h"
 #include "dbwrite/TableDestOptions.h"
+#include "dbwrite/WriteMethodSetting.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -41,6 +42,12 @@ protected:
     std::string Count(const std::string& table) { return db->Scalar("select count(*) from " + T(table)); }
 };
 
+// The run's write method for the scope.
+struct MethodOverride {
+    explicit MethodOverride(const std::string& method) { SetWriteMethodOverride(method); }
+    ~MethodOverride() { SetWriteMethodOverride(""); }
+};
+
 Rows Numbered(int count, int badRow = -1)
 {
     Rows rows;
@@ -52,6 +59,7 @@ Rows Numbered(int count, int badRow = -1)
 TEST_F(DBWriterDb, AppendSendsGroupsOf100)
 {
     db->Connection.Execute("create table " + T("t") + " (id int primary key, name text, qty int)");
+    MethodOverride use("values_array");
     auto dest = Dest("t", "Append");
     const auto result = RunRows(*dest->DataWriter(), Numbered(250));
     EXPECT_EQ(Writer(*dest).WriteMethod(), "values_array");
@@ -119,20 +127,28 @@ TEST_F(DBWriterDb, ReplaceEmptiesTheTableAlsoWhereTruncateIsRefused)
     EXPECT_EQ(Count("parent"), "3");
 }
 
-TEST_F(DBWriterDb, UpdateAndUpsertWriteOneRecordAtATime)
+// Update and Upsert by default merge each batch by sets; one record at a time
+// when chosen. Both leave the same table.
+TEST_F(DBWriterDb, UpdateAndUpsertMergeBySetsOrOneRecordAtATime)
 {
-    db->Connection.Execute("create table " + T("t") + " (id int primary key, name text, qty int)");
-    db->Connection.Execute("insert into " + T("t") + " values (1, 'one', 1), (2, 'two', 2)");
+    for (const auto& [chosen, used] : {std::pair("one_by_one", "one_by_one"), std::pair("auto", "merge")}) {
+        SCOPED_TRACE(chosen);
+        MethodOverride use(chosen);
+        db->Connection.Execute("drop table if exists " + T("t"));
+        db->Connection.Execute("create table " + T("t") + " (id int primary key, name text, qty int)");
+        db->Connection.Execute("insert into " + T("t") + " values (1, 'one', 1), (2, 'two', 2)");
 
-    auto update = Dest("t", "Update", {}, "ID");
-    RunRows(*update->DataWriter(), {{"1", "uno", "10"}, {"3", "tres", "30"}});
-    EXPECT_EQ(Writer(*update).WriteMethod(), "one_by_one");
-    EXPECT_FALSE(update->DataWriter()->IsBatchWrite());
+        auto update = Dest("t", "Update", {}, "ID");
+        const auto updated = RunRows(*update->DataWriter(), {{"1", "uno", "10"}, {"3", "tres", "30"}});
+        EXPECT_EQ(Writer(*update).WriteMethod(), used);
+        EXPECT_EQ(update->DataWriter()->IsBatchWrite(), std::string(used) == "merge");
+        EXPECT_EQ(updated.Errors, 0);
 
-    auto upsert = Dest("t", "Upsert", {}, "id");
-    RunRows(*upsert->DataWriter(), {{"2", "dos", "20"}, {"4", "cuatro", "40"}});
-    EXPECT_EQ(db->Rows("select id, name, qty from " + T("t") + " order by id"),
-              (Rows{{"1", "uno", "10"}, {"2", "dos", "20"}, {"4", "cuatro", "40"}}));
+        auto upsert = Dest("t", "Upsert", {}, "id");
+        RunRows(*upsert->DataWriter(), {{"2", "dos", "20"}, {"4", "cuatro", "40"}});
+        EXPECT_EQ(db->Rows("select id, name, qty from " + T("t") + " order by id"),
+                  (Rows{{"1", "uno", "10"}, {"2", "dos", "20"}, {"4", "cuatro", "40"}}));
+    }
 }
 
 // Without the key in the where clause an update would rewrite every row: the
@@ -248,6 +264,7 @@ TEST_F(DBWriterDb, NumbersInEachNotation)
 TEST_F(DBWriterDb, NumericLiteralsAreCheckedNumbersWithADecimalPoint)
 {
     db->Connection.Execute("create table " + T("t") + " (k int, v numeric(10,3))");
+    MethodOverride use("values_array");
     auto dest = Dest("t", "Append");
     const auto result = RunRows(*dest->DataWriter(), {{"1", "1,234"}, {"2", "1); drop table x; --"}, {"3", "2"}});
     EXPECT_EQ(result.Errors, 1);
@@ -270,6 +287,7 @@ TEST_F(DBWriterDb, LargeObjectFieldsGoOneByOne)
 {
     db->Connection.Execute("create table " + T("t") + " (k int, data bytea, memo text)");
     const std::string bytes = "it's a \\x00 back\\slash \xE6\x97\xA5\xE6\x9C\xAC \"quoted\"\r\n";
+    MethodOverride use("values_array");
     auto dest = Dest("t", "Append");
     EXPECT_EQ(RunRows(*dest->DataWriter(), {{"1", bytes, ""}, {"2", "null", "x"}}).Errors, 0);
     EXPECT_EQ(Writer(*dest).WriteMethod(), "one_by_one");

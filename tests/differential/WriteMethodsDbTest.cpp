@@ -1,6 +1,6 @@
 // Every way of loading gives the same table from the same file: multi-row
 // VALUES, COPY and record-by-record Append, Update of prepared rows and Upsert
-// into an empty table. The built program loads each file once per method; the
+// into an empty table, each record by record and merged by sets. The built program loads each file once per method; the
 // tables (every column as text, NULL apart from ''), the record-error counts
 // and the records kept in the bad-record files are compared with the multi-row
 // load, and every difference names the value, the column, the method and both
@@ -51,8 +51,10 @@ struct Method {
 const std::vector<Method> kMethods = {{"values_array", "values_array", 0},
                                       {"copy", "copy", 0},
                                       {"one_by_one", "values_array", 0, true},
-                                      {"update", "auto", 2},
-                                      {"upsert", "auto", 3}};
+                                      {"update", "one_by_one", 2},
+                                      {"upsert", "one_by_one", 3},
+                                      {"update_merge", "auto", 2},
+                                      {"upsert_merge", "auto", 3}};
 
 // A text of some 200 KB with quotes, backslashes and dollar quotes all through it.
 std::string LargeText()
@@ -461,5 +463,191 @@ TEST_P(WriteMethodsDb, GiveTheSameTable)
 INSTANTIATE_TEST_SUITE_P(Files, WriteMethodsDb, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return Identifier(info.param.Name); });
 
+
+// Two loads of the same file side by side, each into a table of its own and
+// with the bad-record file beside its copy of the file: what each left.
+class PairedLoadsDb : public test::WriterDb {
+protected:
+    struct Load {
+        std::string Name;          // the table's name and the run's folder
+        std::string WriteMethod;
+        int LoadType;              // 0 Append, 2 Update, 3 Upsert
+    };
+    struct Result {
+        std::vector<Row> Table;    // every row, every column as text, sorted
+        std::multiset<std::string> Rejected;   // the bad-record file's records, fields joined by "|"
+        int Errors = 0;
+        bool Stopped = false;      // by the error limit
+        std::string Log;
+    };
+
+    // Runs every load of `file` into a table made by `create` ("%T" stands for
+    // its name) and filled by `prepare` (statements, "%T" as well).
+    std::vector<Result> Run(const std::vector<Load>& loads, const std::string& file, const std::string& create,
+                            const std::string& prepare, const std::string& fields, int errorsToAllow)
+    {
+        std::vector<test::RunningChild> runs;
+        for (const Load& load : loads) {
+            const std::string table = T(load.Name);
+            db->Connection.Execute(std::regex_replace(create, std::regex("%T"), table));
+            if (!prepare.empty())
+                db->Connection.Execute(std::regex_replace(prepare, std::regex("%T"), table));
+            const std::string data = dir.write(load.Name + "/data.json", file);
+            const std::string session = dir.write(
+                load.Name + "/load.jif",
+                "[Load]\r\nConvertType=JsonToTable\r\nSourceType=Json\r\nDestType=Table\r\nSourceFile=" + data +
+                    "\r\nDataItem=\r\nSublevel=1\r\nDestSchema=" + schema + "\r\nDestTable=" + load.Name +
+                    "\r\nLoadType=" + std::to_string(load.LoadType) + "\r\nUpdateKey=k\r\nDestFields=" + fields +
+                    "\r\nErrorsToAllow=" + std::to_string(errorsToAllow) + "\r\n");
+            const test::ServerSettings settings = test::serverSettings();
+            runs.push_back(test::StartProgram(
+                {"server=" + settings.host, "port=" + settings.port, "database=" + settings.database,
+                 "username=" + settings.user, "session=" + session, "logfile=" + dir.file(load.Name + "/run.log"),
+                 "write_method=" + load.WriteMethod},
+                dir.path(), dir.path()));
+        }
+        std::vector<Result> results;
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            const test::ChildOutcome run = runs[i].Wait();
+            Result result;
+            result.Log = test::readFile(dir.file(loads[i].Name + "/run.log"));
+            EXPECT_TRUE(run.exited && run.exitCode <= 1) << loads[i].Name << ":\n" << run.output << result.Log;
+            std::smatch errors;
+            if (std::regex_search(result.Log, errors, std::regex(R"((\d+) rows can not convert\.)")))
+                result.Errors = std::stoi(errors[1]);
+            result.Stopped = result.Log.find("Maxinum error count") != std::string::npos;
+            for (const Row& record : BadFileRecords(test::readFile(dir.file(loads[i].Name + "/data_bad.txt")))) {
+                std::string joined;
+                for (const std::string& field : record)
+                    joined += (joined.empty() ? "" : "|") + field;
+                result.Rejected.insert(joined);
+            }
+            result.Table = db->Rows("select t::text from " + T(loads[i].Name) + " t order by 1");
+            results.push_back(std::move(result));
+        }
+        return results;
+    }
+
+    // A record sent alone is kept as the file wrote it, a row of a batch as it
+    // was sent: a time then has its fraction of a second.
+    static std::multiset<std::string> Notation(const std::multiset<std::string>& records)
+    {
+        std::multiset<std::string> plain;
+        for (const std::string& record : records)
+            plain.insert(std::regex_replace(record, std::regex(R"((\d\d:\d\d:\d\d)\.0+\b)"), "$1"));
+        return plain;
+    }
+
+    static void ExpectSame(const Result& a, const Result& b, const std::string& what)
+    {
+        EXPECT_EQ(a.Table, b.Table) << what;
+        EXPECT_EQ(a.Errors, b.Errors) << what << "\n" << a.Log << "\n" << b.Log;
+        EXPECT_EQ(Notation(a.Rejected), Notation(b.Rejected)) << what;
+        EXPECT_EQ(a.Stopped, b.Stopped) << what;
+    }
+
+    test::TempDir dir;
+};
+
+// Update and Upsert merged by sets leave the table that one statement per
+// record leaves: a later record of a key wins, also over an earlier record of
+// it in the same batch, but not when the server refuses it; NULL keys reach no
+// row (an Upsert inserts each); each refused record is one error, with the
+// server's message in the log and the record in the bad-record file. With and
+// without a unique index on the key, for keys of text, numeric and timestamp.
+TEST_F(PairedLoadsDb, MergeLeavesTheTableOfOneRecordAtATime)
+{
+    struct KeyType {
+        std::string Type;
+        std::string Format;
+        std::vector<std::string> Keys;   // five keys as JSON
+    };
+    const std::vector<KeyType> types = {
+        {"text", "", {R"("k'1")", R"("k\\2")", R"("k 3")", R"("K3")", R"("k5")"}},
+        {"numeric", "", {"1", "2.5", "-3", "40", "5e2"}},
+        {"timestamp", "yyyy-mm-dd hh24:mi:ss",
+         {R"("2021-03-04 05:06:07")", R"("2021-03-04 05:06:08")", R"("1999-12-31 23:59:59")",
+          R"("2030-01-01 00:00:00")", R"("2021-03-04 05:06:09")"}}};
+    for (const KeyType& type : types) {
+        const std::vector<std::string>& k = type.Keys;
+        // 1 and 2 are in the table; 3 and 4 are new, each twice; 5 once.
+        const std::vector<std::pair<std::string, std::string>> records = {
+            {k[0], R"("a")"}, {k[2], R"("b")"}, {k[2], R"("c")"}, {"null", R"("d")"}, {"null", R"("e")"},
+            {k[1], R"("toolong")"}, {k[3], R"("f")"}, {k[3], "null"}, {k[4], R"("g")"}, {k[0], R"("h")"}};
+        std::string file;
+        for (const auto& [key, value] : records)
+            file += "{\"k\": " + key + ", \"v\": " + value + "}\n";
+        const std::string fields = "k*" + type.Type + "*" + type.Format + "*NULL|v*varchar(5)**NULL";
+        test::JsonRows keys = test::ReadJsonRows(dir.write("keys.json", "{\"k\": " + k[0] + "}\n{\"k\": " + k[1] + "}\n"), "", 1);
+        // The prepared rows, as the program itself would store their keys.
+        std::string prepare;
+        for (const Row& key : keys.Values) {
+            std::string literal = "'";
+            for (const char c : key[0])
+                literal += c == '\'' ? std::string("''") : std::string(1, c);
+            prepare += "insert into %T values (" + literal + "', 'old');";
+        }
+        for (const bool unique : {false, true}) {
+            for (const int loadType : {2, 3}) {
+                const std::string what = type.Type + (unique ? ", unique key" : "") + (loadType == 2 ? ", Update" : ", Upsert");
+                SCOPED_TRACE(what);
+                const std::string name = Identifier(type.Type + (unique ? "_u" : "") + (loadType == 2 ? "_update" : "_upsert"));
+                const std::string create = "create table %T (k " + type.Type + (unique ? " unique" : "") +
+                                           ", v varchar(5) not null)";
+                const std::vector<Result> results =
+                    Run({{name + "_one", "one_by_one", loadType}, {name + "_merge", "auto", loadType}}, file, create,
+                        prepare, fields, 0);
+                ExpectSame(results[0], results[1], what);
+                // An Update of a key the table lacks refuses nothing.
+                EXPECT_EQ(results[1].Errors, loadType == 2 ? 1 : 2) << results[1].Log;
+                EXPECT_NE(results[1].Log.find("value too long for type character varying(5)"), std::string::npos)
+                    << results[1].Log;
+                if (loadType == 3)
+                    EXPECT_NE(results[1].Log.find("violates not-null constraint"), std::string::npos) << results[1].Log;
+                EXPECT_EQ(results[1].Table.size(), loadType == 2 ? 2u : 7u);
+            }
+        }
+    }
+}
+
+// The error limit stops COPY at the record where the multi-row method stops,
+// and the merge where one statement per record stops: the same table, errors
+// and bad-record file, with refused records (by the server, and by the
+// program before they are sent) below, at and past the limit.
+TEST_F(PairedLoadsDb, ErrorLimitStopsAtTheSameRecord)
+{
+    struct Case {
+        std::string Name;
+        std::vector<int> ServerRefused;   // records whose text is too long for the column
+        std::vector<int> ProgramRefused;  // records whose number is no number
+    };
+    const int kLimit = 3;
+    const std::vector<Case> cases = {{"below", {10, 150, 420}, {}},
+                                     {"at", {10, 150, 420, 430}, {}},
+                                     {"past", {50, 120, 250, 260, 270, 590}, {5, 130}},
+                                     {"all in one group", {301, 302, 303, 304, 305}, {}},
+                                     {"program first", {240}, {20, 30, 40}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string file;
+        for (int i = 1; i <= 600; ++i) {
+            const bool tooLong = std::count(c.ServerRefused.begin(), c.ServerRefused.end(), i) > 0;
+            const bool notNumber = std::count(c.ProgramRefused.begin(), c.ProgramRefused.end(), i) > 0;
+            file += "{\"k\": " + std::to_string(i) + ", \"n\": " + (notNumber ? "\"x\"" : std::to_string(i)) +
+                    ", \"v\": \"" + (tooLong ? "toolong" : "ok") + "\"}\n";
+        }
+        const std::string name = Identifier(c.Name);
+        const std::vector<Result> results =
+            Run({{name + "_va", "values_array", 0}, {name + "_copy", "auto", 0}, {name + "_one", "one_by_one", 3},
+                 {name + "_merge", "auto", 3}},
+                file, "create table %T (k integer, n integer, v varchar(5))", "",
+                "k*integer**NULL|n*integer**NULL|v*varchar(5)**NULL", kLimit);
+        ExpectSame(results[0], results[1], c.Name + ": multi-row and COPY");
+        ExpectSame(results[2], results[3], c.Name + ": one record at a time and merged");
+        const std::size_t refused = c.ServerRefused.size() + c.ProgramRefused.size();
+        EXPECT_EQ(results[1].Stopped, static_cast<int>(refused) > kLimit);
+        EXPECT_EQ(results[3].Stopped, static_cast<int>(refused) > kLimit);
+    }
+}
 } // namespace
 } // namespace tarnwick

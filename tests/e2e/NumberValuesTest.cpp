@@ -35,8 +35,10 @@ struct WritePath {
 
 const WritePath kPaths[] = {{"values_array", "1", "TValuesArrayExecutor"},
                             {"copy", "1", "TCopyExecutor"},
-                            {"", "2", "TOneByOneExecutor"},
-                            {"", "3", "TOneByOneExecutor"}};
+                            {"one_by_one", "2", "TOneByOneExecutor"},
+                            {"one_by_one", "3", "TOneByOneExecutor"},
+                            {"", "2", "TMergeExecutor"},
+                            {"", "3", "TMergeExecutor"}};
 
 std::string Rounded(const std::string& value, const std::string& type, const std::string& kept)
 {

@@ -295,12 +295,17 @@ TEST_F(LoadFaultsDb, AnswerLostAfterTheServerKeptTheRows)
         const char* method;
         long loaded;    // groups answered before the one that holds record 150
         long inDoubt;   // the group that holds it: 100 rows, or the whole COPY batch
+        const char* limit = "50";
     };
-    for (const Case& c : {Case{"values_array", 100, 100}, Case{"copy", 0, 250}}) {
-        SCOPED_TRACE(c.method);
-        const std::string name = std::string("doubt_") + c.method;
+    // Where 50 errors are allowed, COPY has each group of 100 settled before
+    // its failures could pass the limit, as the multi-row method does.
+    for (const Case& c : {Case{"values_array", 100, 100}, Case{"copy", 100, 100}, Case{"copy", 0, 250, "0"}}) {
+        SCOPED_TRACE(std::string(c.method) + ", errors allowed " + c.limit);
+        const std::string name = std::string("doubt_") + c.method + "_" + c.limit;
         const std::string table = name + "_" + tag;
-        const std::string session = WriteSession(name, table, 250);
+        std::string text = test::readFile(WriteSession(name, table, 250));
+        text.replace(text.find("ErrorsToAllow=50"), 16, std::string("ErrorsToAllow=") + c.limit);
+        const std::string session = home.write(name + ".jif", text);
         CuttingProxy proxy(server->Port(), "record 150 of");
         std::vector<std::string> args = Args({"session=" + session, std::string("write_method=") + c.method});
         std::replace(args.begin(), args.end(), "port=" + std::to_string(server->Port()),

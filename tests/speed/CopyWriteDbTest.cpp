@@ -186,7 +186,7 @@ TEST_F(CopyWriteDb, DatesAsWrittenOnEveryMethod)
         EXPECT_EQ(All("t"), stored) << run;
 
         const auto [used, result] = Load(method, "z", zoned, dayOnly, loadType);
-        EXPECT_EQ(used, std::string(method) == "auto" ? "one_by_one" : method);
+        EXPECT_EQ(used, std::string(method) == "auto" ? "merge" : method);
         EXPECT_EQ(result.Errors, 1) << run;
         ASSERT_EQ(result.Messages.size(), 1u) << run;
         EXPECT_THAT(result.Messages[0], testing::EndsWith("\r\n\"2021-03-04T05:06:07+05:30\" is not a date in the "
@@ -196,8 +196,8 @@ TEST_F(CopyWriteDb, DatesAsWrittenOnEveryMethod)
     }
 }
 
-// Replace empties the table first; Upsert keeps one statement per record;
-// binary large objects store the same bytes as the one-by-one method.
+// Replace empties the table first; Upsert is merged by sets; binary large
+// objects store the same bytes as the one-by-one method.
 TEST_F(CopyWriteDb, LoadTypesAndLargeObjects)
 {
     db->Connection.Execute("create table " + T("t") + " (k int primary key, data bytea, memo text)");
@@ -209,10 +209,13 @@ TEST_F(CopyWriteDb, LoadTypesAndLargeObjects)
     EXPECT_EQ(copied.Errors, 0);
     const Rows byCopy = db->Rows("select k, data, memo from " + T("t") + " order by k");
     EXPECT_EQ(byCopy.size(), 2u);
-    const auto [autoMethod, byOne] = Load("auto", "t", rows, {}, "Replace");
-    EXPECT_EQ(autoMethod, "one_by_one");
+    const auto [oneMethod, byOne] = Load("values_array", "t", rows, {}, "Replace");
+    EXPECT_EQ(oneMethod, "one_by_one");
     EXPECT_EQ(db->Rows("select k, data, memo from " + T("t") + " order by k"), byCopy);
-    EXPECT_EQ(Load("copy", "t", rows, {}, "Upsert").first, "one_by_one");
+    EXPECT_EQ(Load("auto", "t", rows, {}, "Replace").first, "copy");
+    EXPECT_EQ(db->Rows("select k, data, memo from " + T("t") + " order by k"), byCopy);
+    EXPECT_EQ(Load("copy", "t", rows, {}, "Upsert").first, "merge");
+    EXPECT_EQ(db->Rows("select k, data, memo from " + T("t") + " order by k"), byCopy);
 }
 
 TEST(WriteMethodSetting, FileKeyOverrideAndUnknownNames)
