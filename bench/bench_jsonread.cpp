@@ -14,6 +14,7 @@
 // generated records when there is no corpus), and takes a real nested file
 // (the tweets) from the corpus. Each case runs in a child process of its own so
 // that its peak memory (maximum resident set) is its own.
+#include "jsonsource/JsonArrayStream.h"
 #include "jsonsource/JsonDocument.h"
 #include "jsonsource/JsonObjectReader.h"
 
@@ -119,16 +120,31 @@ TRun OursLines(const std::string& path)
     return run;
 }
 
+// Every record, as a load reads them: from the tree, or element by element from
+// the file when the reader streams the array (a large file's tree is only a
+// skeleton holding the array's leading elements).
 TRun OursWhole(const std::string& path, const std::string& member)
 {
     TRun run;
     const auto start = std::chrono::steady_clock::now();
     const auto reader = TJsonObjectReader::CreateForFile(path);
-    const TJsonValue records = member.empty() ? reader->Document() : reader->Document().Member(member);
+    const TJsonPath arrayPath = member.empty() ? TJsonPath{} : TJsonPath{"." + member};
     std::string scratch;
-    for (std::size_t i = 0; i < records.Count(); ++i) {
-        run.TextBytes += RowTexts(records.Element(i), scratch);
-        ++run.Records;
+    if (const TStreamedArray* streamed = reader->StreamedArray(arrayPath)) {
+        TJsonArrayStream elements(reader->FileName(), *streamed);
+        TJsonDocument element;
+        std::string text;
+        while (elements.Next(text)) {
+            element.Parse(text);
+            run.TextBytes += RowTexts(element.Root(), scratch);
+            ++run.Records;
+        }
+    } else {
+        const TJsonValue records = member.empty() ? reader->Document() : reader->Document().Member(member);
+        for (std::size_t i = 0; i < records.Count(); ++i) {
+            run.TextBytes += RowTexts(records.Element(i), scratch);
+            ++run.Records;
+        }
     }
     run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return run;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <cstdint>
 
 namespace tarnwick {
 namespace {
@@ -46,17 +48,35 @@ void AppendCopyText(std::string& out, std::string_view value)
         return table;
     }();
     // Most values need no escape: copy the runs between the characters that do.
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
+    // A run is passed eight bytes at a time while none of them is a backslash or
+    // a control character; in each test the lowest flagged byte is exact.
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    const char* p = value.data();
+    const char* const end = p + value.size();
+    const char* from = p;
+    while (p < end) {
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::uint64_t backslash = w ^ (Ones * '\\');
+            const std::uint64_t hit = (((backslash - Ones) & ~backslash) | ((w - Ones * 0x20) & ~w)) & Highs;
+            if (hit) {
+                p += __builtin_ctzll(hit) / 8;
+                break;
+            }
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const char c = *p++;
         if (!escaped[static_cast<unsigned char>(c)])
             continue;
-        out.append(value.data() + from, i - from);
+        out.append(from, p - 1);
         out.push_back('\\');
         out.push_back(c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r');
-        from = i + 1;
+        from = p;
     }
-    out.append(value.data() + from, value.size() - from);
+    out.append(from, end);
 }
 
 std::vector<std::optional<std::string>> SplitCopyRow(std::string_view row)
@@ -204,11 +224,6 @@ void TCopyLoader::Abort(const std::string& reason)
     buffer_.clear();
     valuesInRow_ = 0;
     pg_conn* conn = connection_.Handle();
-    // A server that waits (for a lock held elsewhere) answers the end only
-    // after the wait: a stop cancels it.
-    TStopRequest::THook hook(CurrentStop(), [this] { connection_.Cancel(); });
-    if (IsStopRequested())
-        connection_.Cancel();
     PQputCopyEnd(conn, reason.c_str());
     // The server answers the abort with an error result; that is the expected end.
     // A server that waits for a lock reads the abort only once it has the lock:

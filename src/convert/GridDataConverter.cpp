@@ -129,8 +129,14 @@ void TGridDataConverter::ConvertRecordValues()
     DataWriter->StartRecord();
     for (int i = 0; i < FieldCount; ++i) {
         bool missing = false;
+        // The reader's own text where it lends one: no copy per value.
+        const std::string* value = nullptr;
         try {
-            Value = DataReader->FilteredValue(i);
+            value = DataReader->FilteredValueRef(i);
+            if (!value) {
+                Value = DataReader->FilteredValue(i);
+                value = &Value;
+            }
             missing = DataReader->IsValueMissing(i);
         } catch (const Exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
@@ -141,10 +147,10 @@ void TGridDataConverter::ConvertRecordValues()
             if (missing)
                 DataWriter->SetMissing(i);
             else
-                DataWriter->SetValue(i, Value);
+                DataWriter->SetValue(i, *value);
         } catch (const Exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
-            SetValueError(i, Value, e.message());
+            SetValueError(i, *value, e.message());
             return;
         }
     }

@@ -437,6 +437,18 @@ std::string TSqlCreator::GetInsertRow() const
     return row + ") ";
 }
 
+std::string TSqlCreator::GetClientDateInsertRow() const
+{
+    std::string row = " (";
+    for (std::size_t i = 0; i < ValueExprs_.size(); ++i) {
+        if (i > 0)
+            row += ",";
+        const bool date = Classes_[i] == FieldClass::Date && HasConversion_[i];
+        row += date ? ":" + GetParamName(static_cast<int>(i)) : ValueExprs_[i];
+    }
+    return row + ") ";
+}
+
 std::string TSqlCreator::GetInsertSql() const { return GetInsertHead() + GetInsertRow(); }
 
 std::string TSqlCreator::GetNamedInsertSql()
@@ -557,17 +569,20 @@ void TSqlCreator::FitToField(int i, const std::string& value, std::string& numbe
     const long kept = KeptDecimals_.at(static_cast<std::size_t>(i));
     if (kept < 0 || number.find_first_of(".eE") == std::string::npos)
         return;
-    const std::string dbType = GetFieldDBType(i);
-    const std::string field = "the field " + FieldName(i) + (dbType.empty() ? "" : " (" + dbType + ")");
+    // Named only when a value is refused: this runs for every number with a point.
+    auto field = [&] {
+        const std::string dbType = GetFieldDBType(i);
+        return "the field " + FieldName(i) + (dbType.empty() ? "" : " (" + dbType + ")");
+    };
     if (DecimalPlaces(number) > kept)
-        throw Exception("\"" + value + "\" would be rounded: " + field + " keeps "
+        throw Exception("\"" + value + "\" would be rounded: " + field() + " keeps "
                         + (kept == 0 ? std::string("no") : std::to_string(kept)) + " decimal places");
     if (kept > 0)
         return;
     // COPY and a parameter read an integer column's text as an integer only.
     number = IntegerText(number, kIntegerDigits);
     if (number.empty())
-        throw Exception("\"" + value + "\" is out of the range of " + field);
+        throw Exception("\"" + value + "\" is out of the range of " + field());
 }
 
 std::string TSqlCreator::NumberLiteral(int i, const std::string& number) const
@@ -586,6 +601,9 @@ bool TSqlCreator::IsNull(int i, const std::string& value) const
     const FieldClass cls = Classes_.at(static_cast<std::size_t>(i));
     if (cls != FieldClass::Numeric && cls != FieldClass::Date && cls != FieldClass::Boolean)
         return false;   // any other text is a value of a text or binary field
+    // The common case at once: no word below and no zero date starts with 1 to 9.
+    if (!value.empty() && value[0] >= '1' && value[0] <= '9')
+        return false;
     const std::string_view word = BareWord(value);
     if (IsNoValueWord(word))
         return true;

@@ -66,6 +66,9 @@ public:
     // "insert into T (F1,...,Fn) \r\n  values" and the row " (V1,...,Vn) " of it.
     std::string GetInsertHead() const;
     std::string GetInsertRow() const;
+    // The row with every date field a plain slot: its literal then holds the
+    // program's own reading of the date, which the column takes as COPY's text.
+    std::string GetClientDateInsertRow() const;
     // The insert with plain parameters (no conversion around them); calls PrepareSql.
     std::string GetNamedInsertSql();
     std::string GetUpdateSql() const;

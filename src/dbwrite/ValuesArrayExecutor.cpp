@@ -13,7 +13,9 @@ void TValuesArrayExecutor::Prepare()
     BatchSize_ = kGroupSize;
     SqlCreator->GetWriteSql();   // prepares the creator; only Append and Replace come here
     Head = SqlCreator->GetInsertHead();
-    RowTemplate = SqlCreator->MakeTemplate(SqlCreator->GetInsertRow());
+    // Dates go as the program read them, as COPY sends them: the server then
+    // converts no text per row, which is most of its work on such a statement.
+    RowTemplate = SqlCreator->MakeTemplate(SqlCreator->GetClientDateInsertRow());
     Record.Reset(FieldCount());
     Pending.clear();
     Pending.reserve(kGroupSize);

@@ -46,8 +46,6 @@ void TFileReader::SetFileName(const std::string& path) {
     if (error || size == 0 || OnlyByteOrderMark(path, size))
         throw Exception("The file is empty: " + path);
     FileName = path;
-    if (NeedLineCount())
-        LineCount = TFileLineCountCache::GetLineCount(path);
 }
 
 void TFileReader::LogFileInfo() {
@@ -57,6 +55,10 @@ void TFileReader::LogFileInfo() {
     log.Debug(FileName);
     std::error_code error;
     log.Debug(FileSizeText(fs::file_size(FileName, error)));
+    // Counted here, not when the name is set: a reader that counts its objects
+    // first leaves the count in the cache, and the file is read once.
+    if (NeedLineCount())
+        LineCount = TFileLineCountCache::GetLineCount(FileName);
     if (NeedLineCount())
         log.Debug(std::to_string(LineCount) + " lines");
     if (NeedLogFileContent())

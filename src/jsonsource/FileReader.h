@@ -15,6 +15,7 @@ public:
     bool FileNameAsColumn = false;
     // The "FileName" field without its trailing extension.
     bool WithoutExt = false;
+    // Known once LogFileInfo has run.
     int LineCount = 0;
     // The reader's own fields, in field order.
     std::vector<std::string> FieldNames;

@@ -15,17 +15,11 @@ bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 [[noreturn]] void Malformed() { throw Exception("malformed JSON"); }
 
-// Bytes that end a run copied whole: inside a string, and between the structural
-// characters of a value. Reading byte by byte took most of the time of an array.
+// Bytes that end a run of a string copied whole. Reading byte by byte took most
+// of the time of an array.
 struct TStops {
     bool InString[256] = {};
-    bool InValue[256] = {};
-    constexpr TStops()
-    {
-        InString[static_cast<unsigned char>('"')] = InString[static_cast<unsigned char>('\\')] = true;
-        for (const char c : {'"', '/', '{', '[', '}', ']'})
-            InValue[static_cast<unsigned char>(c)] = true;
-    }
+    constexpr TStops() { InString[static_cast<unsigned char>('"')] = InString[static_cast<unsigned char>('\\')] = true; }
 };
 constexpr TStops kStops;
 
@@ -169,20 +163,49 @@ void ReadJsonValueText(TJsonByteStream& in, std::string& text, std::size_t bytes
         Scalar(in, &out);
         return;
     }
+    // An object or array: one tight pass over the buffered bytes finds its end,
+    // and each buffer's part of it is taken whole.
     std::size_t depth = 0;
-    do {
-        if (depth > 0)
-            TakeRun(in, &out, nullptr, kStops.InValue);
-        const int c = Take(in, &out);
-        if (c == '"')
-            StringRest(in, &out, nullptr);
-        else if (c == '/')
+    bool inString = false, escaped = false;
+    for (;;) {
+        const std::string_view buffered = in.Buffered();
+        if (buffered.empty())
+            Malformed();
+        std::size_t i = 0;
+        bool done = false, comment = false;
+        for (; i < buffered.size(); ++i) {
+            const char c = buffered[i];
+            if (inString) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0) {
+                    ++i;
+                    done = true;
+                    break;
+                }
+            } else if (c == '/') {
+                comment = true;
+                break;
+            }
+        }
+        out.Append(buffered.substr(0, i));
+        in.Skip(i);
+        if (done)
+            return;
+        if (comment) {
+            Take(in, &out);
             Comment(in, &out);
-        else if (c == '{' || c == '[')
-            ++depth;
-        else if (c == '}' || c == ']')
-            --depth;
-    } while (depth > 0);
+        }
+    }
 }
 
 bool TJsonSkeleton::Build(const std::string& path, std::size_t streamAfterBytes, std::size_t recordBytes)

@@ -67,6 +67,13 @@ public:
         return {Buffer.data() + Pos, at - Pos};
     }
     void Skip(std::size_t bytes) { Pos += bytes; }
+    // Every buffered byte from the next one on, left unread; empty at the end.
+    std::string_view Buffered()
+    {
+        if (Pos == End && !Fill())
+            return {};
+        return {Buffer.data() + Pos, End - Pos};
+    }
 
 private:
     bool Fill();

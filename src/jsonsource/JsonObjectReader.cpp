@@ -2,6 +2,7 @@
 
 #include "jsonsource/JsonFormatDetector.h"
 #include "jsonsource/JsonLimits.h"
+#include "jsonsource/LineCounter.h"
 #include "jsonsource/StringUtils.h"
 #include "jsonsource/TextFile.h"
 #include "log/Log.h"
@@ -134,7 +135,9 @@ bool NextMultiLineObject(TBlockTextReader& reader, std::string* text, int& first
 // from a read-only mapping of the file, a window at a time (no copy, and memory
 // bounded by the window). CR and LF both end a line here: the empty line between
 // the two characters of a CR LF is blank and so is not counted either way.
-int CountObjectLines8Bit(const std::string& path)
+// The same pass gives the file's line count as TTxtFileLineCounter counts it
+// (line feeds, plus a last line without one), so the file is read once.
+int CountObjectLines8Bit(const std::string& path, int& fileLines)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
@@ -146,6 +149,8 @@ int CountObjectLines8Bit(const std::string& path)
     constexpr std::size_t Window = std::size_t{4} << 20;   // a multiple of the page size
     const auto size = static_cast<std::size_t>(info.st_size);
     int count = 0;
+    int lineFeeds = 0;
+    char last = 0, beforeLast = 0;
     // The start of a line that runs on into the next window. A line longer than a
     // record may be is counted by its head; reading it then fails on its length.
     std::string carry;
@@ -169,6 +174,8 @@ int CountObjectLines8Bit(const std::string& path)
         }
         const char* p = static_cast<const char*>(map);
         const char* end = p + length;
+        beforeLast = length >= 2 ? end[-2] : last;
+        last = end[-1];
         if (offset == 0 && length >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
             p += 3;
         while (p < end) {
@@ -177,6 +184,7 @@ int CountObjectLines8Bit(const std::string& path)
                 keep(p, end);
                 break;
             }
+            lineFeeds += *lineEnd == '\n';
             if (carry.empty()) {
                 countLine(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
             } else {
@@ -191,6 +199,9 @@ int CountObjectLines8Bit(const std::string& path)
     ::close(fd);
     if (!carry.empty())
         countLine(carry);
+    fileLines = lineFeeds;
+    if (size > 0 && last != '\n' && !(last == 0 && (beforeLast == '\n' || size == 1)))
+        ++fileLines;
     return count;
 }
 
@@ -283,7 +294,14 @@ TOneLineJsonObjectReader::TOneLineJsonObjectReader(const std::string& path)
     : TLineJsonObjectReader(path, DetectEncodingName(path), NextLineObject)
 {
     const bool utf16 = Encoding() == EncodingUnicode || Encoding() == EncodingUnicodeBigEndian;
-    Count = utf16 ? CountObjectsWithReader(path, Encoding(), NextLineObject) : CountObjectLines8Bit(path);
+    if (utf16) {
+        Count = CountObjectsWithReader(path, Encoding(), NextLineObject);
+        return;
+    }
+    const TFileStamp stamp = GetFileStamp(path);
+    int lines = 0;
+    Count = CountObjectLines8Bit(path, lines);
+    TFileLineCountCache::Store(path, stamp, lines);
 }
 
 TMultipleLineJsonObjectReader::TMultipleLineJsonObjectReader(const std::string& path)

@@ -38,13 +38,19 @@ TJsonReader::TJsonReader() : OwnDocument(std::make_unique<TJsonDocument>()) { FH
 TJsonReader::~TJsonReader() = default;
 
 void TJsonReader::Open() {
-    LogFileInfo();
     FieldNames.clear();
     Unplaced.clear();
     UnplacedSeen.clear();
     DataItemChoices.clear();
     RecordOnChoices.clear();
-    ObjectReader = TJsonNodeCache::GetObjectReader(FileName);
+    // The object reader first: its pass over a line-based file counts the lines too.
+    try {
+        ObjectReader = TJsonNodeCache::GetObjectReader(FileName);
+    } catch (...) {
+        LogFileInfo();
+        throw;
+    }
+    LogFileInfo();
     WholeDocument.reset();   // of an earlier file or version
     StartWalk();
     if (!AtEnd) {
@@ -369,6 +375,15 @@ std::string TJsonReader::GetFieldValue(int index) {
     if (BadRow)
         throw TDataReadError(BadRowMessage, BadRowText);
     return TFileReader::GetFieldValue(index);
+}
+
+const std::string* TJsonReader::FilteredValueRef(int index) {
+    static const std::string empty;
+    // A bad row raises from GetFieldValue; the file name column is made on request.
+    if (BadRow || index < 0 || static_cast<std::size_t>(index) >= FieldNames.size())
+        return nullptr;
+    const TJsonRowValues& values = ValuesOf(index);
+    return values.Has(index) ? &values.Text(index) : &empty;
 }
 
 // A column under the RecordOn member belongs to the sub-row alone: a sub-row

@@ -54,6 +54,7 @@ public:
     int GetTotalRows() override { return TotalKnown ? TotalRows : -1; }
     bool IsTotalRowsUnknown() override { return !TotalKnown; }
     std::string GetFieldValue(int index) override;
+    const std::string* FilteredValueRef(int index) override;
     // The current record has no member for the column (JSON null is a value).
     bool IsValueMissing(int index) override;
     std::string ClassName() const override { return "TJsonReader"; }

@@ -60,25 +60,35 @@ int TTxtFileLineCounter::CountLines() const
     return static_cast<int>(count);
 }
 
+namespace {
+
+struct TEntry {
+    TFileStamp Stamp;
+    int Count;
+};
+std::mutex CacheLock;
+std::map<std::string, TEntry> Cache;
+
+} // namespace
+
 int TFileLineCountCache::GetLineCount(const std::string& path)
 {
-    struct TEntry {
-        TFileStamp Stamp;
-        int Count;
-    };
-    static std::mutex lock;
-    static std::map<std::string, TEntry> cache;
     const TFileStamp stamp = GetFileStamp(path);
     {
-        std::lock_guard<std::mutex> guard(lock);
-        const auto it = cache.find(path);
-        if (it != cache.end() && it->second.Stamp == stamp)
+        std::lock_guard<std::mutex> guard(CacheLock);
+        const auto it = Cache.find(path);
+        if (it != Cache.end() && it->second.Stamp == stamp)
             return it->second.Count;
     }
     const int count = TTxtFileLineCounter(path).CountLines();
-    std::lock_guard<std::mutex> guard(lock);
-    cache[path] = {stamp, count};
+    Store(path, stamp, count);
     return count;
+}
+
+void TFileLineCountCache::Store(const std::string& path, const TFileStamp& stamp, int count)
+{
+    std::lock_guard<std::mutex> guard(CacheLock);
+    Cache[path] = {stamp, count};
 }
 
 } // namespace tarnwick

@@ -1,6 +1,8 @@
 #pragma once
 // Line counts of text files, computed from raw bytes without decoding and
 // cached per file version.
+#include "jsonsource/TextFile.h"
+
 #include <string>
 
 namespace tarnwick {
@@ -21,6 +23,9 @@ public:
     // size), else a fresh count. Paths are compared exactly: on this platform
     // names that differ in case are different files.
     static int GetLineCount(const std::string& path);
+    // A count made by another reader of the file's bytes, for the version `stamp`
+    // taken before that reading began.
+    static void Store(const std::string& path, const TFileStamp& stamp, int count);
 };
 
 } // namespace tarnwick

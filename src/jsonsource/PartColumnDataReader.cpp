@@ -47,6 +47,12 @@ std::string TPartColumnDataReader::FilteredValue(int index) {
     return source < 0 ? std::string() : Source->FilteredValue(source);
 }
 
+const std::string* TPartColumnDataReader::FilteredValueRef(int index) {
+    static const std::string empty;
+    const int source = SourceIndex(index);
+    return source < 0 ? &empty : Source->FilteredValueRef(source);
+}
+
 bool TPartColumnDataReader::IsValueMissing(int index) {
     const int source = SourceIndex(index);
     return source < 0 || Source->IsValueMissing(source);

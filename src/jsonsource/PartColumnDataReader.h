@@ -19,6 +19,7 @@ public:
     std::string GetFieldName(int index) override;
     std::string GetFieldValue(int index) override;
     std::string FilteredValue(int index) override;
+    const std::string* FilteredValueRef(int index) override;
     // A column without a source has no value.
     bool IsValueMissing(int index) override;
     std::string ClassName() const override { return "TPartColumnDataReader"; }

@@ -50,6 +50,9 @@ public:
     virtual std::string GetFieldValue(int index) = 0;
     // The value handed to the writer; the same as GetFieldValue unless a reader cleans it.
     virtual std::string FilteredValue(int index);
+    // FilteredValue without a copy: a text the reader keeps until it moves on,
+    // or nullptr when it has none to lend (FilteredValue then gives the value).
+    virtual const std::string* FilteredValueRef(int index) { (void)index; return nullptr; }
     // The current row has no value at all for the field (a member the record
     // lacks), as opposed to an empty one. It reads as empty text; the writer
     // stores NULL for it.

@@ -1,4 +1,5 @@
 #include "jsonsource/BlockTextReader.h"
+#include "jsonsource/JsonObjectReader.h"
 #include "jsonsource/LineCounter.h"
 #include "jsonsource/StringUtils.h"
 #include "jsonsource/TextFile.h"
@@ -169,6 +170,23 @@ TEST(StringUtils, Helpers)
     EXPECT_EQ(RemoveFileExt("my.jsonl.json"), "my.jsonl");
     EXPECT_EQ(RemoveFileExt("dir.d/noext"), "dir.d/noext");
     EXPECT_EQ(ExtractFileNameOnly("/tmp/x.y/orders.json"), "orders");
+}
+
+// The object reader of a one-object-per-line file counts the file's lines in
+// its own pass; the count must be the line counter's.
+TEST(LineCounter, ObjectReaderLeavesTheSameCount)
+{
+    test::TempDir dir;
+    const std::string files[] = {"{\"a\":1}\n{\"a\":2}\n", "{\"a\":1}\r\n\r\n{\"a\":2}", "{\"a\":1}\r{\"a\":2}\r",
+                                 "\xEF\xBB\xBF{\"a\":1}\n# note\n{\"a\":2}\n\n", "{\"a\":1}"};
+    int i = 0;
+    for (const std::string& bytes : files) {
+        const std::string path = dir.write("lines" + std::to_string(i++) + ".json", bytes);
+        const int expected = TTxtFileLineCounter(path).CountLines();
+        TOneLineJsonObjectReader reader(path);
+        EXPECT_EQ(reader.ObjectCount(), 2 - (i == 5)) << bytes;
+        EXPECT_EQ(TFileLineCountCache::GetLineCount(path), expected) << bytes;
+    }
 }
 
 } // namespace

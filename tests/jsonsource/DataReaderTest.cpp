@@ -143,10 +143,10 @@ TEST(FileReader, DescribesTheFileOnceInTheDebugLog) {
     test::TempDir dir;
     TRowsReader reader(1);
     reader.SetFileName(dir.write("two.json", "{\"a\": 1}\n{\"a\": 2}\n"));
-    EXPECT_EQ(reader.LineCount, 2);
     TMemoryLogAppender log;
     TLog::Global().AddAppender(&log);
     reader.LogFileInfo();
+    EXPECT_EQ(reader.LineCount, 2);
     reader.LogFileInfo();
     TLog::Global().RemoveAppender(&log);
     const std::string text = log.GetText();

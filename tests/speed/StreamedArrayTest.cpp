@@ -101,6 +101,8 @@ TEST(StreamedArray, SameRowsAsTheParsedTree)
         {"index.json", "{\"data\": [" + Records(30, false) + "]}", "{}|data^20|items", ""},
         {"duplicate.json", "{\"data\": [{\"id\": 1}], \"data\": [" + Records(25, false) + "]}", "data", ""},
         {"bom.json", "\xEF\xBB\xBF[" + Records(20, false) + "]", "", ""},
+        // Elements across the reader's 1 MiB blocks, a comment inside an element.
+        {"large.json", "[{\"id\": -1 /* inside */, \"na\\u006De\": \"q\"}," + Records(9000, false) + "]", "", ""},
     };
     for (const Case& c : cases) {
         const std::string file = dir.file(c.Name);
