@@ -602,8 +602,9 @@ TEST_F(PairedLoadsDb, MergeLeavesTheTableOfOneRecordAtATime)
                 EXPECT_EQ(results[1].Errors, loadType == 2 ? 1 : 2) << results[1].Log;
                 EXPECT_NE(results[1].Log.find("value too long for type character varying(5)"), std::string::npos)
                     << results[1].Log;
-                if (loadType == 3)
+                if (loadType == 3) {
                     EXPECT_NE(results[1].Log.find("violates not-null constraint"), std::string::npos) << results[1].Log;
+                }
                 EXPECT_EQ(results[1].Table.size(), loadType == 2 ? 2u : 7u);
             }
         }
