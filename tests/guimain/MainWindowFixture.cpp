@@ -55,7 +55,10 @@ void MainWindowTest::TearDown()
     Home.reset();
 }
 
-void MainWindowTest::RunSql(const std::string& sql)
+namespace {
+
+// A connection of its own to the test server, beside the window's.
+TConnection OpenTestConnection()
 {
     const ServerSettings server = serverSettings();
     TConnection connection;
@@ -65,19 +68,20 @@ void MainWindowTest::RunSql(const std::string& sql)
     connection.Password = server.password;
     connection.Database = server.database;
     connection.Open();
+    return connection;
+}
+
+} // namespace
+
+void MainWindowTest::RunSql(const std::string& sql)
+{
+    TConnection connection = OpenTestConnection();
     connection.Execute(sql);
 }
 
 bool MainWindowTest::TableExists(const std::string& table)
 {
-    const ServerSettings server = serverSettings();
-    TConnection connection;
-    connection.Server = server.host;
-    connection.Port = std::atoi(server.port.c_str());
-    connection.Username = server.user;
-    connection.Password = server.password;
-    connection.Database = server.database;
-    connection.Open();
+    TConnection connection = OpenTestConnection();
     return connection.Execute("select 1 from information_schema.tables where table_schema = current_schema() and "
                               "table_name = '" + table + "'").RowCount() > 0;
 }
