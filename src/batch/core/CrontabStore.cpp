@@ -20,11 +20,6 @@ namespace {
 
 const std::string kMarker = " # tarnwick-task ";
 
-std::string Two(int value)
-{
-    return std::to_string(value);
-}
-
 void CheckClock(int hour, int minute)
 {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
@@ -114,13 +109,13 @@ TTaskSchedule TTaskSchedule::Once(int year, int month, int day, int hour, int mi
     CheckClock(hour, minute);
     if (month < 1 || month > 12 || day < 1 || day > 31)
         throw Exception("Please enter a valid date.");
-    return {Two(minute) + " " + Two(hour) + " " + Two(day) + " " + Two(month) + " *", year};
+    return {std::to_string(minute) + " " + std::to_string(hour) + " " + std::to_string(day) + " " + std::to_string(month) + " *", year};
 }
 
 TTaskSchedule TTaskSchedule::Daily(int hour, int minute)
 {
     CheckClock(hour, minute);
-    return {Two(minute) + " " + Two(hour) + " * * *", 0};
+    return {std::to_string(minute) + " " + std::to_string(hour) + " * * *", 0};
 }
 
 TTaskSchedule TTaskSchedule::Weekly(const std::vector<int>& days, int hour, int minute)
@@ -134,7 +129,7 @@ TTaskSchedule TTaskSchedule::Weekly(const std::vector<int>& days, int hour, int 
     }
     if (list.empty())
         throw Exception("Please choose the days of the week.");
-    return {Two(minute) + " " + Two(hour) + " * * " + list, 0};
+    return {std::to_string(minute) + " " + std::to_string(hour) + " * * " + list, 0};
 }
 
 TTaskSchedule TTaskSchedule::Monthly(int day, int hour, int minute)
@@ -142,7 +137,7 @@ TTaskSchedule TTaskSchedule::Monthly(int day, int hour, int minute)
     CheckClock(hour, minute);
     if (day < 1 || day > 31)
         throw Exception("Please enter a day of the month between 1 and 31.");
-    return {Two(minute) + " " + Two(hour) + " " + Two(day) + " * *", 0};
+    return {std::to_string(minute) + " " + std::to_string(hour) + " " + std::to_string(day) + " * *", 0};
 }
 
 TTaskSchedule TTaskSchedule::EveryMinutes(int minutes)
