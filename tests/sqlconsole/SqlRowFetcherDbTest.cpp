@@ -79,6 +79,17 @@ TEST(SqlRowFetcherDb, ForwardFetchFindsTheEnd)
     EXPECT_EQ(rows.Columns().size(), 1u);
     EXPECT_EQ(rows.KnownRows(), 0);
     EXPECT_TRUE(rows.AtEnd());
+    rows.Close();
+    EXPECT_FALSE(connection.InTransaction());
+
+    // A transaction of the caller's stays open, and the cursor can be declared again in it.
+    connection.StartTransaction();
+    rows.Open("select 1");
+    rows.Open("select 2");
+    EXPECT_EQ(rows.Value(0, 0), "2");
+    rows.Close();
+    EXPECT_TRUE(connection.InTransaction());
+    connection.Rollback();
 }
 
 TEST(SqlRowFetcherDb, FailingStatementsGiveTheServersMessage)
@@ -102,8 +113,14 @@ TEST(SqlRowFetcherDb, FailingStatementsGiveTheServersMessage)
         EXPECT_FALSE(connection.InTransaction()) << sql;
     }
     // A failure far into the rows comes when its block is read.
-    rows.Open("select 1 / (g - 500) from generate_series(1, 1000) g");
-    EXPECT_THROW(rows.Value(600, 0), DatabaseException);
+    const std::string late = "select 1 / (g - 500) from generate_series(1, 1000) g";
+    rows.Open(late);
+    try {
+        rows.Value(600, 0);
+        ADD_FAILURE();
+    } catch (const DatabaseException& e) {
+        EXPECT_EQ(e.message(), late + "\r\ndivision by zero");
+    }
     rows.Close();
     EXPECT_FALSE(connection.InTransaction());
     EXPECT_EQ(connection.Execute("select 2").Value(0, 0), "2");

@@ -33,6 +33,7 @@ TSqlRowFetcher::~TSqlRowFetcher() { Close(); }
 void TSqlRowFetcher::Open(const std::string& sql)
 {
     Close();
+    sql_ = sql;
     ownTransaction_ = !connection_.InTransaction();
     if (ownTransaction_)
         connection_.StartTransaction();
@@ -93,12 +94,18 @@ void TSqlRowFetcher::Close()
     transferred_ = 0;
 }
 
+TResult TSqlRowFetcher::OnCursor(const std::string& command)
+{
+    // A failure names the user's statement, not the cursor command it surfaced in.
+    return connection_.CheckResult(connection_.Await(PQsendQuery(connection_.Handle(), command.c_str())), sql_);
+}
+
 TResult TSqlRowFetcher::FetchBlock(long long block)
 {
     const long long first = block * blockRows_;
     // Positioned absolutely, so blocks can be read again in any order.
-    TResult rows = connection_.Execute("MOVE ABSOLUTE " + std::to_string(first) + " IN " + cursor_ + "; FETCH FORWARD "
-                                       + std::to_string(blockRows_) + " FROM " + cursor_);
+    TResult rows = OnCursor("MOVE ABSOLUTE " + std::to_string(first) + " IN " + cursor_ + "; FETCH FORWARD "
+                            + std::to_string(blockRows_) + " FROM " + cursor_);
     const int count = rows.RowCount();
     transferred_ += count;
     knownRows_ = std::max(knownRows_, first + count);
@@ -153,7 +160,7 @@ long long TSqlRowFetcher::CountAll()
     if (!open_)
         throw Exception("The query is not open");
     if (!atEnd_) {
-        const TResult moved = connection_.Execute("MOVE ABSOLUTE 0 IN " + cursor_ + "; MOVE FORWARD ALL IN " + cursor_);
+        const TResult moved = OnCursor("MOVE ABSOLUTE 0 IN " + cursor_ + "; MOVE FORWARD ALL IN " + cursor_);
         knownRows_ = std::max(knownRows_, moved.RowsAffected());
         atEnd_ = true;
     }

@@ -72,6 +72,7 @@ private:
     const TResult& Block(long long block);
     const TResult& RowBlock(long long row);
     TResult FetchBlock(long long block);
+    TResult OnCursor(const std::string& command);
     void LoadTypeNames();
     void CheckColumn(int column) const;
 
@@ -79,6 +80,7 @@ private:
     const int blockRows_;
     const std::size_t cachedBlocks_;
     std::string cursor_;
+    std::string sql_;
     bool open_ = false;
     bool ownTransaction_ = false;
     std::vector<TSqlColumn> columns_;
