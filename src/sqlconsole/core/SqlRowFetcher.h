@@ -8,7 +8,8 @@
 // connection has none and ends it at Close (commit, or roll back after a
 // failure); a transaction the caller opened is left to the caller.
 //
-// All calls come from one thread, except Cancel, which any thread may call.
+// The connection must outlive the fetcher. All calls come from one thread,
+// except Cancel, which any thread may call.
 #include "connection/Connection.h"
 #include "platform/FieldType.h"
 
