@@ -43,26 +43,31 @@ endfunction()
 
 # One test program per folder under tests/: every *.cpp there, linked to the
 # given libraries and the shared test support. Tests that need the PostgreSQL
-# server carry "Db" in their suite name and get the label "db". LABELS adds
-# labels ("threads": tests that run work on several threads).
+# server carry "Db" in their suite name. Each program's tests get one label,
+# the program's name: a list of labels does not survive test discovery (its
+# items pair up with the property names after it, and the environment and time
+# limit are lost). A folder adds a label with its LABELS directory property
+# ("threads": tests that run work on several threads); ctest -L takes a pattern.
 #
 # GUI marks a program that drives widgets: its main makes the toolkit's
-# application (guisupport/), it gets the label "gui", each test a time limit,
+# application (guisupport/), its name starts with "gui" (so -L gui selects
+# every such program), each test gets a time limit,
 # and under the sanitizers LeakSanitizer skips the system libraries' own leaks.
 # Run them with a display (scripts/test.sh uses xvfb-run); without one they fall
 # back to the offscreen platform.
 function(tarnwick_test name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${_sources})
   set(_main GTest::gtest_main)
-  set(_labels ${name} ${ARG_LABELS})
   set(_lsan "")
   set(_timeout 300)
   if(ARG_GUI)
     set(_main tarnwick_guitestsupport)
     set_target_properties(test_${name} PROPERTIES AUTOMOC ON AUTOUIC ON)
-    list(APPEND _labels gui)
+    if(NOT name MATCHES "^gui")
+      message(FATAL_ERROR "widget test program ${name}: its name must start with \"gui\"")
+    endif()
     set(_timeout 60)
     if(TARNWICK_SANITIZE)
       # A property of its own: a list in ENVIRONMENT would not survive discovery.
@@ -72,10 +77,6 @@ function(tarnwick_test name)
         "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/guisupport/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0")
     endif()
   endif()
-  # A list must reach the discovered tests as one value: unescaped, its items
-  # would pair up with the property names after it.
-  list(REMOVE_DUPLICATES _labels)
-  string(REPLACE ";" "\\;" _labels "${_labels}")
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tarnwick_testsupport GTest::gtest GTest::gmock ${_main})
   target_compile_definitions(test_${name} PRIVATE
     TARNWICK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
@@ -85,5 +86,5 @@ function(tarnwick_test name)
     DISCOVERY_TIMEOUT 60
     # The program reads the user's locale from the environment: tests run
     # under C whatever the caller's, and name a locale where they need one.
-    PROPERTIES LABELS "${_labels}" ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT ${_timeout} ${_lsan})
+    PROPERTIES LABELS ${name} ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT ${_timeout} ${_lsan})
 endfunction()
