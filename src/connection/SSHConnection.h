@@ -50,6 +50,7 @@ public:
     // Not owned; null (the default) means a command-line run, where an unknown
     // host key fails the connect with a message saying how to accept it.
     void SetHostKeyPrompt(TSSHHostKeyPrompt* prompt) { prompt_ = prompt; }
+    TSSHHostKeyPrompt* HostKeyPrompt() const { return prompt_; }
 
     // Closes an earlier tunnel, then opens the session, authenticates, makes the
     // listening socket and starts forwarding. On failure nothing is left open.

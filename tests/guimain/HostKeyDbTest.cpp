@@ -8,6 +8,10 @@
 #include "support/TestServer.h"
 #include "ui/main/DBFacade.h"
 #include "ui/main/PostgresLogonForm.h"
+#include "connection/LogonSSHTunnel.h"
+
+#include <QPointer>
+#include <QPushButton>
 
 namespace tarnwick::test {
 namespace {
@@ -20,6 +24,37 @@ protected:
         MainWindowTest::SetUp();
     }
 };
+
+void UseTunnel(TDBLogonOption& option, const SshServer& ssh)
+{
+    option.UseSSH = true;
+    option.SSHOption->SSHHost = ssh.host;
+    option.SSHOption->SSHPort = ssh.port;
+    option.SSHOption->SSHUserName = ssh.user;
+    option.SSHOption->SSHPassword = ssh.password;
+}
+
+TEST_F(HostKeyDbTest, ADialogDestroyedWhileItsQuestionIsPendingEndsAndLeavesNoPromptBehind)
+{
+    TARNWICK_REQUIRE_SSHD(ssh);
+    TDBLogon& logon = Factory->GetLogon();
+    QPointer<TPostgresLogonForm> dialog = new TPostgresLogonForm;
+    dialog->SetConnection(&logon);
+    // The question comes before the database is reached: the dialog's defaults do.
+    UseTunnel(logon.GetLogonOption(), *ssh);
+    dialog->show();
+    // The worker waits for the answer while the dialog goes away.
+    ScriptedMessages().WhileNextQuestion([&] { delete dialog.data(); });
+    Find<QPushButton>(dialog, "btnConnect")->click();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isNull(); }));
+    ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedMessages().Asked()[0].Kind, TBoxKind::Question);
+    EXPECT_FALSE(logon.IsConnected());
+    EXPECT_EQ(readFile(Home->file("data") + "/Tarnwick/known_hosts"), "");
+    auto* tunnel = dynamic_cast<TLogonSSHTunnel*>(logon.Tunnel());
+    ASSERT_NE(tunnel, nullptr);
+    EXPECT_EQ(tunnel->Connection().HostKeyPrompt(), nullptr);
+}
 
 TEST_F(HostKeyDbTest, AnUnknownHostKeyIsAskedAboutWithHostAndFingerprintAndRecordedOnlyWhenAccepted)
 {

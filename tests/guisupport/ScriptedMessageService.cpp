@@ -40,9 +40,18 @@ TMessageAnswer TScriptedMessageService::NextAnswer(TMessageAnswer fallback)
     return fallback;
 }
 
+void TScriptedMessageService::RunDuringQuestion()
+{
+    if (auto run = std::move(DuringQuestion)) {
+        DuringQuestion = nullptr;
+        run();
+    }
+}
+
 TMessageAnswer TScriptedMessageService::Question(QWidget*, const QString& title, const QString& text)
 {
     Asked_.push_back({TBoxKind::Question, title, text, {}});
+    RunDuringQuestion();
     const TMessageAnswer answer = NextAnswer(TMessageAnswer::No);
     return answer == TMessageAnswer::Cancel ? TMessageAnswer::No : answer;
 }
@@ -50,6 +59,7 @@ TMessageAnswer TScriptedMessageService::Question(QWidget*, const QString& title,
 TMessageAnswer TScriptedMessageService::QuestionWithCancel(QWidget*, const QString& title, const QString& text)
 {
     Asked_.push_back({TBoxKind::QuestionWithCancel, title, text, {}});
+    RunDuringQuestion();
     return NextAnswer(TMessageAnswer::Cancel);
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     // left a question gets No (or Cancel) and an input box is cancelled.
     void AnswerNext(TMessageAnswer answer) { Answers.push_back(answer); }
     void TypeNext(std::optional<QString> text) { Answers.push_back(std::move(text)); }
+    // Runs once, inside the next question, before it is answered (the window's
+    // state while a box is up).
+    void WhileNextQuestion(std::function<void()> run) { DuringQuestion = std::move(run); }
 
     const std::vector<TAskedBox>& Asked() const { return Asked_; }
     // The texts of all boxes so far, in order (for compact expectations).
@@ -45,8 +49,10 @@ private:
     using TAnswer = std::variant<TMessageAnswer, std::optional<QString>>;
     std::deque<TAnswer> Answers;
     std::vector<TAskedBox> Asked_;
+    std::function<void()> DuringQuestion;
 
     TMessageAnswer NextAnswer(TMessageAnswer fallback);
+    void RunDuringQuestion();
 };
 
 // Installs a fresh scripted service and returns it (the test main does this

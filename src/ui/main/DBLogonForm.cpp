@@ -13,36 +13,91 @@
 #include <QPushButton>
 #include <QThread>
 
-namespace tarnwick {
-namespace {
+#include <condition_variable>
+#include <mutex>
 
-// Asks on the GUI thread while the worker that opens the tunnel waits.
+namespace tarnwick {
+
+// Asks on the GUI thread while the worker that opens the tunnel waits. The
+// wait ends with the key refused when the dialog goes away first (its worker
+// must end before it can), so the question never holds the dialog's end.
 class TDialogHostKeyPrompt : public TSSHHostKeyPrompt {
 public:
-    TDialogHostKeyPrompt(QWidget* dialog, QString host) : Dialog(dialog), Host(std::move(host)) {}
+    TDialogHostKeyPrompt(QWidget* dialog, QString host)
+        : Dialog(dialog), Host(std::move(host)), State(std::make_shared<TState>())
+    {
+    }
 
     bool ConfirmHostKey(const std::string& question) override
     {
         const QString text = "SSH server: " + Host + "\r\n" + QString::fromStdString(question);
-        bool accepted = false;
-        auto ask = [&] { accepted = mainui::AskOkCancel(Dialog, text, QStringLiteral("SSH Host Key")); };
         if (QThread::currentThread() == Dialog->thread())
-            ask();
-        else
-            QMetaObject::invokeMethod(Dialog, ask, Qt::BlockingQueuedConnection);
-        return accepted;
+            return Ask(Dialog, text);
+        {
+            std::lock_guard lock(State->Lock);
+            if (State->Cancelled)
+                return false;
+            State->Answered = false;
+        }
+        // Dropped when the dialog goes first. The box runs its own event loop, so
+        // the dialog and this prompt may be gone when it returns: only the
+        // shared state is touched afterwards.
+        QMetaObject::invokeMethod(
+            Dialog,
+            [dialog = Dialog, text, state = State] {
+                const bool accepted = Ask(dialog, text);
+                std::lock_guard lock(state->Lock);
+                state->Accepted = accepted;
+                state->Answered = true;
+                state->Changed.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(State->Lock);
+        State->Changed.wait(lock, [this] { return State->Answered || State->Cancelled; });
+        return State->Answered && State->Accepted && !State->Cancelled;
+    }
+
+    // On the GUI thread: a waiting question ends refused, later ones are refused at once.
+    void Cancel()
+    {
+        std::lock_guard lock(State->Lock);
+        State->Cancelled = true;
+        State->Changed.notify_all();
     }
 
 private:
+    struct TState {
+        std::mutex Lock;
+        std::condition_variable Changed;
+        bool Answered = false;
+        bool Accepted = false;
+        bool Cancelled = false;
+    };
+
+    static bool Ask(QWidget* dialog, const QString& text)
+    {
+        return mainui::AskOkCancel(dialog, text, QStringLiteral("SSH Host Key"));
+    }
+
     QWidget* Dialog;
     QString Host;
+    std::shared_ptr<TState> State;
 };
-
-} // namespace
 
 TDBLogonForm::TDBLogonForm(QWidget* parent) : QDialog(parent) {}
 
-TDBLogonForm::~TDBLogonForm() = default;
+TDBLogonForm::~TDBLogonForm()
+{
+    if (!HostKeyPrompt)
+        return;
+    // A worker waiting for the host-key answer gets a refusal, so that Work's
+    // end (which waits for the worker) does not wait for ever.
+    HostKeyPrompt->Cancel();
+    // The tunnel outlives the dialog: it must not keep asking a prompt that is gone.
+    if (auto* ssh = Logon ? dynamic_cast<TLogonSSHTunnel*>(Logon->Tunnel()) : nullptr)
+        if (ssh->Connection().HostKeyPrompt() == HostKeyPrompt.get())
+            ssh->Connection().SetHostKeyPrompt(nullptr);
+}
 
 void TDBLogonForm::SetConnection(TDBLogon* logon)
 {

@@ -17,7 +17,7 @@ namespace tarnwick {
 
 class TDBLogon;
 class TDBLogonOption;
-class TSSHHostKeyPrompt;
+class TDialogHostKeyPrompt;
 
 enum class TFormUseMode { fumConfig, fumSingleLogon, fumMultiLogon, fumSwitchLogon };
 
@@ -74,7 +74,7 @@ private:
     QPushButton* ConnectButton = nullptr;
     QPushButton* HelpButton = nullptr;
     QComboBox* RecentBox = nullptr;
-    std::unique_ptr<TSSHHostKeyPrompt> HostKeyPrompt;
+    std::unique_ptr<TDialogHostKeyPrompt> HostKeyPrompt;
     TBackgroundWork Work;
 };
 
