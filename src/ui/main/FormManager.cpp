@@ -27,9 +27,16 @@ QWidget* NewPlaceholder(const TSqlWindowRequest& request, QWidget* parent)
     if (!request.Statement.isEmpty()) {
         text->setPlainText(request.Statement);
     } else if (!request.FileName.isEmpty()) {
+        // Read on the window's thread: only a head that reads and shows at once,
+        // a dump of gigabytes must not freeze the window.
+        constexpr qint64 kShownBytes = 1 << 20;
         QFile file(request.FileName);
-        if (file.open(QIODevice::ReadOnly))
-            text->setPlainText(QString::fromUtf8(file.readAll()));
+        if (file.open(QIODevice::ReadOnly)) {
+            QString shown = QString::fromUtf8(file.read(kShownBytes));
+            if (file.size() > kShownBytes)
+                shown += QStringLiteral("\n-- (only the first MiB of the file is shown)");
+            text->setPlainText(shown);
+        }
     }
     layout->addWidget(text, 1);
     return form;
