@@ -212,10 +212,20 @@ protected:
     TestDialog form{{{new QLineEdit, "edtName"}}};
     TestDialog form2{{{new QLineEdit, "edtName"}}};
     TNameOptions options, options2;
+    TPartUIPackage none;
     void SetUp() override
     {
         Journal.clear();
         form.dialog.show();
+    }
+    // The pair over the two dialogs and option sets, initialised.
+    void InitializePair(TPairController& pair)
+    {
+        pair.FirstPackage.BindControls(&form.dialog);
+        pair.SecondPackage.BindControls(&form2.dialog);
+        pair.First->SetOptions(&options);
+        pair.Second->SetOptions(&options2);
+        pair.Initialize(&none);
     }
 };
 
@@ -272,12 +282,7 @@ TEST_F(PageFrameworkTest, MutingTwiceOrUnmutingTwiceNeitherLosesNorDoublesTheHan
 TEST_F(PageFrameworkTest, WalksLoadOwnerFirstSaveOwnerLastAndValidationStopsAtTheFirstFailure)
 {
     TPairController pair;
-    pair.FirstPackage.BindControls(&form.dialog);
-    pair.SecondPackage.BindControls(&form2.dialog);
-    pair.First->SetOptions(&options);
-    pair.Second->SetOptions(&options2);
-    TPartUIPackage none;
-    pair.Initialize(&none);
+    InitializePair(pair);
 
     pair.LoadSessionOptions();
     pair.SaveSessionOptions();
@@ -313,12 +318,7 @@ TEST_F(PageFrameworkTest, AFailedLoadIsLoggedByEveryLevelAndLeavesThePageListeni
     TLog::Global().AddAppender(&errors);
 
     TPairController pair;
-    pair.FirstPackage.BindControls(&form.dialog);
-    pair.SecondPackage.BindControls(&form2.dialog);
-    pair.First->SetOptions(&options);
-    pair.Second->SetOptions(&options2);
-    TPartUIPackage none;
-    pair.Initialize(&none);
+    InitializePair(pair);
     pair.First->FailLoad = true;
 
     EXPECT_EQ(messageOf([&] { pair.LoadSessionOptions(); }), "Can not load session");
@@ -340,7 +340,6 @@ TEST_F(PageFrameworkTest, SaveFailureAndMissingSubControllerInitialisationAreRep
 {
     TPairController pair;
     pair.InitSubs = false;
-    TPartUIPackage none;
     EXPECT_EQ(messageOf([&] { pair.Initialize(&none); }), "Should inherited InitUIForSubControllers for TPairController");
 
     TNameController controller;
