@@ -9,6 +9,7 @@
 #include "ui/main/MDIPager.h"
 #include "ui/main/PostgresLogonForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -66,6 +67,47 @@ TEST_F(MainWindowTest, EmptyServerIsRefusedBeforeAnyAttempt)
     EXPECT_FALSE(dialog.Connecting());
     EXPECT_EQ(ScriptedMessages().Texts(), std::vector<QString>{"Please input Server."});
     EXPECT_EQ(Find<QLabel>(&dialog, "lblConnect")->text(), "Not Connected.");
+}
+
+// The named control that has the keyboard (an edit inside a box counts as the box).
+QString FocusName()
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_"))
+            return widget->objectName();
+    return {};
+}
+
+TEST_F(MainWindowTest, LogonDialogIsUsableByKeyboardAlone)
+{
+    TPostgresLogonForm dialog;
+    dialog.SetConnection(&Factory->GetLogon());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Find<QComboBox>(&dialog, "cbbRecentDatabases")->setFocus();
+    std::vector<QString> walked;
+    for (int step = 0; step < 12; ++step) {
+        walked.push_back(FocusName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked, (std::vector<QString>{"cbbRecentDatabases", "edServer", "edtPort", "edUsername", "edPassword",
+                                            "chkSavePassword", "cbbDatabase", "chkUseUnicode", "btnConnect",
+                                            "btnCancel", "btnHelp", "cbbRecentDatabases"}));
+
+    // A label's letter moves to its field; Enter connects, so an empty server is refused.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(FocusName(), "cbbDatabase");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(FocusName(), "edServer");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ScriptedMessages().Texts(), std::vector<QString>{"Please input Server."});
+    EXPECT_EQ(FocusName(), "edServer");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 // Three tabs "A", "B", "C"; the one closed; the caption of the tab active afterwards.

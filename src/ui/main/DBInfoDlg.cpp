@@ -19,6 +19,7 @@ TDBInfoDlg::TDBInfoDlg(QWidget* parent) : QDialog(parent), memInfo(new QPlainTex
     btnCopy->setObjectName(QStringLiteral("btnCopy"));
     auto* btnClose = new QPushButton(QStringLiteral("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnCopy);

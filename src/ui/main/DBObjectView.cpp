@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -83,6 +84,12 @@ TDBObjectView::TDBObjectView(QTreeView* tree, QLabel* schemaLabel, QComboBox* sc
         Popup->insertSeparator(before);
     connect(Tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { Popup->popup(Tree->viewport()->mapToGlobal(at)); });
+    // Shift+F10 opens it too, at the current node (the Menu key does so by itself).
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), Tree, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QRect node = Tree->visualRect(Tree->currentIndex());
+        Popup->popup(Tree->viewport()->mapToGlobal(node.isValid() ? node.center() : QPoint(0, 0)));
+    });
     connect(Tree, &QTreeView::doubleClicked, this, [this] { emit viewDataRequested(); });
     connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TDBObjectView::SelectionChanged);
     connect(SchemaBox, qOverload<int>(&QComboBox::activated), this, &TDBObjectView::SchemaChanged);

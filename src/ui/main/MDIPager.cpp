@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -31,6 +32,13 @@ TMDIPager::TMDIPager(QTabWidget* tabs) : QObject(tabs), Tabs(tabs), TabMenu(new 
     connect(rename, &QAction::triggered, this, [this] { ShowRenameDialog(MenuTab); });
     connect(Tabs, &QTabWidget::tabCloseRequested, this, [this](int index) { CloseTab(index); });
     connect(Tabs->tabBar(), &QWidget::customContextMenuRequested, this, &TMDIPager::ShowTabMenu);
+    // From the keyboard: the menu of the current tab.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), Tabs->tabBar(), nullptr, nullptr,
+                                  Qt::WidgetShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (Tabs->currentIndex() >= 0)
+            ShowTabMenu(Tabs->tabBar()->tabRect(Tabs->currentIndex()).center());
+    });
     UpdateVisibility();
 }
 
@@ -122,7 +130,7 @@ void TMDIPager::ShowRenameDialog(int index)
     buttons->setObjectName(QStringLiteral("btnsRename"));
     auto* form_ = new QFormLayout;
     form_->addRow(QStringLiteral("Current Tab name: "), current);
-    form_->addRow(QStringLiteral("New Tab name: "), edit);
+    form_->addRow(QStringLiteral("&New Tab name: "), edit);
     auto* layout = new QVBoxLayout(dialog);
     layout->addLayout(form_);
     layout->addWidget(buttons);

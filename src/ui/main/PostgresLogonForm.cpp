@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 namespace tarnwick {
@@ -43,8 +44,8 @@ void TDropDownComboBox::showPopup()
 TPostgresLogonForm::TPostgresLogonForm(QWidget* parent)
     : TDBLogonForm(parent), cbbRecentDatabases(new QComboBox(this)), edServer(new QLineEdit(this)),
       edtPort(new QSpinBox(this)), edUsername(new QLineEdit(this)), edPassword(new QLineEdit(this)),
-      chkSavePassword(new QCheckBox(QStringLiteral("Save Password"), this)), cbbDatabase(new TDropDownComboBox(this)),
-      chkUseUnicode(new QCheckBox(QStringLiteral("Use Unicode"), this))
+      chkSavePassword(new QCheckBox(QStringLiteral("Sa&ve Password"), this)), cbbDatabase(new TDropDownComboBox(this)),
+      chkUseUnicode(new QCheckBox(QStringLiteral("Use Unicod&e"), this))
 {
     setObjectName(QStringLiteral("PostgresLogonForm"));
     setWindowTitle(QStringLiteral("Logon - Tarnwick"));
@@ -79,13 +80,14 @@ TPostgresLogonForm::TPostgresLogonForm(QWidget* parent)
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(QStringLiteral("Recent Databases"), cbbRecentDatabases);
-    form->addRow(QStringLiteral("Server"), edServer);
-    form->addRow(QStringLiteral("Port"), edtPort);
-    form->addRow(QStringLiteral("Username"), edUsername);
-    form->addRow(QStringLiteral("Password"), edPassword);
+    // The form's labels are the fields' buddies: Alt and the marked letter moves there.
+    form->addRow(QStringLiteral("&Recent Databases"), cbbRecentDatabases);
+    form->addRow(QStringLiteral("&Server"), edServer);
+    form->addRow(QStringLiteral("P&ort"), edtPort);
+    form->addRow(QStringLiteral("&Username"), edUsername);
+    form->addRow(QStringLiteral("&Password"), edPassword);
     form->addRow(QString(), chkSavePassword);
-    form->addRow(QStringLiteral("Database"), cbbDatabase);
+    form->addRow(QStringLiteral("&Database"), cbbDatabase);
     form->addRow(QString(), chkUseUnicode);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblConnect, 1);
@@ -96,7 +98,11 @@ TPostgresLogonForm::TPostgresLogonForm(QWidget* parent)
     layout->addLayout(form);
     layout->addSpacing(8);
     layout->addLayout(buttons);
-    setTabOrder(edServer, edtPort);
+    // Tab walks the fields top down, then the buttons as they stand.
+    QWidget* order[] = {cbbRecentDatabases, edServer, edtPort, edUsername, edPassword, chkSavePassword,
+                        cbbDatabase, chkUseUnicode, btnConnect, btnCancel, btnHelp};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(btnConnect, &QPushButton::clicked, this, &TPostgresLogonForm::Connect);
     connect(btnCancel, &QPushButton::clicked, this, &TPostgresLogonForm::reject);

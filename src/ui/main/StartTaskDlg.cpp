@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +21,32 @@ namespace {
 
 const char* const kTarnwickKey = "Software\\Ovelmark\\Tarnwick";
 const char* const kNotShowLaunch = "NotShowLaunch";
+
+// A tool button takes Space only: Enter would run the dialog's default button
+// (Close) instead. Enter runs the focused link, and Down or F4 opens the list of
+// recent files, so no part of the page needs the mouse.
+class TLinkKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (!button || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            button->click();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_F4) && button->menu()) {
+            button->showMenu();
+            return true;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -85,6 +112,7 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent)
     chkNotShow->setObjectName(QStringLiteral("chkNotShow"));
     auto* btnClose = new QPushButton(QStringLiteral("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setDefault(true);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(chkNotShow);
     bottom->addStretch(1);
@@ -117,6 +145,11 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent)
         }
     });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    auto* keys = new TLinkKeys(this);
+    for (QToolButton* button : {lnkWizard1To1, lnkWizardNTo1, lnkSession1To1, btnRecent1To1, lnkSessionNTo1, btnRecentNTo1}) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->installEventFilter(keys);
+    }
     Reload();
 }
 
