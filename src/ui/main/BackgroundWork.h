@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include "ui/tablecreate/DBRunner.h"
+
 #include <functional>
 
 namespace tarnwick {
@@ -56,5 +58,9 @@ public:
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
+
+// The work's worker as a dialog's database runner: a job offered while other
+// work runs is refused with a message instead of sharing the connection.
+TDBRunner WorkRunner(TBackgroundWork& work);
 
 } // namespace tarnwick

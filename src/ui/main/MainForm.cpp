@@ -16,6 +16,7 @@
 #include "ui/main/LoadOptionDlg.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/StartTaskDlg.h"
+#include "ui/tablecreate/NewTableCreator.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -70,10 +71,13 @@ TMainForm::TMainForm(TDBObjectFactory& destFactory, QWidget* parent)
     Objects = new TDBObjectView(tvDB, lblSchema, cbbSchema, TreeMenu, *DBWork);
     DBFacade = new TDBFacade(DestFactory, this);
     connect(Objects, &TDBObjectView::viewDataRequested, this, &TMainForm::ViewTableData);
+    Tables = new TNewTableCreator(DestFactory, WorkRunner(*DBWork), this);
+    Tables->setParent(this);
     connect(Objects, &TDBObjectView::createTableRequested, this,
-            [this] { NotAvailable(QStringLiteral("Creating a table")); });
+            [this] { Tables->CreateTable(Objects->CurrentSchema()); });
     connect(Objects, &TDBObjectView::viewTableStructRequested, this,
-            [this] { NotAvailable(QStringLiteral("The table structure dialog")); });
+            [this] { Tables->ShowTableStruct(Objects->CurrentSchema(), Objects->SelectedTable()); });
+    connect(Tables, &TNewTableCreator::tableCreated, Objects, &TDBObjectView::Refresh);
     connect(DBWork, &TBackgroundWork::busyChanged, this, &TMainForm::BusyChanged);
     SetCommandState(false);
     setWindowTitle(kTitle);
