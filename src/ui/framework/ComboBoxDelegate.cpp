@@ -17,12 +17,10 @@ QWidget* TComboBoxDelegate::createEditor(QWidget* parent, const QStyleOptionView
     box->setEditable(Editable);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(Items ? Items() : QStringList());
-    // A choice from the list ends the edit at once, as a click elsewhere would.
-    connect(box, qOverload<int>(&QComboBox::activated), this, [this, box] {
-        auto* self = const_cast<TComboBoxDelegate*>(this);
-        emit self->commitData(box);
-        emit self->closeEditor(box);
-    });
+    // A choice from the list (by mouse, or by arrow keys) reaches the model at
+    // once; the editor stays until Enter, Escape or the focus leaves.
+    connect(box, qOverload<int>(&QComboBox::activated), this,
+            [this, box] { emit const_cast<TComboBoxDelegate*>(this)->commitData(box); });
     return box;
 }
 

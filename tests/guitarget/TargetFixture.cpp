@@ -1,0 +1,202 @@
+#include "TargetFixture.h"
+
+#include "app/Tarnwick.h"
+#include "connection/Connection.h"
+#include "connection/DBLogon.h"
+#include "support/TestServer.h"
+#include "ui/pages/FieldMapModel.h"
+#include "ui/pages/FieldMapView.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace tarnwick::test {
+namespace {
+
+TConnection OpenConnection()
+{
+    const ServerSettings server = serverSettings();
+    TConnection connection;
+    connection.Server = server.host;
+    connection.Port = std::atoi(server.port.c_str());
+    connection.Username = server.user;
+    connection.Password = server.password;
+    connection.Database = server.database;
+    connection.Open();
+    return connection;
+}
+
+template <class T>
+T* Add(QWidget* parent, const char* name)
+{
+    auto* control = new T(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+} // namespace
+
+TTargetHostDialog::TTargetHostDialog()
+{
+    setObjectName(QStringLiteral("SetTableDlg"));
+    setWindowTitle(QStringLiteral("Target"));
+    auto* form = new QFormLayout;
+    auto* schemaLabel = new QLabel(QStringLiteral("Schema"), this);
+    schemaLabel->setObjectName(QStringLiteral("lblDestSchema"));
+    auto* schema = Add<QComboBox>(this, "cbbDestSchema");
+    form->addRow(schemaLabel, schema);
+    auto* table = Add<QComboBox>(this, "cbbDestTable");
+    auto* newTable = Add<QPushButton>(this, "btnNewTable");
+    newTable->setText(QStringLiteral("New"));
+    newTable->setToolTip(QStringLiteral("Create New Table"));
+    auto* refresh = Add<QPushButton>(this, "btnRefreshTables");
+    refresh->setText(QStringLiteral("Refresh"));
+    refresh->setToolTip(QStringLiteral("Refresh Tables"));
+    auto* tableRow = new QHBoxLayout;
+    tableRow->addWidget(table, 1);
+    tableRow->addWidget(newTable);
+    tableRow->addWidget(refresh);
+    form->addRow(QStringLiteral("Table"), tableRow);
+    form->addRow(QStringLiteral("Load Type "), Add<QComboBox>(this, "cbbLoadType"));
+    auto* keyLabel = new QLabel(QStringLiteral("Update Key"), this);
+    keyLabel->setObjectName(QStringLiteral("lblUpdateKey"));
+    form->addRow(keyLabel, Add<QComboBox>(this, "cbbUpdateKey"));
+    auto* grid = Add<QTableView>(this, "grdFields");
+    auto* buttons = new QHBoxLayout;
+    auto* all = Add<QPushButton>(this, "btnSelectAll");
+    all->setText(QStringLiteral("Select All"));
+    auto* none = Add<QPushButton>(this, "btnSelectNone");
+    none->setText(QStringLiteral("Select None"));
+    buttons->addWidget(all);
+    buttons->addWidget(none);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QStringLiteral("Columns Map"), this));
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+    resize(760, 520);
+}
+
+void TargetDb::SetUp()
+{
+    TARNWICK_REQUIRE_SERVER();
+    static const bool registered = [] {
+        RegisterStartupClasses();
+        return true;
+    }();
+    (void)registered;
+    Sql(std::string("drop schema if exists ") + kSchema + " cascade; create schema " + kSchema);
+    const ServerSettings s = serverSettings();
+    Factory = std::make_unique<TDBObjectFactory>("Postgres");
+    ASSERT_TRUE(Factory->GetLogon().LogonFromParams({"server=" + s.host, "port=" + s.port, "database=" + s.database,
+                                                     "username=" + s.user, "password=" + s.password}));
+    Dest = NewTableDestOptions(Factory.get());
+    Dest->SchemaOptions().Schema = kSchema;
+    Dest->TableOptions().Schema = kSchema;
+    Dest->TableOptions().LoadType = "Append";
+}
+
+void TargetDb::TearDown()
+{
+    MapController.reset();
+    DestController.reset();
+    Host.reset();
+    Dest.reset();
+    Factory.reset();
+}
+
+void TargetDb::Sql(const std::string& sql)
+{
+    TConnection connection = OpenConnection();
+    connection.Execute(sql);
+}
+
+std::string TargetDb::Value(const std::string& sql)
+{
+    TConnection connection = OpenConnection();
+    return connection.Execute(sql).Value(0, 0);
+}
+
+bool TargetDb::TableExists(const std::string& table)
+{
+    return Value(std::string("select count(*) from information_schema.tables where table_schema = '") + kSchema +
+                 "' and table_name = '" + table + "'") != "0";
+}
+
+void TargetDb::SetSource(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows,
+                         const std::string& proposedTable)
+{
+    SourceSet.Source.OriginColumnNames = columns;
+    SourceSet.Source.SampleRows = rows;
+    SourceSet.Source.ProposedTableName = proposedTable;
+}
+
+void TargetDb::OpenParts()
+{
+    Host = std::make_unique<TTargetHostDialog>();
+    DestPackage.BindControls(Host.get());
+    MapPackage.BindControls(Host.get());
+    Dest->AfterLoad();
+    DestController = std::make_unique<TTableDestController>();
+    DestController->SetOptions(Dest.get());
+    DestController->SetSourceSetOptions(&SourceSet);
+    MapController = std::make_unique<TTableFieldMapController>();
+    MapController->SetItemOptions(&SourceSet.Source, Dest.get());
+    DestController->Initialize(&DestPackage);
+    MapController->Initialize(&MapPackage);
+    DestController->OnChanged = [this](QObject*) { MapController->DestChanged(); };
+    MapController->OnChanged = [](QObject*) {};
+    DestController->LoadSessionOptions();
+    MapController->LoadSessionOptions();
+    Host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Host.get()));
+}
+
+void TargetDb::ChooseTable(const std::string& table)
+{
+    QComboBox* box = DestPackage.Table.cbbDestTable;
+    const int index = box->findText(QString::fromStdString(table));
+    ASSERT_GE(index, 0) << table;
+    box->setFocus();
+    // Home, then Down to the entry: each step is a user's choice.
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText().toStdString(), table);
+}
+
+void TargetDb::ChooseLoadType(const char* loadType)
+{
+    QComboBox* box = DestPackage.Table.cbbLoadType;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    while (box->currentText() != QString::fromLatin1(loadType) && box->currentIndex() < box->count() - 1)
+        QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentText(), QString::fromLatin1(loadType));
+}
+
+bool TargetDb::Validate()
+{
+    DestController->SaveSessionOptions();
+    return DestController->Validate() && MapController->Validate();
+}
+
+QTableView* TargetDb::Grid() const { return static_cast<QTableView*>(MapPackage.grdFields); }
+
+std::vector<std::string> TargetDb::MappedFields() const
+{
+    std::vector<std::string> fields;
+    for (const auto& row : MapController->MapView().Model().Rows())
+        fields.push_back(row.TableField.toStdString());
+    return fields;
+}
+
+} // namespace tarnwick::test
