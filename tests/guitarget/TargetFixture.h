@@ -10,8 +10,8 @@
 #include "ui/pages/DestTableUIPackages.h"
 #include "ui/pages/FieldMapControllers.h"
 #include "ui/pages/TableDestControllers.h"
+#include "guitarget/TargetHostDialog.h"
 
-#include <QDialog>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,12 +25,6 @@ class QTableView;
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace tarnwick::test {
-
-// The controls of the target step, named as the wizard's step dialog names them.
-class TTargetHostDialog : public QDialog {
-public:
-    TTargetHostDialog();
-};
 
 // One source item: the source set of a 1-to-1 session.
 class TOneSourceSet : public TSourceSetOptionsBase {

@@ -1,8 +1,13 @@
 // Takes the README's pictures: the logon dialog, the start page, the main
-// window after a logon with its tree filled, and the Options dialog, as PNG
+// window after a logon with its tree filled, the Options dialog, the
+// create-table dialog in its form and SQL views, and the target step's parts
+// with a filled field map, as PNG
 // files in the folder given. The database is the one of PGHOST, PGPORT,
 // PGUSER, PGPASSWORD and PGDATABASE. Run under a display (xvfb-run).
 #include "app/Tarnwick.h"
+#include "dbwrite/TableDestOptions.h"
+#include "guitarget/TargetHostDialog.h"
+#include "jsonsource/JsonSourceOptions.h"
 #include "convert/DBObjectFactory.h"
 #include "ui/Application.h"
 #include "ui/framework/MessageService.h"
@@ -12,6 +17,14 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/PostgresLogonForm.h"
 #include "ui/main/StartTaskDlg.h"
+#include "ui/framework/PartUIPackages.h"
+#include "ui/pages/DestTableUIPackages.h"
+#include "ui/pages/FieldMapControllers.h"
+#include "ui/pages/FieldMapModel.h"
+#include "ui/pages/FieldMapView.h"
+#include "ui/pages/TableDestControllers.h"
+#include "ui/tablecreate/CreateTableDlg.h"
+#include "ui/tablecreate/NewTableCreator.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -136,6 +149,51 @@ int main(int argc, char** argv)
     WaitFor([&] { return options.isVisible(); });
     ok = Save(&options, folder, "options" + suffix + ".png") && ok;
     options.reject();
+
+    // The create-table dialog with columns proposed from a source, in both views.
+    form.TableCreator().CreateTable(QStringLiteral("public"), "Orders Copy",
+                                    {{"id", "integer"}, {"customer.name", ""}, {"customer.city", ""},
+                                     {"ordered", "timestamp"}, {"total", "numeric"}, {"paid", "boolean"}});
+    TCreateTableDlg& create = form.TableCreator().Dialog();
+    if (WaitFor([&] { return create.isVisible() && !form.Work().Busy(); })) {
+        ok = Save(&create, folder, "create-table" + suffix + ".png") && ok;
+        create.ViewSql();
+        QTest::qWait(200);
+        ok = Save(&create, folder, "create-table-sql" + suffix + ".png") && ok;
+        create.reject();
+    }
+
+    // The target step's parts over the example table, the map filled by names.
+    TJsonSourceOptions source;
+    source.OriginColumnNames = {"id", "customer.name", "customer.city", "ordered", "shipped", "total", "paid", "items"};
+    source.SampleRows = {{"1001", "Ada Lovelace", "London", "2021-05-06 10:20:30", "07/05/2021", "1234,50", "yes", "[]"},
+                         {"1002", "Jose D'Arcy", "Sao Paulo", "2021-05-07 08:00:00", "09/05/2021", "99,95", "no", "[]"}};
+    auto dest = NewTableDestOptions(&factory);
+    dest->SchemaOptions().Schema = "public";
+    dest->TableOptions().TableName = "example_orders";
+    dest->TableOptions().LoadType = "Upsert";
+    dest->TableOptions().UpdateKey = "id";
+    dest->AfterLoad();
+    test::TTargetHostDialog host;
+    TTableDestUIPackage destPackage;
+    TFieldMapUIPackage mapPackage;
+    destPackage.BindControls(&host);
+    mapPackage.BindControls(&host);
+    TTableDestController destController;
+    destController.SetOptions(dest.get());
+    TTableFieldMapController mapController;
+    mapController.SetItemOptions(&source, dest.get());
+    destController.Initialize(&destPackage);
+    mapController.Initialize(&mapPackage);
+    destController.LoadSessionOptions();
+    mapController.DestChanged();
+    TFieldMapModel& map = mapController.MapView().Model();
+    map.setData(map.index(7, TFieldMapModel::colInclude), Qt::Unchecked, Qt::CheckStateRole);
+    map.setData(map.index(2, TFieldMapModel::colNullIf), QStringLiteral("n/a"), Qt::EditRole);
+    host.resize(820, 560);
+    host.show();
+    WaitFor([&] { return host.isVisible(); });
+    ok = Save(&host, folder, "target-step" + suffix + ".png") && ok;
 
     return ok ? 0 : 1;
 }
