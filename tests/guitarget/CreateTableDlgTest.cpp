@@ -207,7 +207,7 @@ TEST_F(CreateTableDb, NewTableFromTheSourceWithAnIndexIsSelectedMappedAndReceive
     auto* dialog = Host->findChild<TCreateTableDlg*>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
-    EXPECT_EQ(Control<QComboBox>(dialog, "cbbSchema")->currentText(), QString::fromLatin1(kSchema));
+    EXPECT_EQ(Control<QComboBox>(dialog, "cbbSchema")->currentText(), QString::fromStdString(Schema));
     EXPECT_EQ(Control<QLineEdit>(dialog, "edtTableName")->text(), QStringLiteral("new_orders"));
     auto* columns = Control<QTableView>(dialog, "grdColumns");
     EXPECT_EQ(ColumnTexts(columns, TCreateColumnsModel::colName), (QStringList{"id", "name", "when"}));
@@ -232,25 +232,25 @@ TEST_F(CreateTableDb, NewTableFromTheSourceWithAnIndexIsSelectedMappedAndReceive
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(Control<QLabel>(result, "lblMessage")->text(), QStringLiteral("Table created."));
     EXPECT_THAT(Control<QsciScintilla>(result, "memSql")->text().toStdString(),
-                HasSubstr("create unique index ux_name_new_orders on \"guitarget\".\"new_orders\" (\"name\")"));
+                HasSubstr("create unique index ux_name_new_orders on " + QuotedSchema() + ".\"new_orders\" (\"name\")"));
     EXPECT_FALSE(dialog->isVisible());
     result->close();
 
     // The step selects the new table and maps the source onto it.
     EXPECT_EQ(DestPackage.Table.cbbDestTable->currentText(), QStringLiteral("new_orders"));
     EXPECT_EQ(MappedFields(), (std::vector<std::string>{"id", "name", "when"}));
-    Sql("insert into guitarget.new_orders values (1, 'ann', '2024-01-31 10:00'), (2, 'bob', now())");
-    EXPECT_EQ(Value("select count(*) from guitarget.new_orders"), "2");
-    EXPECT_ANY_THROW(Sql("insert into guitarget.new_orders values (3, 'ann', now())"));
+    Sql("insert into @.new_orders values (1, 'ann', '2024-01-31 10:00'), (2, 'bob', now())");
+    EXPECT_EQ(Value("select count(*) from @.new_orders"), "2");
+    EXPECT_ANY_THROW(Sql("insert into @.new_orders values (3, 'ann', now())"));
 }
 
 TEST_F(CreateTableDb, AFailingIndexLeavesNoTableAndTheResultWindowSaysSo)
 {
     // The index's name is taken by a table: the server refuses the index.
-    Sql("create table guitarget.ix_a_t2 (x integer)");
+    Sql("create table @.ix_a_t2 (x integer)");
     Host = std::make_unique<TTargetHostDialog>();
     TNewTableCreator creator(*Factory, TDBRunner(), Host.get());
-    creator.CreateTable(QString::fromLatin1(kSchema), "T2", {{"a", "integer"}, {"b", "text"}});
+    creator.CreateTable(QString::fromStdString(Schema), "T2", {{"a", "integer"}, {"b", "text"}});
     TCreateTableDlg& dialog = creator.Dialog();
     ASSERT_TRUE(dialog.isVisible());
     auto* indexes = Control<QTableView>(&dialog, "grdIndexes");
@@ -272,8 +272,8 @@ TEST_F(CreateTableDb, AFailingIndexLeavesNoTableAndTheResultWindowSaysSo)
     EXPECT_EQ(Control<QLabel>(result, "lblMessage")->text(), QStringLiteral("Table create failed."));
     EXPECT_THAT(Control<QLabel>(result, "lblError")->text().toStdString(), HasSubstr("already exists"));
     const std::string statements = Control<QsciScintilla>(result, "memSql")->text().toStdString();
-    EXPECT_THAT(statements, HasSubstr("create table \"guitarget\".\"t2\""));
-    EXPECT_THAT(statements, HasSubstr("create index ix_a_t2 on \"guitarget\".\"t2\" (\"a\")"));
+    EXPECT_THAT(statements, HasSubstr("create table " + QuotedSchema() + ".\"t2\""));
+    EXPECT_THAT(statements, HasSubstr("create index ix_a_t2 on " + QuotedSchema() + ".\"t2\" (\"a\")"));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(TableExists("t2"));
     EXPECT_TRUE(creator.CreatedTable().isEmpty());

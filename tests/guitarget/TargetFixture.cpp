@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace tarnwick::test {
@@ -29,6 +30,13 @@ TConnection OpenConnection()
     return connection;
 }
 
+std::string InSchema(std::string sql, const std::string& schema)
+{
+    for (std::size_t at = sql.find("@."); at != std::string::npos; at = sql.find("@.", at + schema.size()))
+        sql.replace(at, 1, schema);
+    return sql;
+}
+
 } // namespace
 
 void TargetDb::SetUp()
@@ -39,19 +47,24 @@ void TargetDb::SetUp()
         return true;
     }();
     (void)registered;
-    Sql(std::string("drop schema if exists ") + kSchema + " cascade; create schema " + kSchema);
+    Schema = "gt_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(0, 40);
+    for (char& c : Schema)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Sql("drop schema if exists " + Schema + " cascade; create schema " + Schema);
     const ServerSettings s = serverSettings();
     Factory = std::make_unique<TDBObjectFactory>("Postgres");
     ASSERT_TRUE(Factory->GetLogon().LogonFromParams({"server=" + s.host, "port=" + s.port, "database=" + s.database,
                                                      "username=" + s.user, "password=" + s.password}));
     Dest = NewTableDestOptions(Factory.get());
-    Dest->SchemaOptions().Schema = kSchema;
-    Dest->TableOptions().Schema = kSchema;
+    Dest->SchemaOptions().Schema = Schema;
+    Dest->TableOptions().Schema = Schema;
     Dest->TableOptions().LoadType = "Append";
 }
 
 void TargetDb::TearDown()
 {
+    if (!Schema.empty() && serverConfigured())
+        Sql("drop schema if exists " + Schema + " cascade");
     MapController.reset();
     DestController.reset();
     Host.reset();
@@ -59,21 +72,21 @@ void TargetDb::TearDown()
     Factory.reset();
 }
 
-void TargetDb::Sql(const std::string& sql)
+void TargetDb::Sql(const std::string& sql) const
 {
     TConnection connection = OpenConnection();
-    connection.Execute(sql);
+    connection.Execute(InSchema(sql, Schema));
 }
 
-std::string TargetDb::Value(const std::string& sql)
+std::string TargetDb::Value(const std::string& sql) const
 {
     TConnection connection = OpenConnection();
-    return connection.Execute(sql).Value(0, 0);
+    return connection.Execute(InSchema(sql, Schema)).Value(0, 0);
 }
 
-bool TargetDb::TableExists(const std::string& table)
+bool TargetDb::TableExists(const std::string& table) const
 {
-    return Value(std::string("select count(*) from information_schema.tables where table_schema = '") + kSchema +
+    return Value(std::string("select count(*) from information_schema.tables where table_schema = '") + Schema +
                  "' and table_name = '" + table + "'") != "0";
 }
 

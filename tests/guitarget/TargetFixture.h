@@ -41,15 +41,16 @@ public:
 
 class TargetDb : public ::testing::Test {
 protected:
-    static constexpr const char* kSchema = "guitarget";
-
     void SetUp() override;
     void TearDown() override;
 
-    // Runs statements through a connection of the test's own.
-    static void Sql(const std::string& sql);
-    static std::string Value(const std::string& sql);
-    static bool TableExists(const std::string& table);
+    // Runs statements through a connection of the test's own; "@." stands
+    // for the test's schema.
+    void Sql(const std::string& sql) const;
+    std::string Value(const std::string& sql) const;
+    bool TableExists(const std::string& table) const;
+    // The schema's name quoted as the builder writes it.
+    std::string QuotedSchema() const { return "\"" + Schema + "\""; }
 
     // The source's columns and sample rows (one text per column).
     void SetSource(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows = {},
@@ -65,6 +66,8 @@ protected:
     QTableView* Grid() const;
     std::vector<std::string> MappedFields() const;
 
+    // A schema of each test's own: test programs run their tests side by side.
+    std::string Schema;
     std::unique_ptr<TDBObjectFactory> Factory;
     TOneSourceSet SourceSet;
     std::unique_ptr<TTableDestOptions> Dest;

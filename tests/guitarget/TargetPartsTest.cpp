@@ -35,7 +35,7 @@ class TargetPartsDb : public TargetDb {};
 
 TEST_F(TargetPartsDb, UpdateKeyShowsForUpdateAndUpsertAndIsRequired)
 {
-    Sql("create table guitarget.orders (name text, id integer primary key, total numeric)");
+    Sql("create table @.orders (name text, id integer primary key, total numeric)");
     SetSource({"id", "name"});
     Dest->TableOptions().TableName = "orders";
     OpenParts();
@@ -80,9 +80,9 @@ TEST_F(TargetPartsDb, UpdateKeyShowsForUpdateAndUpsertAndIsRequired)
 
 TEST_F(TargetPartsDb, MapsByNameWithSeparatorsAsUnderscoreElseByPosition)
 {
-    Sql("create table guitarget.named (id integer, a_b text, c_d text, other text);"
-        "create table guitarget.five (f1 text, f2 text, f3 text, f4 text, f5 text);"
-        "create table guitarget.four (f1 text, f2 text, f3 text, f4 text)");
+    Sql("create table @.named (id integer, a_b text, c_d text, other text);"
+        "create table @.five (f1 text, f2 text, f3 text, f4 text, f5 text);"
+        "create table @.four (f1 text, f2 text, f3 text, f4 text)");
     struct Case {
         const char* Table;
         std::vector<std::string> Source;
@@ -110,7 +110,7 @@ TEST_F(TargetPartsDb, MapsByNameWithSeparatorsAsUnderscoreElseByPosition)
 
 TEST_F(TargetPartsDb, GridEditorsByKeyboardAndTheDuplicateFieldMessage)
 {
-    Sql("create table guitarget.orders (id integer, ordered timestamp, note text)");
+    Sql("create table @.orders (id integer, ordered timestamp, note text)");
     SetSource({"id", "when", "remark"}, {{"1", "2024-01-31 10:20:30", "a"}, {"2", "2024-02-01 08:00:00", "b"}});
     OpenParts();
     ChooseTable("orders");
@@ -157,7 +157,7 @@ TEST_F(TargetPartsDb, GridEditorsByKeyboardAndTheDuplicateFieldMessage)
 
 TEST_F(TargetPartsDb, TheMapIsSavedIntoTheSessionAndLoadedBack)
 {
-    Sql("create table guitarget.orders (id integer, ordered timestamp, note text, total numeric)");
+    Sql("create table @.orders (id integer, ordered timestamp, note text, total numeric)");
     SetSource({"id", "when", "remark", "sum"}, {{"1", "2024-01-31", "a", "1.5"}});
     OpenParts();
     ChooseTable("orders");
