@@ -1,9 +1,19 @@
 #include "ui/framework/ComboBoxDelegate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 
 namespace tarnwick {
+
+void SetUpEditableGrid(QAbstractItemView* grid)
+{
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    grid->setTabKeyNavigation(false);
+}
 
 TComboBoxDelegate::TComboBoxDelegate(std::function<QStringList()> items, bool editable, QObject* parent)
     : QStyledItemDelegate(parent), Items(std::move(items)), Editable(editable)

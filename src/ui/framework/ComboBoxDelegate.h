@@ -1,14 +1,20 @@
 #pragma once
-// A grid cell edited through a drop-down: a fixed list to choose from, or an
-// editable one whose list only proposes. The editor opens on a key press or a
-// double click and commits on Enter or when the focus leaves, so a grid with
-// such cells works by keyboard as well as by mouse.
+// Editing in grids. A cell edited through a drop-down: a fixed list to choose
+// from, or an editable one whose list only proposes. The editor opens on a
+// key press or a double click and commits on Enter or when the focus leaves,
+// so a grid with such cells works by keyboard as well as by mouse.
 #include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
 
+class QAbstractItemView;
+
 namespace tarnwick {
+
+// Rows selected whole, one at a time; a cell's editor opens on a key press,
+// F2, a double click or a click on the current cell; Tab leaves the grid.
+void SetUpEditableGrid(QAbstractItemView* grid);
 
 class TComboBoxDelegate : public QStyledItemDelegate {
     Q_OBJECT

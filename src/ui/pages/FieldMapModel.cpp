@@ -2,18 +2,16 @@
 
 namespace tarnwick {
 
-int TFieldMapModel::rowCount(const QModelIndex& parent) const
+TFieldMapModel::TFieldMapModel(QObject* parent)
+    : TRowTableModel({"Include", "File Column", "Table Field", "Date/Number Format", "NULLIF"}, parent)
 {
-    return parent.isValid() ? 0 : static_cast<int>(Rows_.size());
 }
-
-int TFieldMapModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
 
 QVariant TFieldMapModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    if (!HasRow(index))
         return {};
-    const TRow& row = Rows_[static_cast<std::size_t>(index.row())];
+    const TRow& row = RowAt(index.row());
     if (index.column() == colInclude)
         return role == Qt::CheckStateRole ? QVariant(row.Include ? Qt::Checked : Qt::Unchecked) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
@@ -29,9 +27,9 @@ QVariant TFieldMapModel::data(const QModelIndex& index, int role) const
 
 bool TFieldMapModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    if (!HasRow(index))
         return false;
-    TRow& row = Rows_[static_cast<std::size_t>(index.row())];
+    TRow& row = RowAt(index.row());
     if (index.column() == colInclude) {
         if (role != Qt::CheckStateRole)
             return false;
@@ -64,34 +62,10 @@ Qt::ItemFlags TFieldMapModel::flags(const QModelIndex& index) const
     }
 }
 
-QVariant TFieldMapModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const char* const headers[colCount] = {"Include", "File Column", "Table Field", "Date/Number Format",
-                                                  "NULLIF"};
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return section + 1;
-    return section >= 0 && section < colCount ? QString::fromLatin1(headers[section]) : QVariant();
-}
-
-void TFieldMapModel::SetRows(std::vector<TRow> rows)
-{
-    beginResetModel();
-    Rows_ = std::move(rows);
-    endResetModel();
-}
-
-void TFieldMapModel::RowsChanged()
-{
-    if (!Rows_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, colCount - 1));
-}
-
 void TFieldMapModel::SetAllIncluded(bool include)
 {
-    for (TRow& row : Rows_)
-        row.Include = include;
+    for (int i = 0; i < rowCount(); ++i)
+        RowAt(i).Include = include;
     RowsChanged();
 }
 

@@ -22,11 +22,7 @@ TFieldMapView::TFieldMapView(TFieldMapUIPackage& package)
 {
     QAbstractItemView* grid = Package.grdFields;
     grid->setModel(Model_);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    grid->setTabKeyNavigation(false);
+    SetUpEditableGrid(grid);
     grid->setItemDelegateForColumn(TFieldMapModel::colTableField,
                                    new TComboBoxDelegate([this] { return QStringList{QString()} + Fields; }, false, grid));
     grid->setItemDelegateForColumn(TFieldMapModel::colFormat,

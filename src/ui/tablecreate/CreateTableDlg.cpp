@@ -40,11 +40,7 @@ QTableView* NewGrid(QWidget* parent, const char* name, QAbstractItemModel* model
     auto* grid = new QTableView(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    grid->setTabKeyNavigation(false);
+    SetUpEditableGrid(grid);
     grid->horizontalHeader()->setStretchLastSection(true);
     return grid;
 }
@@ -56,6 +52,24 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, c
     button->setToolTip(hint);
     button->setAutoDefault(false);
     return button;
+}
+
+// A page of the tab control: the two buttons above the grid.
+void AddGridPage(QTabWidget* tabs, const char* name, const QString& caption, QTableView* grid, QPushButton* insert,
+                 QPushButton* remove)
+{
+    auto* page = new QWidget(tabs);
+    page->setObjectName(QString::fromLatin1(name));
+    for (QWidget* child : {static_cast<QWidget*>(grid), static_cast<QWidget*>(insert), static_cast<QWidget*>(remove)})
+        child->setParent(page);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(insert);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(buttons);
+    layout->addWidget(grid, 1);
+    tabs->addTab(page, caption);
 }
 
 // "a, b ,c" as "a,b,c": the builder takes the list's pieces as they stand.
@@ -109,9 +123,7 @@ void TCreateTableDlg::BuildLayout()
 
     pcTable = new QTabWidget(pnlDesign);
     pcTable->setObjectName(QStringLiteral("pcTable"));
-    auto* columnsPage = new QWidget(pcTable);
-    columnsPage->setObjectName(QStringLiteral("tsColumns"));
-    grdColumns = NewGrid(columnsPage, "grdColumns", Columns);
+    grdColumns = NewGrid(pcTable, "grdColumns", Columns);
     grdColumns->setItemDelegateForColumn(
         TCreateColumnsModel::colType,
         new TComboBoxDelegate([this] {
@@ -121,34 +133,18 @@ void TCreateTableDlg::BuildLayout()
                     types << Q(type);
             return types;
         }, true, grdColumns));
-    btnInsertColumn = NewButton(columnsPage, "btnInsertColumn", QStringLiteral("&Insert"), QStringLiteral("Insert Column"));
-    btnDeleteColumn = NewButton(columnsPage, "btnDeleteColumn", QStringLiteral("&Delete"), QStringLiteral("Delete Column"));
-    auto* columnButtons = new QHBoxLayout;
-    columnButtons->addWidget(btnInsertColumn);
-    columnButtons->addWidget(btnDeleteColumn);
-    columnButtons->addStretch(1);
-    auto* columnsLayout = new QVBoxLayout(columnsPage);
-    columnsLayout->addLayout(columnButtons);
-    columnsLayout->addWidget(grdColumns, 1);
-    pcTable->addTab(columnsPage, QStringLiteral("Columns"));
+    btnInsertColumn = NewButton(pcTable, "btnInsertColumn", QStringLiteral("&Insert"), QStringLiteral("Insert Column"));
+    btnDeleteColumn = NewButton(pcTable, "btnDeleteColumn", QStringLiteral("&Delete"), QStringLiteral("Delete Column"));
+    AddGridPage(pcTable, "tsColumns", QStringLiteral("Columns"), grdColumns, btnInsertColumn, btnDeleteColumn);
 
-    auto* indexesPage = new QWidget(pcTable);
-    indexesPage->setObjectName(QStringLiteral("tsIndexes"));
-    grdIndexes = NewGrid(indexesPage, "grdIndexes", Indexes);
+    grdIndexes = NewGrid(pcTable, "grdIndexes", Indexes);
     grdIndexes->setItemDelegateForColumn(
         TCreateIndexesModel::colKind,
         new TComboBoxDelegate([] { return QStringList{QStringLiteral("UNIQUE"), QStringLiteral("NON_UNIQUE")}; },
                               false, grdIndexes));
-    btnInsertIndex = NewButton(indexesPage, "btnInsertIndex", QStringLiteral("&Insert"), QStringLiteral("Insert Column"));
-    btnDeleteIndex = NewButton(indexesPage, "btnDeleteIndex", QStringLiteral("&Delete"), QStringLiteral("Delete Column"));
-    auto* indexButtons = new QHBoxLayout;
-    indexButtons->addWidget(btnInsertIndex);
-    indexButtons->addWidget(btnDeleteIndex);
-    indexButtons->addStretch(1);
-    auto* indexesLayout = new QVBoxLayout(indexesPage);
-    indexesLayout->addLayout(indexButtons);
-    indexesLayout->addWidget(grdIndexes, 1);
-    pcTable->addTab(indexesPage, QStringLiteral("Indexes"));
+    btnInsertIndex = NewButton(pcTable, "btnInsertIndex", QStringLiteral("&Insert"), QStringLiteral("Insert Column"));
+    btnDeleteIndex = NewButton(pcTable, "btnDeleteIndex", QStringLiteral("&Delete"), QStringLiteral("Delete Column"));
+    AddGridPage(pcTable, "tsIndexes", QStringLiteral("Indexes"), grdIndexes, btnInsertIndex, btnDeleteIndex);
 
     connect(btnInsertColumn, &QPushButton::clicked, this, [this] { InsertRow(grdColumns); });
     connect(btnDeleteColumn, &QPushButton::clicked, this,
@@ -248,10 +244,9 @@ void TCreateTableDlg::SetSchemas(const std::vector<std::string>& schemas, const 
     cbbSchema->setVisible(!schemas.empty());
 }
 
-QString TCreateTableDlg::UniqueColumnName(const QString& name) const
+QString TCreateTableDlg::UniqueColumnName(const QString& name, const std::vector<TCreateColumnRow>& rows) const
 {
-    const auto inUse = [this](const std::string& candidate) {
-        const auto& rows = Columns->Rows();
+    const auto inUse = [&rows](const std::string& candidate) {
         return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return S(row.Name) == candidate; });
     };
     const int keep = (Builder ? Builder->GetMaxFieldNameLength() : 255) - 4;
@@ -279,17 +274,16 @@ void TCreateTableDlg::FillFromFields(const std::string& tableName,
                                      const std::vector<std::pair<std::string, std::string>>& fields)
 {
     edtTableName->setText(Q(Builder ? Builder->NormalizeTableName(tableName) : tableName));
-    Columns->SetRows({});
     Indexes->SetRows({});
+    std::vector<TCreateColumnsModel::TRow> rows;
     for (const auto& [field, type] : fields) {
         TCreateColumnsModel::TRow row;
-        row.Name = UniqueColumnName(Q(Builder ? Builder->NormalizeFieldName(field) : field));
+        row.Name = UniqueColumnName(Q(Builder ? Builder->NormalizeFieldName(field) : field), rows);
         row.Type = Q(type.empty() && Builder ? Builder->DefaultType() : type);
         row.DetectedType = row.Type;
-        std::vector<TCreateColumnsModel::TRow> rows = Columns->Rows();
         rows.push_back(row);
-        Columns->SetRows(std::move(rows));
     }
+    Columns->SetRows(std::move(rows));
     ++FillingTypeMode;
     cbbFieldTypeMode->setCurrentIndex(0);
     --FillingTypeMode;

@@ -26,6 +26,7 @@ namespace tarnwick {
 
 class TConnection;
 class TCreateColumnsModel;
+struct TCreateColumnRow;
 class TCreateIndexesModel;
 class TTableCreator;
 
@@ -72,7 +73,8 @@ private:
     void ApplyFieldTypeMode(int index);
     void InsertRow(QTableView* grid);
     void DeleteRow(QTableView* grid, const QString& message);
-    QString UniqueColumnName(const QString& name) const;
+    // The name, or when a row has it already, the name cut and numbered "_001" on.
+    QString UniqueColumnName(const QString& name, const std::vector<TCreateColumnRow>& rows) const;
     bool CheckDefinition();
     void Fail(const QString& message, QWidget* focus);
     void Create();

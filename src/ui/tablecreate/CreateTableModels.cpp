@@ -11,18 +11,16 @@ bool IsCheckColumn(int column)
 
 } // namespace
 
-int TCreateColumnsModel::rowCount(const QModelIndex& parent) const
+TCreateColumnsModel::TCreateColumnsModel(QObject* parent)
+    : TRowTableModel({"Field Name", "Data Type", "Default ", "Not Null", "Primary Key", "Auto Increament"}, parent)
 {
-    return parent.isValid() ? 0 : static_cast<int>(Rows_.size());
 }
-
-int TCreateColumnsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
 
 QVariant TCreateColumnsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    if (!HasRow(index))
         return {};
-    const TRow& row = Rows_[static_cast<std::size_t>(index.row())];
+    const TRow& row = RowAt(index.row());
     if (IsCheckColumn(index.column())) {
         if (role != Qt::CheckStateRole)
             return {};
@@ -42,9 +40,9 @@ QVariant TCreateColumnsModel::data(const QModelIndex& index, int role) const
 
 bool TCreateColumnsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || index.row() >= rowCount() || ReadOnly)
+    if (!HasRow(index) || ReadOnly)
         return false;
-    TRow& row = Rows_[static_cast<std::size_t>(index.row())];
+    TRow& row = RowAt(index.row());
     if (IsCheckColumn(index.column())) {
         if (role != Qt::CheckStateRole)
             return false;
@@ -79,49 +77,18 @@ Qt::ItemFlags TCreateColumnsModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (ReadOnly)
         return flags;
     return flags | (IsCheckColumn(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 
-QVariant TCreateColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const char* const headers[colCount] = {"Field Name", "Data Type", "Default ", "Not Null", "Primary Key",
-                                                  "Auto Increament"};
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return section + 1;
-    return section >= 0 && section < colCount ? QString::fromLatin1(headers[section]) : QVariant();
-}
-
-void TCreateColumnsModel::SetRows(std::vector<TRow> rows)
-{
-    beginResetModel();
-    Rows_ = std::move(rows);
-    endResetModel();
-}
-
-void TCreateColumnsModel::InsertRow(int at)
-{
-    beginInsertRows({}, at, at);
-    Rows_.insert(Rows_.begin() + at, TRow());
-    endInsertRows();
-}
-
-void TCreateColumnsModel::RemoveRow(int at)
-{
-    beginRemoveRows({}, at, at);
-    Rows_.erase(Rows_.begin() + at);
-    endRemoveRows();
-}
-
 void TCreateColumnsModel::SetAllTypes(const QString& type)
 {
-    if (Rows_.empty())
+    if (rowCount() == 0)
         return;
-    for (TRow& row : Rows_) {
+    for (int i = 0; i < rowCount(); ++i) {
+        TRow& row = RowAt(i);
         if (!type.isEmpty())
             row.Type = type;
         else if (!row.DetectedType.isEmpty())
@@ -130,18 +97,16 @@ void TCreateColumnsModel::SetAllTypes(const QString& type)
     emit dataChanged(index(0, colType), index(rowCount() - 1, colType));
 }
 
-int TCreateIndexesModel::rowCount(const QModelIndex& parent) const
+TCreateIndexesModel::TCreateIndexesModel(QObject* parent)
+    : TRowTableModel({"Index Name", "Columns", "Index Type"}, parent)
 {
-    return parent.isValid() ? 0 : static_cast<int>(Rows_.size());
 }
-
-int TCreateIndexesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
 
 QVariant TCreateIndexesModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!HasRow(index) || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const TRow& row = Rows_[static_cast<std::size_t>(index.row())];
+    const TRow& row = RowAt(index.row());
     switch (index.column()) {
     case colName: return row.Name;
     case colColumns: return row.Columns;
@@ -152,9 +117,9 @@ QVariant TCreateIndexesModel::data(const QModelIndex& index, int role) const
 
 bool TCreateIndexesModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::EditRole || ReadOnly)
+    if (!HasRow(index) || role != Qt::EditRole || ReadOnly)
         return false;
-    TRow& row = Rows_[static_cast<std::size_t>(index.row())];
+    TRow& row = RowAt(index.row());
     switch (index.column()) {
     case colName: row.Name = value.toString(); break;
     case colColumns: row.Columns = value.toString(); break;
@@ -171,37 +136,6 @@ Qt::ItemFlags TCreateIndexesModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return ReadOnly ? flags : flags | Qt::ItemIsEditable;
-}
-
-QVariant TCreateIndexesModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const char* const headers[colCount] = {"Index Name", "Columns", "Index Type"};
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return section + 1;
-    return section >= 0 && section < colCount ? QString::fromLatin1(headers[section]) : QVariant();
-}
-
-void TCreateIndexesModel::SetRows(std::vector<TRow> rows)
-{
-    beginResetModel();
-    Rows_ = std::move(rows);
-    endResetModel();
-}
-
-void TCreateIndexesModel::InsertRow(int at)
-{
-    beginInsertRows({}, at, at);
-    Rows_.insert(Rows_.begin() + at, TRow());
-    endInsertRows();
-}
-
-void TCreateIndexesModel::RemoveRow(int at)
-{
-    beginRemoveRows({}, at, at);
-    Rows_.erase(Rows_.begin() + at);
-    endRemoveRows();
 }
 
 } // namespace tarnwick
