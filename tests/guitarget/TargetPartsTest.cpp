@@ -78,6 +78,37 @@ TEST_F(TargetPartsDb, UpdateKeyShowsForUpdateAndUpsertAndIsRequired)
     EXPECT_TRUE(ScriptedMessages().Texts().empty());
 }
 
+TEST_F(TargetPartsDb, ANewSourceProposesItsTableAndANewSchemaKeepsTheTableName)
+{
+    Sql("create table @.orders (id integer, name text); create table @.other (x integer)");
+    const std::string second = Schema + "_b";
+    Sql("drop schema if exists " + second + " cascade; create schema " + second + ";"
+        "create table " + second + ".orders (id integer, name text, extra text)");
+    SetSource({"id", "name"});
+    OpenParts();
+    EXPECT_EQ(DestPackage.Table.cbbDestTable->currentIndex(), -1);
+
+    SetSource({"name", "id"}, {}, "orders");
+    DestController->SourceChanged();
+    EXPECT_EQ(DestPackage.Table.cbbDestTable->currentText(), QStringLiteral("orders"));
+    EXPECT_EQ(Dest->TableOptions().TableName, "orders");
+    EXPECT_EQ(MappedFields(), (std::vector<std::string>{"name", "id"}));
+
+    QComboBox* schemas = DestPackage.Schema.cbbDestSchema;
+    schemas->setFocus();
+    const int target = schemas->findText(QString::fromStdString(second));
+    ASSERT_GE(target, 0);
+    while (schemas->currentIndex() != target)
+        QTest::keyClick(schemas, schemas->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(Dest->SchemaOptions().Schema, second);
+    EXPECT_EQ(Dest->TableOptions().Schema, second);
+    EXPECT_EQ(DestPackage.Table.cbbDestTable->count(), 1);
+    EXPECT_EQ(DestPackage.Table.cbbDestTable->currentText(), QStringLiteral("orders"));
+    EXPECT_EQ(DestPackage.Table.cbbUpdateKey->count(), 3);
+    EXPECT_EQ(Dest->TableStruct().AllFields, (std::vector<std::string>{"id", "name", "extra"}));
+    Sql("drop schema " + second + " cascade");
+}
+
 TEST_F(TargetPartsDb, MapsByNameWithSeparatorsAsUnderscoreElseByPosition)
 {
     Sql("create table @.named (id integer, a_b text, c_d text, other text);"
