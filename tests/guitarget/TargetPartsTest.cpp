@@ -220,5 +220,37 @@ TEST_F(TargetPartsDb, TheMapIsSavedIntoTheSessionAndLoadedBack)
     EXPECT_EQ(DestPackage.Table.cbbDestTable->currentText(), QStringLiteral("orders"));
 }
 
+TEST_F(TargetPartsDb, TheDestinationSetControllerServesTheTableParts)
+{
+    Sql("create table @.orders (id integer, name text)");
+    SetSource({"id", "name"}, {}, "orders");
+    T1ItemDestSetOptions set(std::move(Dest));
+    auto& dest = static_cast<TTableDestOptions&>(set.Options());
+    dest.TableOptions().TableName = "orders";
+    dest.TableOptions().LoadType = "Update";
+    dest.TableOptions().UpdateKey = "id";
+    dest.AfterLoad();
+    Host = std::make_unique<TTargetHostDialog>();
+    DestPackage.BindControls(Host.get());
+    T1ItemDestSetController controller;
+    controller.SetOptions(&set);
+    controller.SetSourceSetOptions(&SourceSet);
+    controller.Initialize(&DestPackage);
+    controller.LoadSessionOptions();
+    EXPECT_EQ(DestPackage.Table.cbbDestTable->currentText(), QStringLiteral("orders"));
+    EXPECT_EQ(DestPackage.Table.cbbLoadType->currentText(), QStringLiteral("Update"));
+    EXPECT_EQ(DestPackage.Table.cbbUpdateKey->currentText(), QStringLiteral("id"));
+    EXPECT_FALSE(DestPackage.Table.cbbUpdateKey->isHidden());
+    EXPECT_TRUE(controller.Validate());
+
+    int changes = 0;
+    controller.OnChanged = [&](QObject*) { ++changes; };
+    DestPackage.Table.cbbLoadType->setFocus();
+    QTest::keyClick(DestPackage.Table.cbbLoadType, Qt::Key_Up);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dest.TableOptions().LoadType, "Replace");
+    EXPECT_TRUE(DestPackage.Table.cbbUpdateKey->isHidden());
+}
+
 } // namespace
 } // namespace tarnwick::test
