@@ -7,7 +7,7 @@
 #include "dbschema/DBDictionary.h"
 #include "log/Log.h"
 #include "platform/Folders.h"
-#include "ui/main/BackgroundWork.h"
+#include "ui/framework/BackgroundWork.h"
 #include "ui/main/DBFacade.h"
 #include "ui/main/DBInfoDlg.h"
 #include "ui/main/DBObjectView.h"
