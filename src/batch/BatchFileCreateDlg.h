@@ -33,12 +33,13 @@ public:
     virtual TBatchOptions& Options() = 0;
     // A batch file was written.
     bool Created() const { return Created_; }
+    // Cancel: nothing created.
+    void reject() override;
 
 protected:
     explicit TBatchFileCreateDlg(QWidget* parent);
     // Fills what the dialog shows of its options, before it is shown.
     virtual void Prepare() {}
-    void reject() override;
 
     QLabel* lblSessionFile = nullptr;
     QLineEdit* edtSessionFile = nullptr;

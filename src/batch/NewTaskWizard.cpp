@@ -140,9 +140,9 @@ QWizardPage* TNewTaskWizard::CreateSchedulePage()
     auto* days = Named(new QWidget(page), "pnlDays");
     auto* dayGrid = new QGridLayout(days);
     dayGrid->setContentsMargins(0, 0, 0, 0);
-    for (int day = 0; day < 7; ++day) {
-        // Monday first, as the week is usually read.
-        const int shown = (day + 6) % 7;
+    // Monday first, as the week is usually read, and made in that order for the tab order.
+    for (int shown = 0; shown < 7; ++shown) {
+        const int day = (shown + 1) % 7;
         cbDays[day] = new QCheckBox(QString::fromLatin1(kDayNames[day]), days);
         cbDays[day]->setObjectName(QStringLiteral("cb%1").arg(QLatin1String(kDayNames[day])));
         cbDays[day]->setChecked(day >= 1 && day <= 5);

@@ -181,8 +181,9 @@ void TTaskListDlg::Fill(const std::vector<TRow>& rows)
         item->setToolTip(ColName, QString::fromStdString(row.Task.Program));
         item->setSelected(selected.contains(QString::fromStdString(row.Task.Id)));
     }
-    if (!lvTasks->currentItem() && lvTasks->topLevelItemCount() > 0)
-        lvTasks->setCurrentItem(lvTasks->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    // A task stays chosen, so Enter, Run and Delete act at once from the keyboard.
+    if (lvTasks->selectedItems().isEmpty() && lvTasks->topLevelItemCount() > 0)
+        lvTasks->setCurrentItem(lvTasks->topLevelItem(0));
     UpdateButtons();
 }
 
