@@ -1,7 +1,7 @@
 #include "batch/TaskListDlg.h"
 
 #include "batch/NewTaskWizard.h"
-#include "platform/Folders.h"
+#include "log/Log.h"
 #include "ui/framework/BackgroundWork.h"
 #include "ui/framework/MessageService.h"
 
@@ -11,7 +11,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -64,7 +63,7 @@ QString RunStatusText(const TTaskRunStatus& status)
     }
 }
 
-std::string TaskStatusFolder() { return platform::appDataRoot() + "/tarnwick/tasks"; }
+std::string TaskStatusFolder() { return GetAppDataFolder("Tarnwick") + "tasks"; }
 
 TTaskListDlg::TTaskListDlg(QWidget* parent, const std::string& statusFolder)
     : QDialog(parent), Store(statusFolder.empty() ? TaskStatusFolder() : statusFolder), Work(new TBackgroundWork(this))
@@ -124,7 +123,12 @@ TTaskListDlg::TTaskListDlg(QWidget* parent, const std::string& statusFolder)
     resize(sizeHint());
 }
 
-TTaskListDlg::~TTaskListDlg() = default;
+TTaskListDlg::~TTaskListDlg()
+{
+    // A crontab call still running uses the store: let it end before the store goes.
+    delete Work;
+    Work = nullptr;
+}
 
 void TTaskListDlg::UpdateButtons()
 {
