@@ -423,6 +423,13 @@ TEST_F(BatchWindowsDbTest, MainWindowOpensTheDialogOverItsLogonAndTheTaskList)
     QObject::connect(list, &TTaskListDlg::refreshed, [&] { refreshed = true; });
     ASSERT_TRUE(WaitFor([&] { return list->isVisible() && refreshed; }));
     EXPECT_EQ(TaskTree(list).topLevelItemCount(), 0);   // the user's line is no task of ours
+    Click(list, "btnNewTask");
+    TNewTaskWizard* wizard = Wizard(list);
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(Find<QLineEdit>(wizard, "edtProgram")->text().isEmpty());
+    QPointer<QWizard> wizardGuard(wizard);
+    QTest::keyClick(wizard, Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return wizardGuard.isNull(); }));
     QPointer<QDialog> listGuard(list);
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return listGuard.isNull(); }));
