@@ -11,6 +11,7 @@
 #include "batch/core/BatchOptions.h"
 #include "connection/PostgresDBLogonOption.h"
 #include "support/FakeCommands.h"
+#include "support/TestConnection.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -80,15 +81,9 @@ protected:
         RunSql("drop table if exists " + table + "; " + sql);
     }
 
-    // Whether the table holds rows (a division by a count of none fails).
-    static bool HasRows(const std::string& table)
+    static long RowCount(const std::string& table)
     {
-        try {
-            RunSql("select 1 / count(*) from " + table);
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
+        return std::atol(OpenTestConnection().Execute("select count(*) from " + table).Value(0, 0).c_str());
     }
 
     static TNewTaskWizard* Wizard(QObject* parent)
@@ -215,7 +210,7 @@ TEST_F(BatchWindowsDbTest, OkWritesAScriptThatLoadsTheSessionOfAHostileName)
 {
     TARNWICK_REQUIRE_SERVER();
     CreateOrdersTable("gb_orders");
-    ASSERT_FALSE(HasRows("gb_orders"));
+    ASSERT_EQ(RowCount("gb_orders"), 0);
     const std::string session = WriteSession("it's $HOME `touch pwned` \"100%\"\\/orders.jif", "gb_orders");
     TPostgresDBLogonOption logon = ServerLogon();
     auto* dialog = OpenBatchFileDialog(nullptr, nullptr, &logon, session);
@@ -233,7 +228,7 @@ TEST_F(BatchWindowsDbTest, OkWritesAScriptThatLoadsTheSessionOfAHostileName)
     EXPECT_NE(readFile(session).find("[TargetDB]"), std::string::npos);
 
     ASSERT_EQ(std::system(("cd " + ShellQuote(Home->path()) + " && sh " + ShellQuote(batchFile.toStdString())).c_str()), 0);
-    EXPECT_TRUE(HasRows("gb_orders"));
+    EXPECT_EQ(RowCount("gb_orders"), 3);
     EXPECT_FALSE(std::filesystem::exists(Home->file("pwned")));
 }
 
@@ -285,7 +280,7 @@ TEST_F(BatchWindowsDbTest, ScheduledScriptIsListedRunAndDeletedBesideTheUsersLin
         return t.topLevelItemCount() == 1 && t.topLevelItem(0)->text(TTaskListDlg::ColStatus) == "Succeeded";
     }));
     EXPECT_NE(tree.topLevelItem(0)->text(TTaskListDlg::ColLastRun), "Never");
-    EXPECT_TRUE(HasRows("gb_sched_orders"));
+    EXPECT_EQ(RowCount("gb_sched_orders"), 3);
 
     // Properties on double click.
     tree.setCurrentItem(tree.topLevelItem(0));
