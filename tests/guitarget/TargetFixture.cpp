@@ -3,6 +3,7 @@
 #include "app/Tarnwick.h"
 #include "connection/Connection.h"
 #include "connection/DBLogon.h"
+#include "support/TestConnection.h"
 #include "support/TestServer.h"
 #include "ui/pages/FieldMapModel.h"
 #include "ui/pages/FieldMapView.h"
@@ -12,23 +13,9 @@
 #include <QTest>
 
 #include <cctype>
-#include <cstdlib>
 
 namespace tarnwick::test {
 namespace {
-
-TConnection OpenConnection()
-{
-    const ServerSettings server = serverSettings();
-    TConnection connection;
-    connection.Server = server.host;
-    connection.Port = std::atoi(server.port.c_str());
-    connection.Username = server.user;
-    connection.Password = server.password;
-    connection.Database = server.database;
-    connection.Open();
-    return connection;
-}
 
 std::string InSchema(std::string sql, const std::string& schema)
 {
@@ -74,13 +61,13 @@ void TargetDb::TearDown()
 
 void TargetDb::Sql(const std::string& sql) const
 {
-    TConnection connection = OpenConnection();
+    TConnection connection = OpenTestConnection();
     connection.Execute(InSchema(sql, Schema));
 }
 
 std::string TargetDb::Value(const std::string& sql) const
 {
-    TConnection connection = OpenConnection();
+    TConnection connection = OpenTestConnection();
     return connection.Execute(InSchema(sql, Schema)).Value(0, 0);
 }
 

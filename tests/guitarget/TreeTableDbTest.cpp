@@ -4,7 +4,7 @@
 
 #include "guisupport/ScriptedMessageService.h"
 #include "support/TestServer.h"
-#include "ui/main/BackgroundWork.h"
+#include "ui/framework/BackgroundWork.h"
 #include "ui/main/DBObjectView.h"
 #include "ui/main/MainForm.h"
 #include "ui/tablecreate/CreateTableDlg.h"

@@ -1,10 +1,17 @@
 // Takes the README's pictures: the logon dialog, the start page, the main
-// window after a logon with its tree filled, the Options dialog, the
+// window after a logon with its tree filled, the Options dialog, the batch file
+// dialog, the task list with one task that has run, the new-task wizard, the
 // create-table dialog in its form and SQL views, and the target step's parts
-// with a filled field map, as PNG
-// files in the folder given. The database is the one of PGHOST, PGPORT,
-// PGUSER, PGPASSWORD and PGDATABASE. Run under a display (xvfb-run).
+// with a filled field map, as PNG files in the folder given. The database is
+// the one of PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE; the session is
+// the example one (TARNWICK_SESSION) run by the program TARNWICK_PROGRAM, and
+// `crontab` is whatever PATH finds (the script puts a stand-in first). Run
+// under a display (xvfb-run).
 #include "app/Tarnwick.h"
+#include "batch/BatchFileCreateDlg.h"
+#include "batch/NewTaskWizard.h"
+#include "batch/TaskListDlg.h"
+#include "connection/DBLogon.h"
 #include "dbwrite/TableDestOptions.h"
 #include "guitarget/TargetHostDialog.h"
 #include "jsonsource/JsonSourceOptions.h"
@@ -30,6 +37,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
@@ -149,6 +157,46 @@ int main(int argc, char** argv)
     WaitFor([&] { return options.isVisible(); });
     ok = Save(&options, folder, "options" + suffix + ".png") && ok;
     options.reject();
+
+    // The batch file dialog for the example session, over the window's logon.
+    const std::string session = Env("TARNWICK_SESSION", "examples/orders.jif").toStdString();
+    TLogonOption* target = &factory.GetLogon().GetLogonOption();
+    auto* batch = OpenBatchFileDialog(&form, nullptr, target, session);
+    WaitFor([&] { return batch->isVisible(); });
+    ok = Save(batch, folder, "batch-file" + suffix + ".png") && ok;
+
+    // Its script as a task that has run once, in the task list.
+    batch->Options().ProgramPath = Env("TARNWICK_PROGRAM", "tarnwick").toStdString();
+    batch->Options().SessionFile = session;
+    DeriveFileNames(session, batch->Options().LogFile, batch->Options().BatchFile);
+    batch->Options().CreateBatchFile();
+    const QString batchFile = QString::fromStdString(batch->Options().BatchFile);
+    batch->reject();
+    TCrontabStore store(TaskStatusFolder());
+    for (const TScheduledTask& task : store.List())
+        store.Delete(task.Id);
+    const TScheduledTask task = store.Add("Orders every night", TTaskSchedule::Daily(2, 30), batchFile.toStdString());
+    if (std::system(store.RunCommand(task).c_str()) != 0)
+        std::fprintf(stderr, "the task's run failed\n");
+    TTaskListDlg list(&form);
+    bool listed = false;
+    QObject::connect(&list, &TTaskListDlg::refreshed, [&] { listed = true; });
+    list.open();
+    list.Refresh();
+    WaitFor([&] { return listed && list.isVisible(); });
+    ok = Save(&list, folder, "task-list" + suffix + ".png") && ok;
+
+    // The wizard's schedule page, as "Create && Schedule Task" opens it, for a weekly run.
+    list.NewTask(batchFile);
+    auto* wizard = list.findChild<TNewTaskWizard*>();
+    WaitFor([&] { return wizard->isVisible(); });
+    wizard->next();
+    if (auto* weekly = wizard->findChild<QRadioButton*>("rbWeekly"))
+        weekly->click();
+    WaitFor([&] { return wizard->currentId() == 1; });
+    ok = Save(wizard, folder, "new-task-wizard" + suffix + ".png") && ok;
+    wizard->reject();
+    list.reject();
 
     // The create-table dialog with columns proposed from a source, in both views.
     form.TableCreator().CreateTable(QStringLiteral("public"), "Orders Copy",

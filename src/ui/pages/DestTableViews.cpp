@@ -7,7 +7,7 @@
 #include "jsonsource/SourceOptions.h"
 #include "log/Log.h"
 #include "ui/framework/MessageService.h"
-#include "ui/main/BackgroundWork.h"
+#include "ui/framework/BackgroundWork.h"
 #include "ui/pages/DestTableUIPackages.h"
 #include "ui/tablecreate/NewTableCreator.h"
 

@@ -7,7 +7,7 @@
 #include "platform/Exception.h"
 #include "platform/TextUtil.h"
 #include "ui/framework/MessageService.h"
-#include "ui/main/BackgroundWork.h"
+#include "ui/framework/BackgroundWork.h"
 #include "ui/pages/DestTableUIPackages.h"
 #include "ui/pages/DestTableViews.h"
 

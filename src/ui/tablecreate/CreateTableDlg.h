@@ -5,7 +5,7 @@
 // existing table read-only, and creates the table through the builder inside
 // one transaction, so a failing index leaves no table behind.
 #include "dbschema/TableInfo.h"
-#include "ui/tablecreate/DBRunner.h"
+#include "ui/framework/DBRunner.h"
 
 #include <QDialog>
 

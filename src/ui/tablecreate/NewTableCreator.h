@@ -4,7 +4,7 @@
 // runner (the window's worker) before the dialog opens; the dialog is made
 // once and reused.
 #include "ui/tablecreate/CreateTableDlg.h"
-#include "ui/tablecreate/DBRunner.h"
+#include "ui/framework/DBRunner.h"
 
 #include <QObject>
 #include <QPointer>

@@ -7,11 +7,10 @@
 // GUI thread with empty text on success, else the error's message. Whoever
 // starts work keeps away from the connection until `done` has run.
 #include "platform/TaskRunner.h"
+#include "ui/framework/DBRunner.h"
 
 #include <QObject>
 #include <QString>
-
-#include "ui/tablecreate/DBRunner.h"
 
 #include <functional>
 
