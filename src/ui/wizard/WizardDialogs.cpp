@@ -137,9 +137,9 @@ void TWizardDlg::SetSteps(const QStringList& steps, int current)
 
 void TWizardDlg::closeEvent(QCloseEvent* event)
 {
-    QDialog::closeEvent(event);
-    if (event->isAccepted())
-        emit closing();
+    // Not the dialog's own handler: it rejects, and rejecting closes here.
+    event->accept();
+    emit closing();
 }
 
 // ---- JSON source
