@@ -213,7 +213,7 @@ void TJsonSourceView::FillPreview(const std::string& path)
 
 void TJsonSourceView::BuildTree(const std::string& path)
 {
-    const TMutedEventsScope muted(*this);
+    const TNestedMute muted(*this);
     Ui.tvNodes->clear();
     const bool array = std::filesystem::file_size(path) > 0 &&
                        (FirstLineStartsArray(path) || Detector.IsOneObjectPerLine(path) ||
@@ -236,7 +236,7 @@ void TJsonSourceView::BuildTree(const std::string& path)
 void TJsonSourceView::SelectNode(QTreeWidgetItem* node)
 {
     {
-        const TMutedEventsScope muted(*this);
+        const TNestedMute muted(*this);
         Ui.tvNodes->setCurrentItem(node);
     }
     DataItemPath_ = PathOf(node);
@@ -357,7 +357,7 @@ void TJsonSourceView::Reload(bool resetRecordOn)
         throw;
     }
     if (ResetRecordOn) {
-        const TMutedEventsScope muted(*this);
+        const TNestedMute muted(*this);
         Ui.cbbRecordOn->clear();
         Ui.cbbRecordOn->addItem(QString());
         for (const std::string& choice : Reader.RecordOnChoices)
@@ -552,7 +552,7 @@ void TJsonSourceController::DoLoadSessionOptions()
 {
     TJsonSourceOptions& options = SourceOptions();
     TJsonSourceView& view = SourceView();
-    const TMutedEventsScope muted(view);
+    const TNestedMute muted(view);
     view.SetFileName(QString::fromStdString(options.GetSourceFile()));
     if (!FileExists(view.FileName()))
         return;

@@ -188,7 +188,7 @@ void TPlainTableDestController::SourceChanged()
     if (proposed.isEmpty() || index < 0)
         return;
     {
-        const TMutedEventsScope muted(*View());
+        const TNestedMute muted(*View());
         Ui().cbbDestTable->setCurrentIndex(index);
         FillUpdateKeys();
     }
@@ -251,7 +251,7 @@ void TPlainTableDestController::DoLoadSessionOptions()
     if (!Dest)
         return;
     TPlainTableDestUIPackage& ui = Ui();
-    const TMutedEventsScope muted(*View());
+    const TNestedMute muted(*View());
     const QString schema = QString::fromStdString(Dest->SchemaOptions().Schema);
     if (!schema.isEmpty() && ui.cbbDestSchema->currentText() != schema) {
         const int index = ui.cbbDestSchema->findText(schema);

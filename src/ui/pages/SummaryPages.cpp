@@ -6,6 +6,7 @@
 #include "session/ConvertMiscOptions.h"
 #include "ui/framework/MessageService.h"
 #include "ui/framework/PartUIPackages.h"
+#include "ui/pages/PageUtil.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -67,7 +68,7 @@ void TConvertRowsSelectController::DoLoadSessionOptions()
 {
     auto& ui = Package<TConvertRowsSelectUIPackage>();
     const auto& options = dynamic_cast<const TConvertRowsSelectOptions&>(*Options);
-    const TMutedEventsScope muted(*View());
+    const TNestedMute muted(*View());
     const int index = ui.cbbConvertRows->findText(QString::fromStdString(options.LoadRowsType));
     if (index >= 0)
         ui.cbbConvertRows->setCurrentIndex(index);
@@ -131,7 +132,7 @@ void TConvertMiscController::DoLoadSessionOptions()
 {
     auto& ui = Package<TConvertMiscUIPackage>();
     const auto& options = dynamic_cast<const TConvertMiscOptions&>(*Options);
-    const TMutedEventsScope muted(*View());
+    const TNestedMute muted(*View());
     ui.edtErrorsToAllow->setValue(std::max(0, options.ErrorsToAllow));
     ui.edtLogFile->setText(QString::fromStdString(options.LogFile));
 }

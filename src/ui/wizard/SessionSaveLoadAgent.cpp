@@ -151,6 +151,7 @@ void TConvertSessionSaveLoadAgent::ShowError(const std::exception& error)
 
 bool TConvertSessionSaveLoadAgent::SaveChanged()
 {
+    const std::string boundTo = Session.FileName;
     try {
         Mapper.SaveSessionOptions();
         TSessionManager manager(BatchMaker.get(), &SessionDialogs());
@@ -161,7 +162,9 @@ bool TConvertSessionSaveLoadAgent::SaveChanged()
         manager.SaveAs(Session);
         return true;
     } catch (const std::exception& error) {
-        // Closing now would lose the user's work without a word.
+        // Closing now would lose the user's work without a word. The session
+        // stays bound to the file it had, not to the one that failed.
+        Session.FileName = boundTo;
         ShowError(error);
         return false;
     }
@@ -169,6 +172,7 @@ bool TConvertSessionSaveLoadAgent::SaveChanged()
 
 bool TConvertSessionSaveLoadAgent::SaveSessionAs()
 {
+    const std::string boundTo = Session.FileName;
     try {
         if (!Mapper.ValidatePages())
             return false;
@@ -176,6 +180,7 @@ bool TConvertSessionSaveLoadAgent::SaveSessionAs()
         TSessionManager manager(BatchMaker.get(), &SessionDialogs());
         return manager.SaveAs(Session);
     } catch (const std::exception& error) {
+        Session.FileName = boundTo;
         ShowError(error);
         return false;
     }
