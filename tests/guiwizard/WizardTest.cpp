@@ -233,7 +233,7 @@ TEST_F(WizardDbTest, StopEndsALongRunWithinASecondAndTheOutputSaysStopped)
     EXPECT_TRUE(Child<QPushButton>(convert, "btnClose")->isEnabled());
 }
 
-TEST_F(WizardDbTest, AProgressDisplayChangesAtMostTwentyTimesASecondHoweverFastTheRecordsGo)
+TEST(RunDisplay, ChangesTheControlsAtMostTwentyTimesASecondHoweverFastTheRecordsGo)
 {
     QProgressBar bar;
     QLabel status, percent, error;

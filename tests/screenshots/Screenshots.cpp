@@ -1,5 +1,7 @@
 // Takes the README's pictures: the logon dialog, the start page, the main
-// window after a logon with its tree filled, and the Options dialog, as PNG
+// window after a logon with its tree filled, the Options dialog, and the
+// import wizard's steps over the example session (source page with its tree
+// and rows, target, summary, the run step after a run), as PNG
 // files in the folder given. The database is the one of PGHOST, PGPORT,
 // PGUSER, PGPASSWORD and PGDATABASE. Run under a display (xvfb-run).
 #include "app/Tarnwick.h"
@@ -12,11 +14,15 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/PostgresLogonForm.h"
 #include "ui/main/StartTaskDlg.h"
+#include "ui/wizard/ConvertWizard.h"
+#include "ui/wizard/WizardDialogs.h"
+#include "ui/wizard/WizardStart.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
@@ -136,6 +142,30 @@ int main(int argc, char** argv)
     WaitFor([&] { return options.isVisible(); });
     ok = Save(&options, folder, "options" + suffix + ".png") && ok;
     options.reject();
+
+    // The wizard over the example session, opened at its summary, walked back
+    // to its source page and then run.
+    TConvertWizard* wizard = OpenSession1To1(&form, &factory, {}, QStringLiteral("examples/orders.jif"));
+    if (!wizard) {
+        std::fprintf(stderr, "the example session did not open\n");
+        return 1;
+    }
+    const auto step = [&](int index) { return wizard->Steps()[static_cast<std::size_t>(index)]; };
+    const auto shoot = [&](int index, const char* name) {
+        step(index)->resize(980, 660);
+        WaitFor([&] { return step(index)->isVisible(); });
+        ok = Save(step(index), folder, QString::fromLatin1(name) + suffix + ".png") && ok;
+    };
+    shoot(2, "wizard-summary");
+    step(2)->BackButton()->click();
+    shoot(1, "wizard-target");
+    step(1)->BackButton()->click();
+    shoot(0, "wizard-source");
+    step(0)->NextButton()->click();
+    step(1)->NextButton()->click();
+    step(2)->NextButton()->click();
+    WaitFor([&] { return !wizard->ConvertDialog()->Running(); });
+    shoot(3, "wizard-run");
 
     return ok ? 0 : 1;
 }

@@ -30,6 +30,15 @@ std::string Text(const QComboBox* box) { return box->currentText().trimmed().toS
 
 } // namespace
 
+int ReadPositionOf(const TSourceOptions& source, int origin)
+{
+    const auto& indexes = source.ColumnIndexes;
+    if (indexes.empty())
+        return origin;
+    const auto found = std::find(indexes.begin(), indexes.end(), std::to_string(origin));
+    return found == indexes.end() ? -1 : static_cast<int>(found - indexes.begin());
+}
+
 void TPlainTableDestUIPackage::BindControls(QWidget* dialog)
 {
     lblDestSchema = FindControl<QLabel>(dialog, "lblDestSchema");
@@ -315,8 +324,16 @@ void TPlainFieldMapController::Refresh()
     if (!grid)
         return;
     const std::vector<std::string> source = Source ? Source->OriginColumnNames : std::vector<std::string>();
-    const std::vector<std::string> table = TableFields();
-    const TColumnMatch match = MatchColumnsByName(source, table);
+    // A session with a field list of its own is run with it; otherwise by names.
+    std::vector<std::string> table = TableFields();
+    TColumnMatch match = MatchColumnsByName(source, table);
+    if (Dest && Dest->GetDestFieldCount() > 0) {
+        table = Dest->DestFields;
+        for (std::size_t row = 0; row < source.size() && row < match.TableColumn.size(); ++row) {
+            const int position = ReadPositionOf(*Source, static_cast<int>(row));
+            match.TableColumn[row] = position >= 0 && position < Dest->GetDestFieldCount() ? position : -1;
+        }
+    }
     grid->setRowCount(static_cast<int>(source.size()));
     Mapped = 0;
     for (std::size_t row = 0; row < source.size(); ++row) {

@@ -22,6 +22,10 @@ class TSourceOptions;
 class TSourceSetOptions;
 class TTableDestOptions;
 
+// Where origin column `origin` stands among the columns the source reads
+// (all in their order when none are chosen); -1 when it is not read.
+int ReadPositionOf(const TSourceOptions& source, int origin);
+
 // The destination table controls of the target step.
 class TPlainTableDestUIPackage : public TPartUIPackage {
 public:

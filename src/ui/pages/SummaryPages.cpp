@@ -7,6 +7,7 @@
 #include "ui/framework/MessageService.h"
 #include "ui/framework/PartUIPackages.h"
 #include "ui/pages/PageUtil.h"
+#include "ui/pages/PlainTableTarget.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -219,13 +220,8 @@ void TGridPreviewController::FillHeaders()
     const int origins = static_cast<int>(Source->OriginColumnNames.size());
     if (fields == 0 || origins == 0)
         return;   // no field list: the columns keep the source's names
-    const auto positionOf = [&](int origin) {
-        const auto& indexes = Source->ColumnIndexes;
-        const auto found = std::find(indexes.begin(), indexes.end(), std::to_string(origin));
-        return found == indexes.end() ? -1 : static_cast<int>(found - indexes.begin());
-    };
     for (int origin = 0; origin < origins && origin + 1 < grid->columnCount(); ++origin) {
-        const int position = positionOf(origin);
+        const int position = ReadPositionOf(*Source, origin);
         const QString header =
             position >= 0 && position < fields ? QString::fromStdString(Dest->GetDestField(position)) : QString();
         grid->setHorizontalHeaderItem(origin + 1, new QTableWidgetItem(header));

@@ -196,7 +196,9 @@ TOpenJsonDlg::TOpenJsonDlg(QWidget* parent) : TWizardDlg(parent)
     info->addWidget(new QLabel(QStringLiteral("Records:")));
     info->addWidget(Named(new QLabel, "lblRows"));
     bottomLayout->addLayout(info);
-    bottomLayout->addWidget(TextGrid("grdSheet"), 1);
+    auto* grdSheet = TextGrid("grdSheet");
+    grdSheet->horizontalHeader()->setVisible(false);   // row 0 holds the field names
+    bottomLayout->addWidget(grdSheet, 1);
     split->addWidget(bottom);
     layout->addWidget(split, 1);
     setTabOrder(edtDataFile, cbbShowAs);
