@@ -14,6 +14,7 @@
 #include "ui/pages/JsonSourcePage.h"
 #include "ui/pages/PlainTableTarget.h"
 #include "ui/pages/SummaryPages.h"
+#include "ui/wizard/OpenUrlDlg.h"
 #include "ui/wizard/SessionSaveLoadAgent.h"
 #include "ui/wizard/WizardDialogs.h"
 
@@ -266,8 +267,14 @@ T1To1Wizard::T1To1Wizard(const std::string& storeKind, TDBSchemaSource* dest, QW
 
 void T1To1Wizard::CreateSourceDialogs()
 {
+    if (Session_->ConvertTypeOptions().SourceStoreType == "Url") {
+        Url = AddStep<TOpenUrlDlg>();
+        Url->BackButton()->hide();
+        connect(Url, &TWizardDlg::nextClicked, this, [this] { Guarded([this] { UrlNext(); }); });
+    }
     Source = AddStep<TOpenJsonDlg>();
-    Source->BackButton()->hide();
+    if (!Url)
+        Source->BackButton()->hide();
     connect(Source, &TWizardDlg::nextClicked, this, [this] {
         Guarded([this] {
             TDataConvertController* source = Config->Controller(TConvertSessionViewConfiguration::SourceSet);
@@ -281,8 +288,41 @@ void T1To1Wizard::CreateSourceDialogs()
 
 void T1To1Wizard::FillSteps()
 {
-    StepTexts = {QStringLiteral("Source=Open Source"), QStringLiteral("Target=Set Target"),
-                 QStringLiteral("Summary=Summary"), QStringLiteral("Convert=Convert Data")};
+    if (Url)
+        StepTexts = {QStringLiteral("Url=Open Url"), QStringLiteral("Source=Config Source")};
+    else
+        StepTexts = {QStringLiteral("Source=Open Source")};
+    StepTexts << QStringLiteral("Target=Set Target") << QStringLiteral("Summary=Summary")
+              << QStringLiteral("Convert=Convert Data");
+}
+
+void T1To1Wizard::UrlNext()
+{
+    Url->CheckNext([this] {
+        Guarded([this] {
+            GoTo(Url, Source);
+            auto& sourceSet = dynamic_cast<T1ItemSourceSetController&>(
+                *Config->Controller(TConvertSessionViewConfiguration::SourceSet));
+            sourceSet.Source().SetFileName(Url->SaveToFileName().trimmed().toStdString());
+            if (auto* options = Session_->SourceSetOptions().CurrentSourceOptions())
+                if (auto* file = dynamic_cast<TSourceOptions*>(options))
+                    file->SetParam("Url", Url->Url().trimmed().toStdString());
+        });
+    });
+}
+
+void T1To1Wizard::ShowLoadedSession()
+{
+    if (!Url) {
+        TConvertWizard::ShowLoadedSession();
+        return;
+    }
+    auto* options = dynamic_cast<TSourceOptions*>(Session_->SourceSetOptions().CurrentSourceOptions());
+    if (options) {
+        Url->SetUrl(QString::fromStdString(options->GetParam("Url")));
+        Url->SetSaveToFileName(QString::fromStdString(options->GetParam("DataFile")));
+    }
+    ShowWizard();
 }
 
 void T1To1Wizard::BindPackages()

@@ -25,6 +25,7 @@ class TConvertUIPackage;
 class TCorvandSessionObjectFactory;
 class TDBSchemaSource;
 class TOpenJsonDlg;
+class TOpenUrlDlg;
 class TOutputDlg;
 class TPreviewSummaryDlg;
 class TSetTableDlg;
@@ -102,13 +103,19 @@ public:
     // `storeKind` "File" or "Url".
     T1To1Wizard(const std::string& storeKind, TDBSchemaSource* dest, QWidget* parent);
     TOpenJsonDlg* SourceDialog() const { return Source; }
+    // The URL step; null for a file source.
+    TOpenUrlDlg* UrlDialog() const { return Url; }
 
 protected:
     void CreateSourceDialogs() override;
     void FillSteps() override;
     void BindPackages() override;
+    void ShowLoadedSession() override;
 
 private:
+    void UrlNext();
+
+    TOpenUrlDlg* Url = nullptr;
     TOpenJsonDlg* Source = nullptr;
 };
 

@@ -16,11 +16,6 @@ void StartImport1To1(QWidget* parent, TDBSchemaSource* dest, TViewTable view,
     select->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(select, &QDialog::accepted, parent, [select, parent, dest, view, started] {
         const QString kind = select->StoreKind();
-        if (kind == QLatin1String("Url")) {
-            Messages().Information(parent, QStringLiteral("Tarnwick"),
-                                   QStringLiteral("Importing from a URL is not available yet in this version."));
-            return;
-        }
         try {
             auto* wizard = new T1To1Wizard(kind.toStdString(), dest, parent);
             wizard->OnViewTable = view;
