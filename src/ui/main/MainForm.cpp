@@ -123,13 +123,13 @@ void TMainForm::CreateActions()
                         [this] { StartImport1To1(this, &DestFactory, ViewTableHook(*this, DestFactory)); });
     act1To1->setIcon(look->standardIcon(QStyle::SP_FileIcon));
     actNTo1 = NewAction("actNTo1", QStringLiteral("Import N Files to 1 Table"),
-                        [this] { NotAvailable(QStringLiteral("The import wizard")); });
+                        [this] { StartImportNTo1(this, &DestFactory, ViewTableHook(*this, DestFactory)); });
     actNTo1->setIcon(look->standardIcon(QStyle::SP_DirIcon));
     actOpen1To1Session = NewAction("actOpen1To1Session", QStringLiteral("Open 1 To 1 Session"),
                                    [this] { OpenSession1To1(this, &DestFactory, ViewTableHook(*this, DestFactory)); });
     actOpen1To1Session->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
     actOpenNTo1Session = NewAction("actOpenNTo1Session", QStringLiteral("Open N To 1 Session"),
-                                   [this] { NotAvailable(QStringLiteral("Opening a session")); });
+                                   [this] { OpenSessionNTo1(this, &DestFactory, ViewTableHook(*this, DestFactory)); });
     actOpenNTo1Session->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
     actQuery = NewAction("actQuery", QStringLiteral("Sql Query"), [this] { Forms->NewSqlWindow(); });
     actQuery->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -393,7 +393,9 @@ void TMainForm::ShowStartPage()
         connect(StartPage, &TStartTaskDlg::openSession1To1, this, [this](const QString& file) {
             OpenSession1To1(this, &DestFactory, ViewTableHook(*this, DestFactory), file);
         });
-        connect(StartPage, &TStartTaskDlg::openSessionNTo1, actOpenNTo1Session, &QAction::trigger);
+        connect(StartPage, &TStartTaskDlg::openSessionNTo1, this, [this](const QString& file) {
+            OpenSessionNTo1(this, &DestFactory, ViewTableHook(*this, DestFactory), file);
+        });
     }
     StartPage->Reload();
     StartPage->open();

@@ -86,6 +86,13 @@ void TRunDisplay::PostFinish(std::int64_t total, std::int64_t position, const st
     Pending.ErrorText = errorText;
 }
 
+void TRunDisplay::PostError(const std::string& errorText)
+{
+    const std::lock_guard<std::mutex> guard(Lock);
+    Pending.ErrorText = errorText;
+    Pending.ErrorOnly = true;
+}
+
 void TRunDisplay::Reset()
 {
     {
@@ -143,7 +150,8 @@ void TRunDisplay::Flush()
     TPending pending;
     {
         const std::lock_guard<std::mutex> guard(Lock);
-        if (Pending.Lines.empty() && !Pending.Started && Pending.Position < 0 && !Pending.Finished)
+        if (Pending.Lines.empty() && !Pending.Started && Pending.Position < 0 && !Pending.Finished &&
+            !Pending.ErrorOnly)
             return;
         pending = std::move(Pending);
         Pending = TPending();
@@ -178,6 +186,10 @@ void TRunDisplay::Flush()
     } else if (pending.Position >= 0) {
         ShowPosition(pending.Position);
     }
+    if (pending.ErrorOnly && !pending.Finished && Error) {
+        Error->setText(QString::fromStdString(pending.ErrorText));
+        Error->setToolTip(Error->text());
+    }
     if (OutputBox && !pending.Lines.empty()) {
         QStringList lines;
         for (const std::string& line : pending.Lines)
@@ -185,6 +197,65 @@ void TRunDisplay::Flush()
         OutputBox->appendPlainText(lines.join('\n'));
     }
 }
+
+// ---- batch outputer, on the worker
+
+void TProgressBatchOutputer::Start()
+{
+    CurrentSource.clear();
+    CurrentDest.clear();
+    DoneCount = 0;
+    CurrentRows = 0;
+    Display.PostStart(-1);
+}
+
+void TProgressBatchOutputer::SetItemCount(int count)
+{
+    ItemTotal = count;
+    Display.PostStart(count);
+}
+
+void TProgressBatchOutputer::SetItemSource(const std::string& name)
+{
+    CurrentSource = name;
+    CurrentDest.clear();
+    CurrentRows = 0;
+}
+
+void TProgressBatchOutputer::SetItemStatus(const std::string& word)
+{
+    if (word != "Failed")
+        ++DoneCount;
+    Update();
+}
+
+void TProgressBatchOutputer::SetItemRows(int count)
+{
+    CurrentRows = count;
+    Update();
+}
+
+void TProgressBatchOutputer::SetItemDest(const std::string& name)
+{
+    CurrentDest = name;
+    Update();
+}
+
+void TProgressBatchOutputer::Update()
+{
+    if (!CurrentSource.empty() && !CurrentDest.empty())
+        Display.PostPosition(DoneCount);
+}
+
+void TProgressBatchOutputer::SetTotalRecords(long long count)
+{
+    Display.PostFinish(ItemTotal, DoneCount,
+                       std::to_string(DoneCount) + " files / " + std::to_string(ItemTotal) + " files" +
+                           "    Total Records: " + std::to_string(count),
+                       "");
+}
+
+void TProgressBatchOutputer::ShowMessage(const std::string& text) { Display.PostError(text); }
 
 // ---- outputer, on the worker
 
@@ -236,6 +307,14 @@ void TConvertSessionExecuteController::InitUI()
     Display_ = std::make_unique<TRunDisplay>(ui.pbConvert, ui.lblMessage, ui.memOutput, ui.lblPercent, ui.lblNotify);
     Outputer = std::make_unique<TProgressConvertOutputer>(*Display_);
     Executor->SetOutputer(Outputer.get());
+    if (auto* items = dynamic_cast<TNItemConvertExecuteUIPackage*>(UIPackage())) {
+        if (auto* bar = dynamic_cast<TProgressBatchOutputUIPackage*>(items->BatchOutput.get())) {
+            BatchDisplay = std::make_unique<TRunDisplay>(bar->pbBatch, bar->lblBatchMessage, nullptr,
+                                                         bar->lblBatchPercent, bar->lblBatchNotify, "files");
+            BatchOutputer = std::make_unique<TProgressBatchOutputer>(*BatchDisplay);
+            Executor->SetBatchOutputer(BatchOutputer.get());
+        }
+    }
     // A windowed run keeps a copy of its session, so a failed run can be looked at later.
     Executor->KeepTemplateCopy = true;
 }
@@ -248,6 +327,8 @@ bool TConvertSessionExecuteController::Execute(std::function<void(bool)> ended)
     Ended = std::move(ended);
     Outputer->SetLogFile(Session->MiscOptions().LogFile);
     Outputer->Clear();
+    if (BatchDisplay)
+        BatchDisplay->Reset();
     Outputer->Output("Converting...");
     Executor->SetConvertSession(*Session);
     Runner.Start([this](TTaskContext& context) {
@@ -279,6 +360,8 @@ void TConvertSessionExecuteController::RunEnded(bool success, const QString& err
     if (!error.isEmpty())
         Display_->PostLine(error.toStdString());
     Display_->Flush();
+    if (BatchDisplay)
+        BatchDisplay->Flush();
     if (auto ended = std::move(Ended))
         ended(success);
 }

@@ -44,6 +44,7 @@ public:
     void PostPosition(std::int64_t position);
     void PostFinish(std::int64_t total, std::int64_t position, const std::string& statusText,
                     const std::string& errorText);
+    void PostError(const std::string& errorText);
     // Empties the controls and what is pending (GUI thread).
     void Reset();
     // Puts what is pending on screen now (GUI thread).
@@ -60,6 +61,7 @@ private:
         bool Finished = false;
         std::string StatusText;
         std::string ErrorText;
+        bool ErrorOnly = false;
     };
     void ShowPosition(std::int64_t position);
 
@@ -75,6 +77,31 @@ private:
     std::int64_t Total = -1;
     std::chrono::steady_clock::time_point StartTime;
     int Updates_ = 0;
+};
+
+// The progress of the items of a set session, on a second bar: it moves once
+// per item. Lives on the worker.
+class TProgressBatchOutputer : public TBatchOutputer {
+public:
+    explicit TProgressBatchOutputer(TRunDisplay& display) : Display(display) {}
+    void SetItemSource(const std::string& name) override;
+    void SetItemStatus(const std::string& word) override;
+    void SetItemRows(int count) override;
+    void SetItemDest(const std::string& name) override;
+    void Start() override;
+    void SetItemCount(int count) override;
+    void SetTotalRecords(long long count) override;
+    void ShowMessage(const std::string& text) override;
+
+private:
+    void Update();
+
+    TRunDisplay& Display;
+    std::string CurrentSource;
+    std::string CurrentDest;
+    int DoneCount = 0;
+    int CurrentRows = 0;
+    int ItemTotal = 0;
 };
 
 // The windowed run's convert outputer: report lines go to the log file and
@@ -123,6 +150,8 @@ private:
     TConvertSession* Session = nullptr;
     std::unique_ptr<TRunDisplay> Display_;
     std::unique_ptr<TProgressConvertOutputer> Outputer;
+    std::unique_ptr<TRunDisplay> BatchDisplay;
+    std::unique_ptr<TProgressBatchOutputer> BatchOutputer;
     std::unique_ptr<TConvertSessionExecutor> Executor;
     std::function<void(bool)> Ended;
     TTaskRunner Runner;

@@ -11,6 +11,7 @@
 #include "ui/framework/MessageService.h"
 #include "ui/framework/PartUIPackages.h"
 #include "ui/pages/ExecutePage.h"
+#include "ui/pages/FolderPage.h"
 #include "ui/pages/JsonSourcePage.h"
 #include "ui/pages/PlainTableTarget.h"
 #include "ui/pages/SummaryPages.h"
@@ -27,8 +28,10 @@ namespace {
 // The pages of a JSON file or folder into one table.
 class TJsonTableControllerFactory : public TConvertControllerFactory {
 public:
-    std::unique_ptr<TDataConvertController> NewSourceSetController(const TConvertTypeOptions&) override
+    std::unique_ptr<TDataConvertController> NewSourceSetController(const TConvertTypeOptions& options) override
     {
+        if (options.IsNTo1())
+            return std::make_unique<TNItemSourceSetController>();
         return std::make_unique<T1ItemSourceSetController>();
     }
     std::unique_ptr<TDataConvertController> NewDestSetController(const TConvertTypeOptions&) override
@@ -80,6 +83,7 @@ TConvertWizard::TConvertWizard(const std::string& convertType, const std::string
     auto type = std::make_unique<TConvertTypeOptions>(convertType);
     type->SourceStoreType = storeKind;
     Session_ = Factory->NewSession(std::move(type));
+    SetSource = Session_->ConvertTypeOptions().IsNTo1();
 }
 
 TConvertWizard::~TConvertWizard()
@@ -95,10 +99,10 @@ TConvertWizard::~TConvertWizard()
     Session_.reset();
 }
 
-template <class Dialog>
-Dialog* TConvertWizard::AddStep()
+template <class Dialog, class... Args>
+Dialog* TConvertWizard::AddStep(Args&&... args)
 {
-    auto* dialog = new Dialog(Parent);
+    auto* dialog = new Dialog(std::forward<Args>(args)..., Parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     Dialogs.push_back(dialog);
     connect(dialog, &TWizardDlg::backClicked, this, [this, dialog] { Back(dialog); });
@@ -113,7 +117,10 @@ void TConvertWizard::Create()
     connect(Target, &TWizardDlg::nextClicked, this, [this] { Guarded([this] { TargetNext(); }); });
     Summary = AddStep<TPreviewSummaryDlg>();
     connect(Summary, &TWizardDlg::nextClicked, this, [this] { Guarded([this] { SummaryNext(); }); });
-    Convert = AddStep<TOutputDlg>();
+    if (SetSource)
+        Convert = AddStep<TOutputAllDlg>();
+    else
+        Convert = AddStep<TOutputDlg>();
     connect(Convert, &TOutputDlg::stopClicked, this, [this] { Executer().Stop(); });
     connect(Convert, &TOutputDlg::saveSessionClicked, this, [this] { Agent->SaveSessionAs(); });
     connect(Convert, &TOutputDlg::viewClicked, this, [this] {
@@ -138,7 +145,10 @@ void TConvertWizard::Create()
     Package->SetPart(TConvertUIPackage::FieldMap, std::make_unique<TFieldMapUIPackage>());
     Package->SetPart(TConvertUIPackage::Preview, std::make_unique<TGridPreviewUIPackage>());
     Package->SetPart(TConvertUIPackage::RowsSelect, std::make_unique<TConvertRowsSelectUIPackage>());
-    Package->SetPart(TConvertUIPackage::Execute, std::make_unique<TConvertExecuteUIPackage>());
+    if (SetSource)
+        Package->SetPart(TConvertUIPackage::Execute, std::make_unique<TNItemConvertExecuteUIPackage>());
+    else
+        Package->SetPart(TConvertUIPackage::Execute, std::make_unique<TConvertExecuteUIPackage>());
     Package->SetPart(TConvertUIPackage::Misc, std::make_unique<TConvertMiscUIPackage>());
     BindPackages();
     Package->Part(TConvertUIPackage::DestSet)->BindControls(Target);
@@ -329,6 +339,68 @@ void T1To1Wizard::BindPackages()
 {
     auto source = std::make_unique<TJsonSourceUIPackage>("SetType1To1");
     source->BindControls(Source);
+    Package->SetPart(TConvertUIPackage::SourceSet, std::move(source));
+}
+
+} // namespace tarnwick
+
+namespace tarnwick {
+
+// ---- N to 1
+
+TNTo1Wizard::TNTo1Wizard(TDBSchemaSource* dest, QWidget* parent)
+    : TConvertWizard("JsonSetToTable", "", dest, parent)
+{
+    Create();
+}
+
+void TNTo1Wizard::CreateSourceDialogs()
+{
+    Folder = AddStep<TOpenFolderDlg>(QString::fromLatin1(TCorvandSessionObjectFactory::kFolderFilter));
+    Folder->BackButton()->hide();
+    connect(Folder, &TWizardDlg::nextClicked, this, [this] { Guarded([this] { FolderNext(); }); });
+    // JSON is a file type: its reading is configured on the folder's first file.
+    Config_ = AddStep<TOpenJsonDlg>();
+    connect(Config_, &TWizardDlg::nextClicked, this, [this] {
+        Guarded([this] {
+            if (Config->Controller(TConvertSessionViewConfiguration::SourceSet)->Validate()) {
+                Config->Controller(TConvertSessionViewConfiguration::SourceSet)->SaveAndNotify();
+                GoTo(Config_, Target);
+            }
+        });
+    });
+}
+
+void TNTo1Wizard::FolderNext()
+{
+    auto& sourceSet =
+        dynamic_cast<TNItemSourceSetController&>(*Config->Controller(TConvertSessionViewConfiguration::SourceSet));
+    TFolderChoiceView& folder = sourceSet.Choice().FolderView();
+    if (folder.Scanning())
+        return;
+    // A folder not scanned yet is scanned on a worker, and Next comes back here
+    // once files were found.
+    folder.AfterPreview = [this] { Guarded([this] { FolderNext(); }); };
+    sourceSet.Choice().SaveAndNotify();
+    if (!sourceSet.Validate())
+        return;
+    Session_->SourceSetOptions().SelectItem(0);
+    sourceSet.SaveAndNotify();
+    GoTo(Folder, Config_);
+}
+
+void TNTo1Wizard::FillSteps()
+{
+    StepTexts = {QStringLiteral("Open Source=Open Source Set"), QStringLiteral("Source Config=Config Source"),
+                 QStringLiteral("Target=Set Target"), QStringLiteral("Summary=Summary"),
+                 QStringLiteral("Convert=Convert Data")};
+}
+
+void TNTo1Wizard::BindPackages()
+{
+    auto source = std::make_unique<TNItemSourceSetUIPackage>();
+    source->Folder.BindControls(Folder);
+    source->Source.BindControls(Config_);
     Package->SetPart(TConvertUIPackage::SourceSet, std::move(source));
 }
 

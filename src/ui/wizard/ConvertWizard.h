@@ -26,6 +26,7 @@ class TCorvandSessionObjectFactory;
 class TDBSchemaSource;
 class TOpenJsonDlg;
 class TOpenUrlDlg;
+class TOpenFolderDlg;
 class TOutputDlg;
 class TPreviewSummaryDlg;
 class TSetTableDlg;
@@ -70,8 +71,8 @@ protected:
     virtual void ShowLoadedSession();
 
     // Appends a step; its Back and closing notices go to the wizard.
-    template <class Dialog>
-    Dialog* AddStep();
+    template <class Dialog, class... Args>
+    Dialog* AddStep(Args&&... args);
     void GoTo(TWizardDlg* from, TWizardDlg* to);
     void Back(TWizardDlg* from);
     // Runs a step handler; a failure is shown and the step stays.
@@ -89,6 +90,8 @@ protected:
     TOutputDlg* Convert = nullptr;
     QStringList StepTexts;
     bool Closing = false;
+    // The source is a set of files (the N-to-1 wizard).
+    bool SetSource = false;
 
 private:
     void SummaryNext();
@@ -117,6 +120,26 @@ private:
 
     TOpenUrlDlg* Url = nullptr;
     TOpenJsonDlg* Source = nullptr;
+};
+
+// All matching files of a folder into one table.
+class TNTo1Wizard : public TConvertWizard {
+    Q_OBJECT
+public:
+    TNTo1Wizard(TDBSchemaSource* dest, QWidget* parent);
+    TOpenFolderDlg* FolderDialog() const { return Folder; }
+    TOpenJsonDlg* ConfigDialog() const { return Config_; }
+
+protected:
+    void CreateSourceDialogs() override;
+    void FillSteps() override;
+    void BindPackages() override;
+
+private:
+    void FolderNext();
+
+    TOpenFolderDlg* Folder = nullptr;
+    TOpenJsonDlg* Config_ = nullptr;
 };
 
 // The source store kind ("SourceStoreType") a saved session file names; "File" when it names none.

@@ -373,6 +373,106 @@ void TOutputDlg::closeEvent(QCloseEvent* event)
     TWizardDlg::closeEvent(event);
 }
 
+TOutputAllDlg::TOutputAllDlg(QWidget* parent) : TOutputDlg(parent)
+{
+    setObjectName(QStringLiteral("TOutputAllDlg"));
+    auto* layout = static_cast<QVBoxLayout*>(Work->layout());
+    auto* progress = new QHBoxLayout;
+    auto* bar = Named(new QProgressBar, "pbBatch");
+    bar->setTextVisible(false);
+    progress->addWidget(bar, 1);
+    auto* percent = Named(new QLabel, "lblBatchPercent");
+    percent->setMinimumWidth(percent->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 8);
+    progress->addWidget(percent);
+    layout->addLayout(progress);
+    layout->addWidget(Named(new QLabel, "lblBatchMessage"));
+    auto* notify = Named(new QLabel, "lblBatchNotify");
+    notify->setWordWrap(true);
+    layout->addWidget(notify);
+}
+
+namespace {
+
+// "a;b;\"c;d\"" as a, b, c;d.
+QStringList SplitFilters(const QString& text)
+{
+    QStringList entries;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted) {
+            entries << current;
+            current.clear();
+        } else
+            current += c;
+    }
+    if (!current.isEmpty())
+        entries << current;
+    return entries;
+}
+
+QWidget* FolderEdit(QLineEdit* edit, const char* buttonName)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(edit, 1);
+    auto* browse = Named(new QToolButton, buttonName);
+    browse->setText(QStringLiteral("..."));
+    browse->setToolTip(QStringLiteral("Browse"));
+    row->addWidget(browse);
+    QObject::connect(browse, &QToolButton::clicked, edit, [edit] {
+        const QString folder = QFileDialog::getExistingDirectory(edit->window(), QString(), edit->text());
+        if (!folder.isEmpty())
+            edit->setText(folder);
+    });
+    return box;
+}
+
+} // namespace
+
+TOpenFolderDlg::TOpenFolderDlg(const QString& filters, QWidget* parent) : TWizardDlg(parent)
+{
+    setObjectName(QStringLiteral("TOpenFolderDlg"));
+    auto* layout = new QVBoxLayout(Work);
+    auto* form = new QFormLayout;
+    auto* edtDataFolder = Named(new QLineEdit, "edtDataFolder");
+    form->addRow(Label(QStringLiteral("&Data Folder"), edtDataFolder), FolderEdit(edtDataFolder, "btnDataFolder"));
+    auto* cbbFilter = Named(new QComboBox, "cbbFilter");
+    cbbFilter->setEditable(true);
+    cbbFilter->addItems(SplitFilters(filters));
+    cbbFilter->setCurrentIndex(0);
+    form->addRow(Label(QStringLiteral("&Filter"), cbbFilter), cbbFilter);
+    layout->addLayout(form);
+    layout->addWidget(Named(new QCheckBox(QStringLiteral("&Recursive Folders")), "chkRecursive"));
+    auto* previewRow = new QHBoxLayout;
+    previewRow->addWidget(Named(new QPushButton(QStringLiteral("&Preview")), "btnPreview"));
+    auto* hint = Named(new QLabel, "hintPreview");
+    hint->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; border: 1px solid #999; padding: 2px; }"));
+    previewRow->addWidget(hint);
+    previewRow->addStretch(1);
+    layout->addLayout(previewRow);
+    layout->addWidget(Named(new QLabel, "lblFileCount"));
+    layout->addWidget(Named(new QLabel, "lblFirstFile"));
+    auto* nameColumn = Named(new QCheckBox(QStringLiteral("FileName As &Column")), "chkFileNameAsColumn");
+    auto* withoutExt = Named(new QCheckBox(QStringLiteral("Without File &Ext")), "chkWithoutExt");
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(nameColumn);
+    nameRow->addWidget(withoutExt);
+    nameRow->addStretch(1);
+    layout->addLayout(nameRow);
+    layout->addWidget(
+        Named(new QCheckBox(QStringLiteral("After Converting, &move successful files to another folder")), "chkMoveFiles"));
+    auto* moveForm = new QFormLayout;
+    auto* edtMoveToFolder = Named(new QLineEdit, "edtMoveToFolder");
+    auto* lblMoveToFolder = Named(Label(QStringLiteral("Move &To Folder"), edtMoveToFolder), "lblMoveToFolder");
+    moveForm->addRow(lblMoveToFolder, FolderEdit(edtMoveToFolder, "btnMoveToFolder"));
+    layout->addLayout(moveForm);
+    layout->addStretch(1);
+}
+
 // ---- source type
 
 TSelectSourceFileTypeDlg::TSelectSourceFileTypeDlg(QWidget* parent) : QDialog(parent)

@@ -105,6 +105,21 @@ private:
     bool CloseAllowed = false;
 };
 
+// The convert step of a set: a second bar for the items.
+class TOutputAllDlg : public TOutputDlg {
+    Q_OBJECT
+public:
+    explicit TOutputAllDlg(QWidget* parent = nullptr);
+};
+
+// The folder step of the N-to-1 wizard.
+class TOpenFolderDlg : public TWizardDlg {
+    Q_OBJECT
+public:
+    // `filters`: masks separated by ";" (double quotation marks group one).
+    explicit TOpenFolderDlg(const QString& filters, QWidget* parent = nullptr);
+};
+
 // "Select Convert Type": where the one source comes from.
 class TSelectSourceFileTypeDlg : public QDialog {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #pragma once
 // Starting the import wizards from the main window: a new 1-to-1 job (after
-// "Select Convert Type") or a saved ".jif" session opened at its summary. The
+// "Select Convert Type"), a new N-to-1 job, or a saved ".jif" or ".jin"
+// session opened at its summary. The
 // wizard lives on by itself and is gone once its steps have closed.
 #include <QString>
 
@@ -21,8 +22,13 @@ using TViewTable = std::function<void(const std::string& schema, const std::stri
 void StartImport1To1(QWidget* parent, TDBSchemaSource* dest, TViewTable view,
                      std::function<void(TConvertWizard*)> started = {});
 
+// Shows a new N-to-1 wizard (all matching files of a folder into one table).
+TConvertWizard* StartImportNTo1(QWidget* parent, TDBSchemaSource* dest, TViewTable view);
+
 // Opens a saved 1-to-1 session at its summary; an empty name asks for the file.
 // Returns the wizard, or null when nothing was opened (the failure was shown).
 TConvertWizard* OpenSession1To1(QWidget* parent, TDBSchemaSource* dest, TViewTable view, QString fileName = {});
+// The same for a saved N-to-1 session (".jin").
+TConvertWizard* OpenSessionNTo1(QWidget* parent, TDBSchemaSource* dest, TViewTable view, QString fileName = {});
 
 } // namespace tarnwick
