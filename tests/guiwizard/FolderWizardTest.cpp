@@ -83,4 +83,38 @@ TEST_F(WizardDbTest, AFolderOfFilesGoesIntoOneTableWithTheFileNameAndTheFilesAre
     EXPECT_TRUE(std::filesystem::exists(data + "/notes.txt"));
 }
 
+TEST_F(WizardDbTest, ASavedSetSessionOpensAtItsSummaryAndBackReachesTheFolderWithItsFiles)
+{
+    Sql("drop table if exists wiz_jin; create table wiz_jin (id integer, name text)");
+    const std::string data = Home->file("data");
+    std::filesystem::create_directories(data);
+    Home->write("data/a.json", "[{\"id\": 1, \"name\": \"a1\"}]");
+    Home->write("data/b.json", "[{\"id\": 2, \"name\": \"b1\"}, {\"id\": 3, \"name\": \"b2\"}]");
+    const std::string session = Home->write(
+        "set.jin", "[Load]\nConvertType=JsonSetToTable\nSourceType=JsonSet\nDestType=Table\nSourceStoreType=\n"
+                   "DataFolder=" + data + "\nRecursive=0\nFilter=*.json\nMoveFiles=0\nMoveToFolder=\n"
+                   "DataItem=[]\nSublevel=1\nRecordOn=\nDestSchema=public\nDestTable=wiz_jin\nLoadType=0\n"
+                   "ErrorsToAllow=50\nLogFile=\n");
+    auto* wizard = dynamic_cast<TNTo1Wizard*>(OpenSessionNTo1(nullptr, Database.get(), {}, QString::fromStdString(session)));
+    ASSERT_NE(wizard, nullptr);
+    Wizard = wizard;
+    ASSERT_TRUE(WaitFor([&] { return Visible() == wizard->SummaryDialog(); }));
+    Click("btnBack");
+    Click("btnBack");
+    EXPECT_EQ(Visible(), wizard->ConfigDialog());
+    Click("btnBack");
+    TWizardDlg* folder = Visible();
+    ASSERT_EQ(folder, wizard->FolderDialog());
+    EXPECT_EQ(Child<QLineEdit>(folder, "edtDataFolder")->text(), QString::fromStdString(data));
+    EXPECT_EQ(Child<QLabel>(folder, "lblFileCount")->text(), QStringLiteral("Files : 2"));
+    EXPECT_TRUE(ScriptedMessages().Texts().empty()) << ScriptedMessages().Texts().front().toStdString();
+
+    Click("btnNext");
+    ASSERT_TRUE(WaitFor([&] { return Visible() == wizard->ConfigDialog(); }));
+    Click("btnNext");
+    Click("btnNext");
+    RunAndWait();
+    EXPECT_EQ(Number("select count(*) from wiz_jin"), "3");
+}
+
 } // namespace tarnwick::test
