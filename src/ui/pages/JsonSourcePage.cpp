@@ -373,12 +373,12 @@ void TJsonSourceView::FillGrid()
     const int fields = Reader.GetFieldCount();
     grid->setColumnCount(fields + 1);
     grid->setRowCount(1);
-    const int charWidth = std::max(1, grid->fontMetrics().averageCharWidth());
+    const QFontMetrics metrics = grid->fontMetrics();
     grid->setColumnWidth(0, 40);
     for (int i = 0; i < fields; ++i) {
         const QString name = QString::fromStdString(Reader.GetFieldName(i));
         grid->setItem(0, i + 1, new QTableWidgetItem(name));
-        grid->setColumnWidth(i + 1, std::min(300, std::max(40, charWidth * static_cast<int>(name.size()) + 12)));
+        grid->setColumnWidth(i + 1, std::min(300, std::max(40, metrics.horizontalAdvance(name) + 12)));
     }
     int row = 0;
     for (; row < GridRows && Reader.HasNext(); ++row, Reader.Next()) {
@@ -394,7 +394,7 @@ void TJsonSourceView::FillGrid()
             grid->setItem(row + 1, i + 1, new QTableWidgetItem(value));
             const int width = grid->columnWidth(i + 1);
             if (width < 300)
-                grid->setColumnWidth(i + 1, std::min(300, std::max(width, charWidth * static_cast<int>(value.size()) + 12)));
+                grid->setColumnWidth(i + 1, std::min(300, std::max(width, metrics.horizontalAdvance(value) + 12)));
         }
     }
 }
