@@ -17,17 +17,6 @@
 namespace tarnwick {
 namespace {
 
-QString MessageOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
-
 // A progress bar takes an int; longer counts are scaled down together.
 int BarValue(std::int64_t value, std::int64_t total)
 {
@@ -291,7 +280,7 @@ void TProgressConvertOutputer::OutputEnd()
 // ---- controller
 
 TConvertSessionExecuteController::TConvertSessionExecuteController()
-    : Executor(std::make_unique<TConvertSessionExecutor>()), Runner(*this)
+    : Executor(std::make_unique<TConvertSessionExecutor>())
 {
 }
 
@@ -341,21 +330,9 @@ bool TConvertSessionExecuteController::Execute(std::function<void(bool)> ended)
 
 void TConvertSessionExecuteController::Stop() { Runner.RequestStop(); }
 
-void TConvertSessionExecuteController::TaskFinished(int outcome)
+void TConvertSessionExecuteController::RunEnded(int outcome, const QString& error)
 {
-    QMetaObject::invokeMethod(
-        this, [this, outcome] { RunEnded(outcome == static_cast<int>(TRunOutcome::Success), {}); },
-        Qt::QueuedConnection);
-}
-
-void TConvertSessionExecuteController::TaskFailed(std::exception_ptr error)
-{
-    const QString message = MessageOf(error);
-    QMetaObject::invokeMethod(this, [this, message] { RunEnded(false, message); }, Qt::QueuedConnection);
-}
-
-void TConvertSessionExecuteController::RunEnded(bool success, const QString& error)
-{
+    const bool success = error.isEmpty() && outcome == static_cast<int>(TRunOutcome::Success);
     Runner.Wait();
     if (!error.isEmpty())
         Display_->PostLine(error.toStdString());

@@ -5,6 +5,7 @@
 // however fast the records go, so the window stays responsive.
 #include "convert/Outputer.h"
 #include "platform/TaskRunner.h"
+#include "ui/pages/GuiTaskObserver.h"
 #include "ui/framework/DataConvertController.h"
 
 #include <QObject>
@@ -121,7 +122,7 @@ private:
     TRunDisplay& Display;
 };
 
-class TConvertSessionExecuteController : public QObject, public TDataConvertController, private TTaskObserver {
+class TConvertSessionExecuteController : public QObject, public TDataConvertController {
     Q_OBJECT
 public:
     TConvertSessionExecuteController();
@@ -140,12 +141,7 @@ protected:
     void InitUI() override;
 
 private:
-    void TaskStarted() override {}
-    void TaskProgress(std::int64_t, std::int64_t) override {}
-    void TaskMessage(const std::string&) override {}
-    void TaskFinished(int outcome) override;
-    void TaskFailed(std::exception_ptr error) override;
-    void RunEnded(bool success, const QString& error);
+    void RunEnded(int outcome, const QString& error);
 
     TConvertSession* Session = nullptr;
     std::unique_ptr<TRunDisplay> Display_;
@@ -154,7 +150,8 @@ private:
     std::unique_ptr<TProgressBatchOutputer> BatchOutputer;
     std::unique_ptr<TConvertSessionExecutor> Executor;
     std::function<void(bool)> Ended;
-    TTaskRunner Runner;
+    TGuiTaskObserver Observer{this, [this](int outcome, const QString& error) { RunEnded(outcome, error); }};
+    TTaskRunner Runner{Observer};
 };
 
 } // namespace tarnwick

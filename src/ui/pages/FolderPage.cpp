@@ -18,17 +18,6 @@
 namespace tarnwick {
 namespace {
 
-QString MessageOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
-
 std::string WithSlash(const QString& folder)
 {
     const std::string text = folder.trimmed().toStdString();
@@ -53,7 +42,7 @@ void TFolderChoiceUIPackage::BindControls(QWidget* dialog)
     chkWithoutExt = FindControl<QCheckBox>(dialog, "chkWithoutExt");
 }
 
-TFolderChoiceView::TFolderChoiceView(TFolderChoiceUIPackage& package) : Ui(package), Runner(*this)
+TFolderChoiceView::TFolderChoiceView(TFolderChoiceUIPackage& package) : Ui(package)
 {
     Ui.hintPreview->setText(QStringLiteral("Click \"Preview\" button to see the chanage"));
     Ui.hintPreview->hide();
@@ -116,17 +105,6 @@ void TFolderChoiceView::Preview(std::function<void()> then)
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     Ui.btnPreview->setEnabled(false);
     Runner.Start(FolderScanTask(Scanner_));
-}
-
-void TFolderChoiceView::TaskFinished(int)
-{
-    QMetaObject::invokeMethod(this, [this] { ScanEnded({}); }, Qt::QueuedConnection);
-}
-
-void TFolderChoiceView::TaskFailed(std::exception_ptr error)
-{
-    const QString message = MessageOf(error);
-    QMetaObject::invokeMethod(this, [this, message] { ScanEnded(message); }, Qt::QueuedConnection);
 }
 
 void TFolderChoiceView::ScanEnded(const QString& error)

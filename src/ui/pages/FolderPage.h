@@ -4,6 +4,7 @@
 // a worker thread; the first file found is what the JSON page configures.
 #include "jsonsource/FolderScanner.h"
 #include "platform/TaskRunner.h"
+#include "ui/pages/GuiTaskObserver.h"
 #include "ui/framework/DataConvertController.h"
 #include "ui/framework/DataConvertView.h"
 #include "ui/pages/JsonSourcePage.h"
@@ -39,7 +40,7 @@ public:
     QCheckBox* chkWithoutExt = nullptr;
 };
 
-class TFolderChoiceView : public TDataConvertView, private TTaskObserver {
+class TFolderChoiceView : public TDataConvertView {
     Q_OBJECT
 public:
     explicit TFolderChoiceView(TFolderChoiceUIPackage& package);
@@ -63,18 +64,14 @@ public:
 private:
     void ChoiceChanged();
     void ShowDependents();
-    void TaskStarted() override {}
-    void TaskProgress(std::int64_t, std::int64_t) override {}
-    void TaskMessage(const std::string&) override {}
-    void TaskFinished(int) override;
-    void TaskFailed(std::exception_ptr error) override;
     void ScanEnded(const QString& error);
 
     TFolderScanner Scanner_;
     bool Scanned_ = false;
     bool Busy = false;
     std::function<void()> Then;
-    TTaskRunner Runner;
+    TGuiTaskObserver Observer{this, [this](int, const QString& error) { ScanEnded(error); }};
+    TTaskRunner Runner{Observer};
 };
 
 class TFolderChoiceController : public TDataConvertController {

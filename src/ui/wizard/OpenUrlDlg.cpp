@@ -16,22 +16,7 @@
 #include <QVBoxLayout>
 
 namespace tarnwick {
-namespace {
-
-QString MessageOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
-
-} // namespace
-
-TOpenUrlDlg::TOpenUrlDlg(QWidget* parent) : TWizardDlg(parent), Runner(*this)
+TOpenUrlDlg::TOpenUrlDlg(QWidget* parent) : TWizardDlg(parent)
 {
     setObjectName(QStringLiteral("TOpenUrlDlg"));
     auto* layout = new QVBoxLayout(Work);
@@ -166,32 +151,16 @@ void TOpenUrlDlg::Download(std::function<void(bool)> ended)
     }
 }
 
-void TOpenUrlDlg::TaskProgress(std::int64_t position, std::int64_t total)
+void TOpenUrlDlg::Progress(std::int64_t position, std::int64_t total)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, position, total] {
-            if (total > 0) {
-                pgSaveFile->setRange(0, 1000);
-                pgSaveFile->setValue(static_cast<int>(position * 1000 / total));
-                lblPercent->setText(QString::number(position * 100 / total) + " %");
-                lblMessage->setText(QString::number(position) + " bytes / " + QString::number(total) + " bytes");
-            } else {
-                lblMessage->setText(QString::number(position) + " bytes");
-            }
-        },
-        Qt::QueuedConnection);
-}
-
-void TOpenUrlDlg::TaskFinished(int)
-{
-    QMetaObject::invokeMethod(this, [this] { Ended({}); }, Qt::QueuedConnection);
-}
-
-void TOpenUrlDlg::TaskFailed(std::exception_ptr error)
-{
-    const QString message = MessageOf(error);
-    QMetaObject::invokeMethod(this, [this, message] { Ended(message); }, Qt::QueuedConnection);
+    if (total > 0) {
+        pgSaveFile->setRange(0, 1000);
+        pgSaveFile->setValue(static_cast<int>(position * 1000 / total));
+        lblPercent->setText(QString::number(position * 100 / total) + " %");
+        lblMessage->setText(QString::number(position) + " bytes / " + QString::number(total) + " bytes");
+    } else {
+        lblMessage->setText(QString::number(position) + " bytes");
+    }
 }
 
 void TOpenUrlDlg::Ended(const QString& error)

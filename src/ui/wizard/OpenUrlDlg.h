@@ -2,6 +2,7 @@
 // The URL step of the 1-to-1 wizard: a URL, the file it is saved to, and the
 // download on a worker thread with its progress and Stop.
 #include "platform/TaskRunner.h"
+#include "ui/pages/GuiTaskObserver.h"
 #include "ui/wizard/WizardDialogs.h"
 
 #include <functional>
@@ -13,7 +14,7 @@ class QProgressBar;
 
 namespace tarnwick {
 
-class TOpenUrlDlg : public TWizardDlg, private TTaskObserver {
+class TOpenUrlDlg : public TWizardDlg {
     Q_OBJECT
 public:
     explicit TOpenUrlDlg(QWidget* parent = nullptr);
@@ -39,11 +40,7 @@ private:
     bool BarFull() const;
     void SetIdle(bool idle);
 
-    void TaskStarted() override {}
-    void TaskProgress(std::int64_t position, std::int64_t total) override;
-    void TaskMessage(const std::string&) override {}
-    void TaskFinished(int) override;
-    void TaskFailed(std::exception_ptr error) override;
+    void Progress(std::int64_t position, std::int64_t total);
     void Ended(const QString& error);
 
     QLineEdit* edtUrl;
@@ -56,7 +53,9 @@ private:
     QLabel* lblNotify;
     bool Busy = false;
     std::function<void(bool)> OnEnded;
-    TTaskRunner Runner;
+    TGuiTaskObserver Observer{this, [this](int, const QString& error) { Ended(error); },
+                              [this](std::int64_t position, std::int64_t total) { Progress(position, total); }};
+    TTaskRunner Runner{Observer};
 };
 
 } // namespace tarnwick

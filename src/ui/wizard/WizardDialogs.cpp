@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -53,8 +55,9 @@ QTableWidget* TextGrid(const char* name)
     return grid;
 }
 
-// A line edit for a file name with a browse button beside it.
-QWidget* FileEdit(QLineEdit* edit, const char* buttonName, const QString& filter, bool save)
+// A line edit with a browse button beside it; `choose` gets the edit's text
+// and gives the chosen name (empty when the user cancelled).
+QWidget* BrowseEdit(QLineEdit* edit, const char* buttonName, std::function<QString(QWidget*, const QString&)> choose)
 {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
@@ -64,10 +67,8 @@ QWidget* FileEdit(QLineEdit* edit, const char* buttonName, const QString& filter
     browse->setText(QStringLiteral("..."));
     browse->setToolTip(QStringLiteral("Browse"));
     row->addWidget(browse);
-    QObject::connect(browse, &QToolButton::clicked, edit, [edit, filter, save] {
-        const QString current = edit->text();
-        const QString name = save ? QFileDialog::getSaveFileName(edit->window(), QString(), current, filter)
-                                  : QFileDialog::getOpenFileName(edit->window(), QString(), current, filter);
+    QObject::connect(browse, &QToolButton::clicked, edit, [edit, choose] {
+        const QString name = choose(edit->window(), edit->text());
         if (name.isEmpty())
             return;
         edit->setText(name);
@@ -75,6 +76,21 @@ QWidget* FileEdit(QLineEdit* edit, const char* buttonName, const QString& filter
         emit edit->editingFinished();
     });
     return box;
+}
+
+QWidget* FileEdit(QLineEdit* edit, const char* buttonName, const QString& filter, bool save)
+{
+    return BrowseEdit(edit, buttonName, [filter, save](QWidget* parent, const QString& current) {
+        return save ? QFileDialog::getSaveFileName(parent, QString(), current, filter)
+                    : QFileDialog::getOpenFileName(parent, QString(), current, filter);
+    });
+}
+
+QWidget* FolderEdit(QLineEdit* edit, const char* buttonName)
+{
+    return BrowseEdit(edit, buttonName, [](QWidget* parent, const QString& current) {
+        return QFileDialog::getExistingDirectory(parent, QString(), current);
+    });
 }
 
 } // namespace
@@ -411,24 +427,6 @@ QStringList SplitFilters(const QString& text)
     if (!current.isEmpty())
         entries << current;
     return entries;
-}
-
-QWidget* FolderEdit(QLineEdit* edit, const char* buttonName)
-{
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(edit, 1);
-    auto* browse = Named(new QToolButton, buttonName);
-    browse->setText(QStringLiteral("..."));
-    browse->setToolTip(QStringLiteral("Browse"));
-    row->addWidget(browse);
-    QObject::connect(browse, &QToolButton::clicked, edit, [edit] {
-        const QString folder = QFileDialog::getExistingDirectory(edit->window(), QString(), edit->text());
-        if (!folder.isEmpty())
-            edit->setText(folder);
-    });
-    return box;
 }
 
 } // namespace
