@@ -233,6 +233,40 @@ TEST_F(WizardDbTest, StopEndsALongRunWithinASecondAndTheOutputSaysStopped)
     EXPECT_TRUE(Child<QPushButton>(convert, "btnClose")->isEnabled());
 }
 
+TEST_F(WizardDbTest, ClosingDuringARunAsksFirstAndThenStopsTheRun)
+{
+    Sql("drop table if exists wiz_close; create table wiz_close (id integer, name text)");
+    const std::string file = Home->file("close.json");
+    {
+        std::ofstream out(file);
+        for (int i = 0; i < 500000; ++i)
+            out << "{\"id\": " << i << ", \"name\": \"n" << i << "\"}\n";
+    }
+    TConvertWizard& wizard = NewWizard();
+    OpenFileAt(file, {"[]"}, 1);
+    Click("btnNext");
+    SetTarget(QStringLiteral("wiz_close"));
+    Click("btnNext");
+    Click("btnNext");
+    TOutputDlg* convert = wizard.ConvertDialog();
+    ASSERT_TRUE(convert->Running());
+
+    ScriptedMessages().AnswerNext(TMessageAnswer::No);
+    convert->close();
+    EXPECT_TRUE(convert->isVisible()) << "No keeps the run and the wizard";
+    ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedMessages().Asked()[0].Kind, TBoxKind::Question);
+
+    ScriptedMessages().AnswerNext(TMessageAnswer::Yes);
+    QElapsedTimer clock;
+    clock.start();
+    convert->close();
+    ASSERT_TRUE(WaitFor([this] { return Wizard.isNull(); }, 10000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(std::stol(Number("select count(*) from wiz_close")), 500000);
+    EXPECT_EQ(Dialogs->SaveDialogs, 0);
+}
+
 TEST(RunDisplay, ChangesTheControlsAtMostTwentyTimesASecondHoweverFastTheRecordsGo)
 {
     QProgressBar bar;
