@@ -233,6 +233,24 @@ TEST_F(WizardDbTest, StopEndsALongRunWithinASecondAndTheOutputSaysStopped)
     EXPECT_TRUE(Child<QPushButton>(convert, "btnClose")->isEnabled());
 }
 
+TEST_F(WizardDbTest, AFileTheReaderRefusesIsSaidInABoxAndThePageStaysUsable)
+{
+    const std::string bad = Home->write("bad.json", "{\"a\": [1, 2,\n");
+    const std::string good = Home->write("good.json", "[{\"id\": 1}]");
+    NewWizard();
+    TWizardDlg* source = Visible();
+    auto* edit = Child<QLineEdit>(source, "edtDataFile");
+    edit->setFocus();
+    QTest::keyClicks(edit, QString::fromStdString(bad));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_FALSE(ScriptedMessages().Asked().empty());
+    EXPECT_EQ(ScriptedMessages().Asked().back().Kind, TBoxKind::Error);
+
+    edit->clear();
+    OpenFileAt(good, {"[]"}, 1);
+    EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), QStringLiteral("1 Rows"));
+}
+
 TEST_F(WizardDbTest, ClosingDuringARunAsksFirstAndThenStopsTheRun)
 {
     Sql("drop table if exists wiz_close; create table wiz_close (id integer, name text)");

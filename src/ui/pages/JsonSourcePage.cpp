@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <type_traits>
 
 namespace tarnwick {
 namespace {
@@ -115,14 +116,33 @@ TJsonSourceView::TJsonSourceView(TJsonSourceUIPackage& package) : Ui(package)
             Ui.lblRows->setText(QString::number(rows) + " Rows");
     });
     // The tree lists a node's children when it is first opened, whoever opens it.
-    connect(Ui.tvNodes, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { ListChildren(node); });
+    connect(Ui.tvNodes, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        try {
+            ListChildren(node);
+        } catch (const std::exception&) {
+            // The muted handler, or the fill that expanded it, reports the reader's error.
+        }
+    });
 
-    AddMutedEvent(Ui.edtDataFile, "OnChange", &QLineEdit::editingFinished, [this] { FileEdited(); });
+    // A file the reader refuses is said in a box; the page stays usable.
+    const auto guarded = [this](auto handler) {
+        return [this, handler](auto&&... args) {
+            try {
+                if constexpr (std::is_invocable_v<decltype(handler), decltype(args)...>)
+                    handler(args...);
+                else
+                    handler();
+            } catch (const std::exception& error) {
+                Messages().Error(Ui.tvNodes->window(), QStringLiteral("Tarnwick"), QString::fromStdString(error.what()));
+            }
+        };
+    };
+    AddMutedEvent(Ui.edtDataFile, "OnChange", &QLineEdit::editingFinished, guarded([this] { FileEdited(); }));
     AddMutedEvent(Ui.tvNodes, "OnExpanded", &QTreeWidget::itemExpanded,
-                  [this](QTreeWidgetItem* node) { NodeExpanded(node); });
-    AddMutedEvent(Ui.tvNodes, "OnChange", &QTreeWidget::itemSelectionChanged, [this] { NodeSelected(); });
-    AddMutedEvent(Ui.cbbSublevel, "OnChange", &QComboBox::activated, [this] { SublevelChanged(); });
-    AddMutedEvent(Ui.cbbRecordOn, "OnChange", &QComboBox::activated, [this] { RecordOnChanged(); });
+                  guarded([this](QTreeWidgetItem* node) { NodeExpanded(node); }));
+    AddMutedEvent(Ui.tvNodes, "OnChange", &QTreeWidget::itemSelectionChanged, guarded([this] { NodeSelected(); }));
+    AddMutedEvent(Ui.cbbSublevel, "OnChange", &QComboBox::activated, guarded([this] { SublevelChanged(); }));
+    AddMutedEvent(Ui.cbbRecordOn, "OnChange", &QComboBox::activated, guarded([this] { RecordOnChanged(); }));
 }
 
 TJsonSourceView::~TJsonSourceView()
