@@ -140,6 +140,9 @@ void WizardDbTest::Choose(QComboBox* box, const QString& text)
 void WizardDbTest::OpenFileAt(const std::string& file, const QStringList& nodePath, int sublevel)
 {
     TWizardDlg* step = Visible();
+    // Tab leaves the edit only in the active window.
+    step->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(step));
     auto* edit = Child<QLineEdit>(step, "edtDataFile");
     edit->setFocus();
     QTest::keyClicks(edit, QString::fromStdString(file));

@@ -239,6 +239,8 @@ TEST_F(WizardDbTest, AFileTheReaderRefusesIsSaidInABoxAndThePageStaysUsable)
     const std::string good = Home->write("good.json", "[{\"id\": 1}]");
     NewWizard();
     TWizardDlg* source = Visible();
+    source->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(source));
     auto* edit = Child<QLineEdit>(source, "edtDataFile");
     edit->setFocus();
     QTest::keyClicks(edit, QString::fromStdString(bad));

@@ -19,6 +19,8 @@
 #include "ui/wizard/WizardStart.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPixmap>
@@ -166,6 +168,20 @@ int main(int argc, char** argv)
     step(2)->NextButton()->click();
     WaitFor([&] { return !wizard->ConvertDialog()->Running(); });
     shoot(3, "wizard-run");
+
+    // The folder step of the N-to-1 wizard after "Preview".
+    TConvertWizard* set = StartImportNTo1(&form, &factory, {});
+    if (!set) {
+        std::fprintf(stderr, "the N-to-1 wizard did not open\n");
+        return 1;
+    }
+    TWizardDlg* folderStep = set->Steps().front();
+    folderStep->resize(980, 660);
+    folderStep->findChild<QLineEdit*>("edtDataFolder")->setText(QDir::current().absoluteFilePath("examples"));
+    folderStep->findChild<QPushButton*>("btnPreview")->click();
+    auto* count = folderStep->findChild<QLabel*>("lblFileCount");
+    WaitFor([count] { return count->text() != QLatin1String("Files :"); });
+    ok = Save(folderStep, folder, "wizard-folder" + suffix + ".png") && ok;
 
     return ok ? 0 : 1;
 }

@@ -443,31 +443,29 @@ TOpenFolderDlg::TOpenFolderDlg(const QString& filters, QWidget* parent) : TWizar
     cbbFilter->addItems(SplitFilters(filters));
     cbbFilter->setCurrentIndex(0);
     form->addRow(Label(QStringLiteral("&Filter"), cbbFilter), cbbFilter);
-    layout->addLayout(form);
-    layout->addWidget(Named(new QCheckBox(QStringLiteral("&Recursive Folders")), "chkRecursive"));
+    form->addRow(Named(new QCheckBox(QStringLiteral("&Recursive Folders")), "chkRecursive"));
     auto* previewRow = new QHBoxLayout;
     previewRow->addWidget(Named(new QPushButton(QStringLiteral("&Preview")), "btnPreview"));
     auto* hint = Named(new QLabel, "hintPreview");
     hint->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; border: 1px solid #999; padding: 2px; }"));
     previewRow->addWidget(hint);
     previewRow->addStretch(1);
-    layout->addLayout(previewRow);
-    layout->addWidget(Named(new QLabel, "lblFileCount"));
-    layout->addWidget(Named(new QLabel, "lblFirstFile"));
+    form->addRow(previewRow);
+    form->addRow(Named(new QLabel, "lblFileCount"));
+    form->addRow(Named(new QLabel, "lblFirstFile"));
     auto* nameColumn = Named(new QCheckBox(QStringLiteral("FileName As &Column")), "chkFileNameAsColumn");
     auto* withoutExt = Named(new QCheckBox(QStringLiteral("Without File &Ext")), "chkWithoutExt");
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(nameColumn);
     nameRow->addWidget(withoutExt);
     nameRow->addStretch(1);
-    layout->addLayout(nameRow);
-    layout->addWidget(
+    form->addRow(nameRow);
+    form->addRow(
         Named(new QCheckBox(QStringLiteral("After Converting, &move successful files to another folder")), "chkMoveFiles"));
-    auto* moveForm = new QFormLayout;
     auto* edtMoveToFolder = Named(new QLineEdit, "edtMoveToFolder");
     auto* lblMoveToFolder = Named(Label(QStringLiteral("Move &To Folder"), edtMoveToFolder), "lblMoveToFolder");
-    moveForm->addRow(lblMoveToFolder, FolderEdit(edtMoveToFolder, "btnMoveToFolder"));
-    layout->addLayout(moveForm);
+    form->addRow(lblMoveToFolder, FolderEdit(edtMoveToFolder, "btnMoveToFolder"));
+    layout->addLayout(form);
     layout->addStretch(1);
 }
 
