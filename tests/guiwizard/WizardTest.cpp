@@ -9,6 +9,7 @@
 #include "session/ConvertSession.h"
 #include "ui/pages/ExecutePage.h"
 #include "ui/wizard/ConvertWizard.h"
+#include "ui/wizard/SessionSaveLoadAgent.h"
 #include "ui/wizard/WizardDialogs.h"
 #include "ui/wizard/WizardStart.h"
 
@@ -336,13 +337,18 @@ TEST_F(WizardDbTest, CloseAsksToSaveAndASaveThatCannotBeWrittenShowsWhyAndKeepsT
     ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
     EXPECT_EQ(ScriptedMessages().Asked()[0].Kind, TBoxKind::Error);
 
-    // Saved elsewhere, the wizard closes.
+    // Saved elsewhere with "Save && Make Batch File": the batch file hook gets
+    // the saved file, and the wizard closes.
+    std::string batchFor;
+    SetMakeBatchFileHook([&batchFor](const std::string& file) { batchFor = file; });
     const std::string good = Home->file("good.jif");
     Dialogs->YesNo.push_back(true);
-    Dialogs->Saves.push_back({TSaveDialogButton::Ok, good});
+    Dialogs->Saves.push_back({TSaveDialogButton::SaveAndMakeBatchFile, good});
     Click("btnClose");
+    SetMakeBatchFileHook(nullptr);
     EXPECT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
     EXPECT_TRUE(std::filesystem::exists(good));
+    EXPECT_EQ(batchFor, good);
 }
 
 TEST_F(WizardDbTest, ASavedSessionOpensAtItsSummaryWalksBackWithItsValuesAndRunsTheSameLoad)
