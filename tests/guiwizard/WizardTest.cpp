@@ -254,6 +254,51 @@ TEST_F(WizardDbTest, AFileTheReaderRefusesIsSaidInABoxAndThePageStaysUsable)
     EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), QStringLiteral("1 Rows"));
 }
 
+TEST_F(WizardDbTest, TheTreeShowsTheFilesLayoutAndSelectsTheNodeOfTheRecords)
+{
+    std::string array = "[";
+    for (int i = 0; i < 25; ++i)
+        array += (i ? ",{\"id\": " : "{\"id\": ") + std::to_string(i) + "}";
+    array += "]";
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        QString Root;
+        QStringList Children;
+        QString Selected;
+        QString Rows;
+    };
+    const std::vector<TCase> cases = {
+        {"lines.json", "{\"id\": 1}\n{\"id\": 2}\n{\"id\": 3}\n", "[]", {}, "[]", "3 Rows"},
+        {"one.json", "{\"people\": [{\"id\": 1}, {\"id\": 2}]}", "{}", {"people"}, "people", "2 Rows"},
+        {"array.json", array, "[]", {}, "[]", "25 Rows"},
+    };
+    NewWizard();
+    TWizardDlg* source = Visible();
+    auto* edit = Child<QLineEdit>(source, "edtDataFile");
+    auto* tree = Child<QTreeWidget>(source, "tvNodes");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        edit->setText(QString::fromStdString(Home->write(c.Name, c.Text)));
+        edit->setModified(true);
+        emit edit->editingFinished();
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        EXPECT_EQ(root->text(0), c.Root);
+        for (int i = 0; i < c.Children.size(); ++i)
+            EXPECT_EQ(root->child(i)->text(0), c.Children[i]);
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem()->text(0), c.Selected);
+        EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), c.Rows);
+    }
+    // The reader offers an array of objects as one "{}": the shape of its records.
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("{}"));
+    EXPECT_TRUE(root->child(0)->isExpanded());
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
+}
+
 TEST_F(WizardDbTest, ClosingDuringARunAsksFirstAndThenStopsTheRun)
 {
     Sql("drop table if exists wiz_close; create table wiz_close (id integer, name text)");
