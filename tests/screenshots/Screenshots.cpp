@@ -1,10 +1,17 @@
 // Takes the README's pictures: the logon dialog, the start page, the main
-// window after a logon with its tree filled, the Options dialog, and the
-// import wizard's steps over the example session (source page with its tree
-// and rows, target, summary, the run step after a run), as PNG
-// files in the folder given. The database is the one of PGHOST, PGPORT,
-// PGUSER, PGPASSWORD and PGDATABASE. Run under a display (xvfb-run).
+// window after a logon with its tree filled, the Options dialog, the import
+// wizard's steps over the example session (source page with its tree and rows,
+// target, summary, the run step after a run, the N-to-1 folder step), the batch
+// file dialog, the task list with one task that has run, and the new-task wizard,
+// as PNG files in the folder given. The database is the one of PGHOST, PGPORT,
+// PGUSER, PGPASSWORD and PGDATABASE; the session is the example one
+// (TARNWICK_SESSION) run by the program TARNWICK_PROGRAM, and `crontab` is whatever PATH finds (the script puts a
+// stand-in first). Run under a display (xvfb-run).
 #include "app/Tarnwick.h"
+#include "batch/BatchFileCreateDlg.h"
+#include "batch/NewTaskWizard.h"
+#include "batch/TaskListDlg.h"
+#include "connection/DBLogon.h"
 #include "convert/DBObjectFactory.h"
 #include "ui/Application.h"
 #include "ui/framework/MessageService.h"
@@ -25,6 +32,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
@@ -152,7 +160,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the example session did not open\n");
         return 1;
     }
-    const auto step = [&](int index) { return wizard->Steps()[static_cast<std::size_t>(index)]; };
+    const auto step = [&](int index) { return import->Steps()[static_cast<std::size_t>(index)]; };
     const auto shoot = [&](int index, const char* name) {
         step(index)->resize(980, 660);
         WaitFor([&] { return step(index)->isVisible(); });
@@ -166,7 +174,7 @@ int main(int argc, char** argv)
     step(0)->NextButton()->click();
     step(1)->NextButton()->click();
     step(2)->NextButton()->click();
-    WaitFor([&] { return !wizard->ConvertDialog()->Running(); });
+    WaitFor([&] { return !import->ConvertDialog()->Running(); });
     shoot(3, "wizard-run");
 
     // The folder step of the N-to-1 wizard after "Preview".
@@ -182,6 +190,45 @@ int main(int argc, char** argv)
     auto* count = folderStep->findChild<QLabel*>("lblFileCount");
     WaitFor([count] { return count->text() != QLatin1String("Files :"); });
     ok = Save(folderStep, folder, "wizard-folder" + suffix + ".png") && ok;
+    // The batch file dialog for the example session, over the window's logon.
+    const std::string session = Env("TARNWICK_SESSION", "examples/orders.jif").toStdString();
+    TLogonOption* target = &factory.GetLogon().GetLogonOption();
+    auto* batch = OpenBatchFileDialog(&form, nullptr, target, session);
+    WaitFor([&] { return batch->isVisible(); });
+    ok = Save(batch, folder, "batch-file" + suffix + ".png") && ok;
+
+    // Its script as a task that has run once, in the task list.
+    batch->Options().ProgramPath = Env("TARNWICK_PROGRAM", "tarnwick").toStdString();
+    batch->Options().SessionFile = session;
+    DeriveFileNames(session, batch->Options().LogFile, batch->Options().BatchFile);
+    batch->Options().CreateBatchFile();
+    const QString batchFile = QString::fromStdString(batch->Options().BatchFile);
+    batch->reject();
+    TCrontabStore store(TaskStatusFolder());
+    for (const TScheduledTask& task : store.List())
+        store.Delete(task.Id);
+    const TScheduledTask task = store.Add("Orders every night", TTaskSchedule::Daily(2, 30), batchFile.toStdString());
+    if (std::system(store.RunCommand(task).c_str()) != 0)
+        std::fprintf(stderr, "the task's run failed\n");
+    TTaskListDlg list(&form);
+    bool listed = false;
+    QObject::connect(&list, &TTaskListDlg::refreshed, [&] { listed = true; });
+    list.open();
+    list.Refresh();
+    WaitFor([&] { return listed && list.isVisible(); });
+    ok = Save(&list, folder, "task-list" + suffix + ".png") && ok;
+
+    // The wizard's schedule page, as "Create && Schedule Task" opens it, for a weekly run.
+    list.NewTask(batchFile);
+    auto* wizard = list.findChild<TNewTaskWizard*>();
+    WaitFor([&] { return wizard->isVisible(); });
+    wizard->next();
+    if (auto* weekly = wizard->findChild<QRadioButton*>("rbWeekly"))
+        weekly->click();
+    WaitFor([&] { return wizard->currentId() == 1; });
+    ok = Save(wizard, folder, "new-task-wizard" + suffix + ".png") && ok;
+    wizard->reject();
+    list.reject();
 
     return ok ? 0 : 1;
 }

@@ -1,13 +1,15 @@
 #include "ui/main/MainForm.h"
 
 #include "app/App.h"
+#include "batch/BatchFileCreateDlg.h"
+#include "batch/TaskListDlg.h"
 #include "connection/Connection.h"
 #include "connection/DBLogon.h"
 #include "convert/DBObjectFactory.h"
 #include "dbschema/DBDictionary.h"
 #include "log/Log.h"
 #include "platform/Folders.h"
-#include "ui/main/BackgroundWork.h"
+#include "ui/framework/BackgroundWork.h"
 #include "ui/main/DBFacade.h"
 #include "ui/main/DBInfoDlg.h"
 #include "ui/main/DBObjectView.h"
@@ -135,14 +137,14 @@ void TMainForm::CreateActions()
     actQuery->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
     actOpenSql = NewAction("actOpenSql", QStringLiteral("Open Sql File"), [this] { OpenSqlFile(); });
     actCreateBatchFile = NewAction("actCreateBatchFile", QStringLiteral("Create Batch File"),
-                                   [this] { NotAvailable(QStringLiteral("Creating a batch file")); });
+                                   [this] { OpenBatchFileDialog(this, nullptr, &DestFactory.GetLogon().GetLogonOption()); });
     actOpenWorkspace = NewAction("actOpenWorkspace", QStringLiteral("Open Workspace"), [this] { OpenWorkspace(); });
     actSaveWorkspace = NewAction("actSaveWorkspace", QStringLiteral("Save Workspace"), [this] { SaveWorkspace(); });
     actViewTableData = NewAction("actViewTableData", QStringLiteral("View Table Data"), [this] { ViewTableData(); });
     actExit = NewAction("actExit", QStringLiteral("Exit"), [this] { close(); });
     actDBInfo = NewAction("actDBInfo", QStringLiteral("Database Information"), [this] { ShowDatabaseInformation(); });
     actScheduledTasks = NewAction("actScheduledTasks", QStringLiteral("Scheduled Tasks"),
-                                  [this] { NotAvailable(QStringLiteral("The task list")); });
+                                  [this] { OpenTaskList(this); });
     actSettings = NewAction("actSettings", QStringLiteral("Settings"), [this] { ShowSettings(); });
     actSelectTask = NewAction("actSelectTask", QStringLiteral("Select Task"), [this] { ShowStartPage(); });
     actSelectTask->setIcon(look->standardIcon(QStyle::SP_DesktopIcon));

@@ -1,4 +1,4 @@
-#include "ui/main/BackgroundWork.h"
+#include "ui/framework/BackgroundWork.h"
 
 #include "platform/Exception.h"
 
