@@ -155,8 +155,8 @@ int main(int argc, char** argv)
 
     // The wizard over the example session, opened at its summary, walked back
     // to its source page and then run.
-    TConvertWizard* wizard = OpenSession1To1(&form, &factory, {}, QStringLiteral("examples/orders.jif"));
-    if (!wizard) {
+    TConvertWizard* import = OpenSession1To1(&form, &factory, {}, QStringLiteral("examples/orders.jif"));
+    if (!import) {
         std::fprintf(stderr, "the example session did not open\n");
         return 1;
     }
