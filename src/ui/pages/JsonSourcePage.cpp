@@ -189,7 +189,7 @@ void TJsonSourceView::LoadFile()
         ShowMessage("Json File: \"" + name + "\" not exists.");
         return;
     }
-    const TWaitCursor wait;
+    const TBusyCursor wait;
     const std::string path = name.toStdString();
     FillPreview(path);
     BuildTree(path);
@@ -354,7 +354,7 @@ void TJsonSourceView::Reload(bool resetRecordOn)
 {
     ResetRecordOn = resetRecordOn;
     CancelCount();
-    const TWaitCursor wait;
+    const TBusyCursor wait;
     Reader.Close();
     Reader.SetFileName(FileName().toStdString());
     Reader.DataItem = DataItemPath_;

@@ -119,7 +119,7 @@ void TPlainTableDestController::FillSchemas()
     TDBDictionary* dictionary = Dictionary();
     if (!dictionary)
         return;
-    const TWaitCursor wait;
+    const TBusyCursor wait;
     try {
         for (const std::string& schema : dictionary->GetSchemas())
             ui.cbbDestSchema->addItem(QString::fromStdString(schema));
@@ -140,7 +140,7 @@ void TPlainTableDestController::FillTables()
     TDBDictionary* dictionary = Dictionary();
     if (!dictionary)
         return;
-    const TWaitCursor wait;
+    const TBusyCursor wait;
     try {
         for (const std::string& table : dictionary->GetTables(Text(ui.cbbDestSchema)))
             ui.cbbDestTable->addItem(QString::fromStdString(table));
@@ -165,7 +165,7 @@ void TPlainTableDestController::FillUpdateKeys()
     if (!dictionary || table.empty())
         return;
     const std::string schema = Text(ui.cbbDestSchema);
-    const TWaitCursor wait;
+    const TBusyCursor wait;
     std::vector<std::string> names;
     try {
         names = dictionary->GetUniqueColumns(schema, table);
@@ -251,7 +251,7 @@ void TPlainTableDestController::DoSaveSessionOptions()
     }
     if (table.empty())
         return;
-    const TWaitCursor wait;
+    const TBusyCursor wait;
     Dest->AfterLoad();
 }
 
