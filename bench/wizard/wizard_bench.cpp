@@ -26,8 +26,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -80,13 +82,25 @@ void OpenFile(TWizardDlg* source, const QString& file)
     auto* rows = source->findChild<QLabel*>("lblRows");
     edit->setText(file);
     edit->setModified(true);
+    // The longest the window's event loop went without a turn meanwhile.
+    QElapsedTimer tick;
+    tick.start();
+    qint64 longest = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { longest = std::max(longest, tick.restart()); });
+    beat.start(10);
     QElapsedTimer clock;
     clock.start();
     emit edit->editingFinished();
+    auto* tree = source->findChild<QTreeWidget*>("tvNodes");
+    WaitFor([tree] { return tree->topLevelItemCount() == 1; }, 600000);
     const qint64 shown = clock.elapsed();
     WaitFor([rows] { return rows->text() != QLatin1String("Counting..."); }, 600000);
-    std::printf("%-40s tree and first rows %6lld ms (%d grid rows), count %6lld ms: %s\n", qPrintable(file), shown,
-                source->findChild<QTableWidget*>("grdSheet")->rowCount() - 1, clock.elapsed(), qPrintable(rows->text()));
+    beat.stop();
+    longest = std::max(longest, tick.elapsed());
+    std::printf("%-40s tree and first rows %6lld ms (%d grid rows), count %6lld ms: %s; longest pause of the window %lld ms\n",
+                qPrintable(file), shown, source->findChild<QTableWidget*>("grdSheet")->rowCount() - 1, clock.elapsed(),
+                qPrintable(rows->text()), longest);
 }
 
 } // namespace

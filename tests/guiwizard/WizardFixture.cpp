@@ -148,7 +148,8 @@ void WizardDbTest::OpenFileAt(const std::string& file, const QStringList& nodePa
     QTest::keyClicks(edit, QString::fromStdString(file));
     QTest::keyClick(edit, Qt::Key_Tab);
     auto* tree = Child<QTreeWidget>(step, "tvNodes");
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    // The file is read on a worker first.
+    ASSERT_TRUE(WaitFor([tree] { return tree->topLevelItemCount() == 1; }));
     QTreeWidgetItem* node = tree->topLevelItem(0);
     ASSERT_EQ(node->text(0), nodePath.front());
     for (int i = 1; i < nodePath.size(); ++i) {

@@ -246,7 +246,7 @@ TEST_F(WizardDbTest, AFileTheReaderRefusesIsSaidInABoxAndThePageStaysUsable)
     edit->setFocus();
     QTest::keyClicks(edit, QString::fromStdString(bad));
     QTest::keyClick(edit, Qt::Key_Tab);
-    ASSERT_FALSE(ScriptedMessages().Asked().empty());
+    ASSERT_TRUE(WaitFor([] { return !ScriptedMessages().Asked().empty(); }));
     EXPECT_EQ(ScriptedMessages().Asked().back().Kind, TBoxKind::Error);
 
     edit->clear();
@@ -282,7 +282,7 @@ TEST_F(WizardDbTest, TheTreeShowsTheFilesLayoutAndSelectsTheNodeOfTheRecords)
         edit->setText(QString::fromStdString(Home->write(c.Name, c.Text)));
         edit->setModified(true);
         emit edit->editingFinished();
-        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        ASSERT_TRUE(WaitFor([tree] { return tree->topLevelItemCount() == 1; }));
         QTreeWidgetItem* root = tree->topLevelItem(0);
         EXPECT_EQ(root->text(0), c.Root);
         for (int i = 0; i < c.Children.size(); ++i)

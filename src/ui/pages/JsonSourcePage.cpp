@@ -1,5 +1,6 @@
 #include "ui/pages/JsonSourcePage.h"
 
+#include "jsonsource/JsonNodeCache.h"
 #include "jsonsource/JsonSourceOptions.h"
 #include "jsonsource/LineCounter.h"
 #include "jsonsource/SourceSetOptions.h"
@@ -7,6 +8,7 @@
 #include "ui/framework/MessageService.h"
 #include "ui/pages/PageUtil.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -147,6 +149,9 @@ TJsonSourceView::TJsonSourceView(TJsonSourceUIPackage& package) : Ui(package)
 
 TJsonSourceView::~TJsonSourceView()
 {
+    Reader_.Wait();
+    if (ReadingFile)
+        QApplication::restoreOverrideCursor();
     CancelCount();
     // A count still running ends by itself; its result is dropped.
     for (const auto& run : CountRuns)
@@ -173,13 +178,49 @@ void TJsonSourceView::SetFileName(const QString& fileName)
 
 void TJsonSourceView::FileEdited()
 {
-    if (!Ui.edtDataFile->isModified())
+    if (!Ui.edtDataFile->isModified() || Reading())
         return;
     Ui.edtDataFile->setModified(false);
-    if (Ui.edtDataFile->text().trimmed().isEmpty())
+    const QString name = FileName();
+    if (name.trimmed().isEmpty())
         return;
-    LoadFile();
-    NotifyChanged(Ui.edtDataFile);
+    if (!FileExists(name)) {
+        ShowMessage("Json File: \"" + name + "\" not exists.");
+        return;
+    }
+    // The file's first reading (a whole-document array is indexed then, which
+    // takes seconds for a large one) goes on a worker; the reads that show the
+    // tree and the rows then find it in the node cache.
+    Reader_.Wait();
+    ReadingFile = true;
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    Ui.tvNodes->clear();
+    Ui.grdSheet->clear();
+    Ui.lblRows->setText(QStringLiteral("Reading..."));
+    const std::string path = name.toStdString();
+    Reader_.Start([path](TTaskContext&) {
+        TJsonReader first;
+        first.SetFileName(path);
+        first.Open();
+        first.Close();
+        return 0;
+    });
+}
+
+void TJsonSourceView::FileRead(const QString& error)
+{
+    Reader_.Wait();
+    ReadingFile = false;
+    QApplication::restoreOverrideCursor();
+    Ui.lblRows->clear();
+    try {
+        if (!error.isEmpty())
+            throw Exception(error.toStdString());
+        LoadFile();
+        NotifyChanged(Ui.edtDataFile);
+    } catch (const std::exception& failure) {
+        Messages().Error(Ui.tvNodes->window(), QStringLiteral("Tarnwick"), QString::fromStdString(failure.what()));
+    }
 }
 
 void TJsonSourceView::LoadFile()
@@ -511,6 +552,8 @@ void TJsonSourceView::SetRecordOn(const std::string& recordOn)
 
 bool TJsonSourceView::ValidateView()
 {
+    if (Reading())
+        return false;   // the step goes on once the file is shown
     if (!Ui.edtDataFile->isEnabled())
         return true;
     const QString name = FileName().trimmed();

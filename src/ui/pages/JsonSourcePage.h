@@ -8,6 +8,7 @@
 #include "jsonsource/JsonFormatDetector.h"
 #include "jsonsource/JsonReader.h"
 #include "platform/TaskRunner.h"
+#include "ui/pages/GuiTaskObserver.h"
 #include "ui/framework/DataConvertController.h"
 #include "ui/framework/DataConvertView.h"
 
@@ -72,6 +73,8 @@ public:
 
     // The file edit is a name typed or browsed to; loads it when it names something.
     void LoadFile();
+    // True while a file the user chose is read on the worker before it is shown.
+    bool Reading() const { return Reader_.Running() || ReadingFile; }
 
 signals:
     // From the line count worker, on the GUI thread.
@@ -79,6 +82,8 @@ signals:
 
 private:
     void FileEdited();
+    // The first reading of a file (a whole-document array is indexed then) ends.
+    void FileRead(const QString& error);
     void FillPreview(const std::string& path);
     void BuildTree(const std::string& path);
     void ListChildren(QTreeWidgetItem* node);
@@ -109,6 +114,9 @@ private:
     // result is dropped when it arrives.
     struct TCountRun;
     std::vector<std::unique_ptr<TCountRun>> CountRuns;
+    bool ReadingFile = false;
+    TGuiTaskObserver ReadObserver{this, [this](int, const QString& error) { FileRead(error); }};
+    TTaskRunner Reader_{ReadObserver};
 };
 
 class TJsonSourceController : public TDataConvertController {
