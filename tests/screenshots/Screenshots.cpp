@@ -1,10 +1,12 @@
 // Takes the README's pictures: the logon dialog, the start page, the main
-// window after a logon with its tree filled, the Options dialog, the batch file
-// dialog, the task list with one task that has run, the new-task wizard, the
-// create-table dialog in its form and SQL views, and the target step's parts
-// with a filled field map, as PNG files in the folder given. The database is
-// the one of PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE; the session is
-// the example one (TARNWICK_SESSION) run by the program TARNWICK_PROGRAM, and
+// window after a logon with its tree filled, the Options dialog, the import
+// wizard's steps over the example session (source page with its tree and rows,
+// target, summary, the run step after a run, the N-to-1 folder step), the batch
+// file dialog, the task list with one task that has run, the new-task wizard,
+// the create-table dialog in its form and SQL views, and the target step's
+// parts with a filled field map, as PNG files in the folder given. The database
+// is the one of PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE; the session
+// is the example one (TARNWICK_SESSION) run by the program TARNWICK_PROGRAM, and
 // `crontab` is whatever PATH finds (the script puts a stand-in first). Run
 // under a display (xvfb-run).
 #include "app/Tarnwick.h"
@@ -32,11 +34,17 @@
 #include "ui/pages/TableDestControllers.h"
 #include "ui/tablecreate/CreateTableDlg.h"
 #include "ui/tablecreate/NewTableCreator.h"
+#include "ui/wizard/ConvertWizard.h"
+#include "ui/wizard/WizardDialogs.h"
+#include "ui/wizard/WizardStart.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -158,6 +166,43 @@ int main(int argc, char** argv)
     ok = Save(&options, folder, "options" + suffix + ".png") && ok;
     options.reject();
 
+    // The wizard over the example session, opened at its summary, walked back
+    // to its source page and then run.
+    TConvertWizard* import = OpenSession1To1(&form, &factory, {}, QStringLiteral("examples/orders.jif"));
+    if (!import) {
+        std::fprintf(stderr, "the example session did not open\n");
+        return 1;
+    }
+    const auto step = [&](int index) { return import->Steps()[static_cast<std::size_t>(index)]; };
+    const auto shoot = [&](int index, const char* name) {
+        step(index)->resize(980, 660);
+        WaitFor([&] { return step(index)->isVisible(); });
+        ok = Save(step(index), folder, QString::fromLatin1(name) + suffix + ".png") && ok;
+    };
+    shoot(2, "wizard-summary");
+    step(2)->BackButton()->click();
+    shoot(1, "wizard-target");
+    step(1)->BackButton()->click();
+    shoot(0, "wizard-source");
+    step(0)->NextButton()->click();
+    step(1)->NextButton()->click();
+    step(2)->NextButton()->click();
+    WaitFor([&] { return !import->ConvertDialog()->Running(); });
+    shoot(3, "wizard-run");
+
+    // The folder step of the N-to-1 wizard after "Preview".
+    TConvertWizard* set = StartImportNTo1(&form, &factory, {});
+    if (!set) {
+        std::fprintf(stderr, "the N-to-1 wizard did not open\n");
+        return 1;
+    }
+    TWizardDlg* folderStep = set->Steps().front();
+    folderStep->resize(980, 660);
+    folderStep->findChild<QLineEdit*>("edtDataFolder")->setText(QDir::current().absoluteFilePath("examples"));
+    folderStep->findChild<QPushButton*>("btnPreview")->click();
+    auto* count = folderStep->findChild<QLabel*>("lblFileCount");
+    WaitFor([count] { return count->text() != QLatin1String("Files :"); });
+    ok = Save(folderStep, folder, "wizard-folder" + suffix + ".png") && ok;
     // The batch file dialog for the example session, over the window's logon.
     const std::string session = Env("TARNWICK_SESSION", "examples/orders.jif").toStdString();
     TLogonOption* target = &factory.GetLogon().GetLogonOption();

@@ -19,6 +19,7 @@
 #include "ui/main/MainMessages.h"
 #include "ui/main/StartTaskDlg.h"
 #include "ui/tablecreate/NewTableCreator.h"
+#include "ui/wizard/WizardStart.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -54,6 +55,14 @@ const QString kNotLoggedOnTitle = QStringLiteral("Tarnwick -- Not Logged On");
 QString AppFolderName()
 {
     return TApp::HasInstance() ? QString::fromStdString(TApp::Instance().ExeName()) : QStringLiteral("tarnwick");
+}
+
+// The wizard's "View": the table's rows in a SQL window.
+TViewTable ViewTableHook(TMainForm& form, TDBObjectFactory& factory)
+{
+    return [&form, &factory](const std::string& schema, const std::string& table) {
+        form.FormManager().ShowSql(QString::fromStdString(factory.GetDictionary().GetSelectAllSql(schema, table)));
+    };
 }
 
 } // namespace
@@ -117,16 +126,16 @@ void TMainForm::CreateActions()
     actLogoff = NewAction("actLogoff", QStringLiteral("Logoff"), [this] { Logoff(); });
     actLogoff->setIcon(look->standardIcon(QStyle::SP_DialogNoButton));
     act1To1 = NewAction("act1To1", QStringLiteral("Import 1 File to 1 Table"),
-                        [this] { NotAvailable(QStringLiteral("The import wizard")); });
+                        [this] { StartImport1To1(this, &DestFactory, ViewTableHook(*this, DestFactory)); });
     act1To1->setIcon(look->standardIcon(QStyle::SP_FileIcon));
     actNTo1 = NewAction("actNTo1", QStringLiteral("Import N Files to 1 Table"),
-                        [this] { NotAvailable(QStringLiteral("The import wizard")); });
+                        [this] { StartImportNTo1(this, &DestFactory, ViewTableHook(*this, DestFactory)); });
     actNTo1->setIcon(look->standardIcon(QStyle::SP_DirIcon));
     actOpen1To1Session = NewAction("actOpen1To1Session", QStringLiteral("Open 1 To 1 Session"),
-                                   [this] { NotAvailable(QStringLiteral("Opening a session")); });
+                                   [this] { OpenSession1To1(this, &DestFactory, ViewTableHook(*this, DestFactory)); });
     actOpen1To1Session->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
     actOpenNTo1Session = NewAction("actOpenNTo1Session", QStringLiteral("Open N To 1 Session"),
-                                   [this] { NotAvailable(QStringLiteral("Opening a session")); });
+                                   [this] { OpenSessionNTo1(this, &DestFactory, ViewTableHook(*this, DestFactory)); });
     actOpenNTo1Session->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
     actQuery = NewAction("actQuery", QStringLiteral("Sql Query"), [this] { Forms->NewSqlWindow(); });
     actQuery->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -387,8 +396,12 @@ void TMainForm::ShowStartPage()
         StartPage = new TStartTaskDlg(this);
         connect(StartPage, &TStartTaskDlg::wizard1To1, act1To1, &QAction::trigger);
         connect(StartPage, &TStartTaskDlg::wizardNTo1, actNTo1, &QAction::trigger);
-        connect(StartPage, &TStartTaskDlg::openSession1To1, actOpen1To1Session, &QAction::trigger);
-        connect(StartPage, &TStartTaskDlg::openSessionNTo1, actOpenNTo1Session, &QAction::trigger);
+        connect(StartPage, &TStartTaskDlg::openSession1To1, this, [this](const QString& file) {
+            OpenSession1To1(this, &DestFactory, ViewTableHook(*this, DestFactory), file);
+        });
+        connect(StartPage, &TStartTaskDlg::openSessionNTo1, this, [this](const QString& file) {
+            OpenSessionNTo1(this, &DestFactory, ViewTableHook(*this, DestFactory), file);
+        });
     }
     StartPage->Reload();
     StartPage->open();

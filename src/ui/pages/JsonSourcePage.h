@@ -1,0 +1,149 @@
+#pragma once
+// The JSON source page: a file, its structure as a lazily listed tree, the
+// node that holds the records, the sublevel and the record-on array, and the
+// first 20 rows these give. Every read here is bounded (a tree level, 20 rows,
+// the head and tail of the file), so a file of any size opens at once; the
+// record count of a line-based file whose reader cannot count ahead runs on a
+// worker and is dropped when another node is chosen.
+#include "jsonsource/JsonFormatDetector.h"
+#include "jsonsource/JsonReader.h"
+#include "platform/TaskRunner.h"
+#include "ui/pages/GuiTaskObserver.h"
+#include "ui/framework/DataConvertController.h"
+#include "ui/framework/DataConvertView.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QsciScintilla;
+
+namespace tarnwick {
+
+class TJsonSourceOptions;
+class TSourceSetOptions;
+
+class TJsonSourceUIPackage : public TPartUIPackage {
+public:
+    // "SetType1To1" for the 1-to-1 wizard; any other set type disables the
+    // file edit (the folder page chooses the file).
+    explicit TJsonSourceUIPackage(std::string setType = "SetType1To1") : SetType(std::move(setType)) {}
+    void BindControls(QWidget* dialog) override;
+
+    std::string SetType;
+    QLabel* lblDataFile = nullptr;
+    QLineEdit* edtDataFile = nullptr;
+    QComboBox* cbbShowAs = nullptr;
+    QsciScintilla* edtFileContent = nullptr;
+    QTreeWidget* tvNodes = nullptr;
+    QComboBox* cbbSublevel = nullptr;
+    QComboBox* cbbRecordOn = nullptr;
+    QLabel* lblValueNode = nullptr;
+    QLabel* lblRows = nullptr;
+    QTableWidget* grdSheet = nullptr;
+};
+
+class TJsonSourceView : public TDataConvertView {
+    Q_OBJECT
+public:
+    static constexpr int GridRows = 20;
+
+    explicit TJsonSourceView(TJsonSourceUIPackage& package);
+    ~TJsonSourceView() override;
+
+    void SetFileName(const QString& fileName);
+    void SetDataItem(const std::string& path);
+    void SetSublevel(int sublevel);
+    void SetRecordOn(const std::string& recordOn);
+
+    QString FileName() const;
+    const std::string& DataItemPath() const { return DataItemPath_; }
+    int Sublevel() const;
+    std::string RecordOn() const;
+    bool ValidateView() override;
+
+    // The file edit is a name typed or browsed to; loads it when it names something.
+    void LoadFile();
+    // True while a file the user chose is read on the worker before it is shown.
+    bool Reading() const { return Reader_.Running() || ReadingFile; }
+
+signals:
+    // From the line count worker, on the GUI thread.
+    void rowsCounted(qint64 generation, qint64 rows);
+
+private:
+    void FileEdited();
+    // The first reading of a file (a whole-document array is indexed then) ends.
+    void FileRead(const QString& error);
+    void FillPreview(const std::string& path);
+    void BuildTree(const std::string& path);
+    void ListChildren(QTreeWidgetItem* node);
+    void NodeExpanded(QTreeWidgetItem* node);
+    void NodeSelected();
+    void SublevelChanged();
+    void RecordOnChanged();
+    void ShowAsChanged();
+    void Reload(bool resetRecordOn);
+    void FillGrid();
+    void ExpandToPath(const std::string& path);
+    std::string PathOf(QTreeWidgetItem* node) const;
+    void SelectNode(QTreeWidgetItem* node);
+    void ShowMessage(const QString& text);
+
+    // Counting the records of a line-based file.
+    void StartCount(const std::string& path);
+    void CancelCount();
+
+    TJsonSourceUIPackage& Ui;
+    TJsonReader Reader;
+    TJsonFormatDetector Detector;
+    std::string DataItemPath_;
+    bool ResetRecordOn = false;
+    // A count's result is shown only while no other node was chosen since.
+    std::atomic<qint64> CountGeneration{0};
+    // Counts still running; a new node starts a new one and the old one's
+    // result is dropped when it arrives.
+    struct TCountRun;
+    std::vector<std::unique_ptr<TCountRun>> CountRuns;
+    bool ReadingFile = false;
+    TGuiTaskObserver ReadObserver{this, [this](int, const QString& error) { FileRead(error); }};
+    TTaskRunner Reader_{ReadObserver};
+};
+
+class TJsonSourceController : public TDataConvertController {
+public:
+    // Hands the page a file chosen elsewhere (a download, a folder's first file).
+    virtual void SetFileName(const std::string& fileName);
+    TJsonSourceView& SourceView() const { return static_cast<TJsonSourceView&>(*View()); }
+
+protected:
+    void InitUI() override;
+    void DoSaveSessionOptions() override;
+    void DoLoadSessionOptions() override;
+    TJsonSourceOptions& SourceOptions() const;
+};
+
+// The source side of a 1-to-1 session: the one source's page.
+class T1ItemSourceSetController : public TDataConvertController {
+public:
+    T1ItemSourceSetController();
+    void SetOptions(TDataConvertModel* options) override;
+    TJsonSourceController& Source() const { return *SourceController; }
+
+protected:
+    void InitUIForSubControllers() override;
+
+private:
+    TJsonSourceController* SourceController = nullptr;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,148 @@
+#pragma once
+// The import wizards: a row of step dialogs over one session. The wizard owns
+// the session, the page packages, the controllers (view configuration) and
+// its step dialogs; exactly one step is visible at a time. It is shown with
+// ShowWizard (or LoadSessionFile) and deletes itself once its steps have
+// closed, after `finished`.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace tarnwick {
+
+class TConvertSession;
+class TConvertSessionSaveLoadAgent;
+class TConvertSessionViewConfiguration;
+class TConvertSessionExecuteController;
+class TConvertUIPackage;
+class TCorvandSessionObjectFactory;
+class TDBSchemaSource;
+class TOpenJsonDlg;
+class TOpenUrlDlg;
+class TOpenFolderDlg;
+class TOutputDlg;
+class TPreviewSummaryDlg;
+class TSetTableDlg;
+class TWizardDlg;
+
+class TConvertWizard : public QObject {
+    Q_OBJECT
+public:
+    ~TConvertWizard() override;
+
+    // Shows the first step and returns.
+    void ShowWizard();
+    // Loads a saved session into the pages and opens it at its summary.
+    void LoadSessionFile(const std::string& fileName);
+
+    TConvertSession& Session() const { return *Session_; }
+    TConvertSessionViewConfiguration& Configuration() const { return *Config; }
+    const std::vector<TWizardDlg*>& Steps() const { return Dialogs; }
+    TPreviewSummaryDlg* SummaryDialog() const { return Summary; }
+    TOutputDlg* ConvertDialog() const { return Convert; }
+
+    // "View" on the convert step: shows the destination table's rows (the
+    // main window opens them in a SQL window); nothing when unset.
+    std::function<void(const std::string& schema, const std::string& table)> OnViewTable;
+
+signals:
+    // Every step has closed; the wizard deletes itself next.
+    void finished();
+
+protected:
+    // `parent` is the window the steps belong to; `dest` the destination
+    // database (not owned), which must outlive the wizard.
+    TConvertWizard(const std::string& convertType, const std::string& storeKind, TDBSchemaSource* dest,
+                   QWidget* parent);
+    // Builds everything in order; called by the concrete wizard's constructor.
+    void Create();
+
+    virtual void CreateSourceDialogs() = 0;
+    virtual void FillSteps() = 0;
+    virtual void BindPackages() = 0;
+    virtual void TargetNext();
+    virtual void ShowLoadedSession();
+
+    // Appends a step; its Back and closing notices go to the wizard.
+    template <class Dialog, class... Args>
+    Dialog* AddStep(Args&&... args);
+    void GoTo(TWizardDlg* from, TWizardDlg* to);
+    void Back(TWizardDlg* from);
+    // Runs a step handler; a failure is shown and the step stays.
+    void Guarded(const std::function<void()>& handler);
+
+    QWidget* Parent;
+    std::unique_ptr<TCorvandSessionObjectFactory> Factory;
+    std::unique_ptr<TConvertSession> Session_;
+    std::unique_ptr<TConvertUIPackage> Package;
+    std::unique_ptr<TConvertSessionViewConfiguration> Config;
+    std::unique_ptr<TConvertSessionSaveLoadAgent> Agent;
+    std::vector<TWizardDlg*> Dialogs;   // owned, in step order
+    TSetTableDlg* Target = nullptr;
+    TPreviewSummaryDlg* Summary = nullptr;
+    TOutputDlg* Convert = nullptr;
+    QStringList StepTexts;
+    bool Closing = false;
+    // The source is a set of files (the N-to-1 wizard).
+    bool SetSource = false;
+
+private:
+    void SummaryNext();
+    void CloseAll(TWizardDlg* closed);
+    TConvertSessionExecuteController& Executer() const;
+};
+
+// One JSON file into one table.
+class T1To1Wizard : public TConvertWizard {
+    Q_OBJECT
+public:
+    // `storeKind` "File" or "Url".
+    T1To1Wizard(const std::string& storeKind, TDBSchemaSource* dest, QWidget* parent);
+    TOpenJsonDlg* SourceDialog() const { return Source; }
+    // The URL step; null for a file source.
+    TOpenUrlDlg* UrlDialog() const { return Url; }
+
+protected:
+    void CreateSourceDialogs() override;
+    void FillSteps() override;
+    void BindPackages() override;
+    void ShowLoadedSession() override;
+
+private:
+    void UrlNext();
+
+    TOpenUrlDlg* Url = nullptr;
+    TOpenJsonDlg* Source = nullptr;
+};
+
+// All matching files of a folder into one table.
+class TNTo1Wizard : public TConvertWizard {
+    Q_OBJECT
+public:
+    TNTo1Wizard(TDBSchemaSource* dest, QWidget* parent);
+    TOpenFolderDlg* FolderDialog() const { return Folder; }
+    TOpenJsonDlg* ConfigDialog() const { return Config_; }
+
+protected:
+    void CreateSourceDialogs() override;
+    void FillSteps() override;
+    void BindPackages() override;
+
+private:
+    void FolderNext();
+
+    TOpenFolderDlg* Folder = nullptr;
+    TOpenJsonDlg* Config_ = nullptr;
+};
+
+// The source store kind ("SourceStoreType") a saved session file names; "File" when it names none.
+std::string SessionStoreKind(const std::string& fileName);
+
+} // namespace tarnwick

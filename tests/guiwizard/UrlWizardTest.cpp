@@ -1,0 +1,104 @@
+// The 1-to-1 wizard from a URL, against a small HTTP server on 127.0.0.1.
+#include "WizardFixture.h"
+
+#include "jsonsource/FileDownloader.h"
+#include "jsonsource/SourceOptions.h"
+#include "session/ConvertSession.h"
+#include "ui/wizard/ConvertWizard.h"
+#include "ui/wizard/OpenUrlDlg.h"
+#include "ui/wizard/WizardDialogs.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tarnwick::test {
+namespace {
+
+int FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+TEST_F(WizardDbTest, AUrlIsDownloadedOnAWorkerAndItsFileConfiguredAndLoaded)
+{
+    Sql("drop table if exists wiz_url; create table wiz_url (id integer, name text)");
+    const std::string served = Home->file("site");
+    std::filesystem::create_directories(served);
+    Home->write("site/people.json", R"([{"id": 1, "name": "Ada"}, {"id": 2, "name": "Alan"}])");
+    const int port = FreePort();
+    QProcess server;
+    server.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
+                                             QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                                             QStringLiteral("--directory"), QString::fromStdString(served)});
+    ASSERT_TRUE(server.waitForStarted());
+    const QString url = "http://127.0.0.1:" + QString::number(port) + "/people.json?x=1";
+    ASSERT_TRUE(WaitFor([&] {
+        try {
+            TFileDownloader().Download(url.toStdString(), Home->file("probe.json"));
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }, 10000));
+
+    auto* wizard = new T1To1Wizard("Url", Database.get(), nullptr);
+    Wizard = wizard;
+    wizard->ShowWizard();
+    TOpenUrlDlg* step = wizard->UrlDialog();
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(Visible(), step);
+    EXPECT_TRUE(step->BackButton()->isHidden());
+    EXPECT_FALSE(wizard->SourceDialog()->BackButton()->isHidden());
+
+    Click("btnNext");
+    EXPECT_EQ(ScriptedMessages().Texts().back(), QStringLiteral("Please enter URL."));
+    auto* edit = Child<QLineEdit>(step, "edtUrl");
+    QTest::keyClicks(edit, url);
+    const QString saveTo = Child<QLineEdit>(step, "edtSaveToFileName")->text();
+    EXPECT_TRUE(saveTo.endsWith(QStringLiteral("/Tarnwick/people.json"))) << saveTo.toStdString();
+    Click("btnNext");
+    EXPECT_EQ(ScriptedMessages().Texts().back(), "File " + saveTo + " not exists.");
+
+    Click("btnSaveFile");
+    ASSERT_TRUE(WaitFor([step] { return !step->Downloading(); }));
+    auto* bar = Child<QProgressBar>(step, "pgSaveFile");
+    EXPECT_EQ(bar->value(), bar->maximum());
+    Click("btnNext");
+    ASSERT_TRUE(WaitFor([&] { return Visible() == wizard->SourceDialog(); }));
+    TWizardDlg* source = Visible();
+    EXPECT_EQ(Child<QLineEdit>(source, "edtDataFile")->text(), saveTo);
+    EXPECT_EQ(Child<QTreeWidget>(source, "tvNodes")->topLevelItem(0)->text(0), QStringLiteral("[]"));
+    auto* options = dynamic_cast<TSourceOptions*>(wizard->Session().SourceSetOptions().CurrentSourceOptions());
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->GetParam("Url"), url.toStdString());
+
+    Click("btnNext");
+    SetTarget(QStringLiteral("wiz_url"));
+    Click("btnNext");
+    RunAndWait();
+    EXPECT_EQ(Number("select string_agg(name, ',' order by id) from wiz_url"), "Ada,Alan");
+    server.kill();
+    server.waitForFinished();
+}
+
+} // namespace tarnwick::test

@@ -1,0 +1,434 @@
+// The 1-to-1 wizard driven through its steps by objectName against the test
+// server: a nested file into a table, the rules of Next and Back, Stop during
+// a long run, saving (also where it cannot be written) and reopening a saved
+// session at its summary.
+#include "WizardFixture.h"
+
+#include "platform/IniFile.h"
+#include "support/TestServer.h"
+#include "session/ConvertSession.h"
+#include "ui/pages/ExecutePage.h"
+#include "ui/wizard/ConvertWizard.h"
+#include "ui/wizard/SessionSaveLoadAgent.h"
+#include "ui/wizard/WizardDialogs.h"
+#include "ui/wizard/WizardStart.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tarnwick::test {
+namespace {
+
+const char* const kOrders = R"({
+  "shop": "demo",
+  "orders": [
+    {"id": 1, "customer": {"name": "Ada", "city": "London"}, "total": "10.50"},
+    {"id": 2, "customer": {"name": "Jos\u00e9", "city": "S\u00e3o Paulo"}, "total": "3"},
+    {"id": 3, "customer": {"name": "Grace", "city": "Arlington"}, "total": null}
+  ]
+}
+)";
+
+const char* const kOrdersTable =
+    "create table %s (id integer primary key, customer_name text, customer_city text, total numeric(10,2))";
+
+std::string Format(const char* pattern, const std::string& value)
+{
+    std::string text = pattern;
+    text.replace(text.find("%s"), 2, value);
+    return text;
+}
+
+QString CellText(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+int RowOf(const QTableWidget* grid, int column, const QString& text)
+{
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (CellText(grid, row, column) == text)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(WizardDbTest, NestedFileThroughEveryStepIntoTableAndTheSavedSessionLoadsTheSameFromTheCommandLine)
+{
+    Sql("drop table if exists wiz_orders; drop table if exists wiz_orders_cli;");
+    Sql(Format(kOrdersTable, "wiz_orders"));
+    Sql(Format(kOrdersTable, "wiz_orders_cli"));
+    const std::string file = Home->write("orders.json", kOrders);
+
+    TConvertWizard& wizard = NewWizard();
+    TWizardDlg* source = Visible();
+    ASSERT_EQ(source->objectName(), QStringLiteral("TOpenJsonDlg"));
+    EXPECT_EQ(source->windowTitle(), QStringLiteral("Source"));
+    EXPECT_TRUE(source->BackButton()->isHidden()) << "the first step has no Back";
+
+    OpenFileAt(file, {"{}", "orders"}, 2);
+    auto* tree = Child<QTreeWidget>(source, "tvNodes");
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);   // shop, orders
+    EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), QStringLiteral("3 Rows"));
+    auto* sheet = Child<QTableWidget>(source, "grdSheet");
+    ASSERT_EQ(sheet->rowCount(), 4);   // names, then the rows
+    QStringList names;
+    for (int column = 1; column < sheet->columnCount(); ++column)
+        names << CellText(sheet, 0, column);
+    EXPECT_TRUE(names.contains(QStringLiteral("customer.name"))) << names.join(',').toStdString();
+    EXPECT_EQ(CellText(sheet, 2, 0), QStringLiteral("2"));
+    EXPECT_EQ(CellText(sheet, 2, 1 + static_cast<int>(names.indexOf(QStringLiteral("customer.name")))),
+              QString::fromUtf8("José"));
+
+    Click("btnNext");
+    TWizardDlg* target = Visible();
+    ASSERT_EQ(target->objectName(), QStringLiteral("TSetTableDlg"));
+    SetTarget(QStringLiteral("wiz_orders"));
+    auto* fields = Child<QTableWidget>(target, "grdFields");
+    const int nameRow = RowOf(fields, 1, QStringLiteral("customer.name"));
+    ASSERT_GE(nameRow, 0);
+    EXPECT_EQ(CellText(fields, nameRow, 2), QStringLiteral("customer_name"));
+
+    Click("btnNext");
+    TWizardDlg* summary = Visible();
+    ASSERT_EQ(summary, wizard.SummaryDialog());
+    const QString description = Child<QPlainTextEdit>(summary, "memSummary")->toPlainText();
+    EXPECT_TRUE(description.contains(QStringLiteral("orders.json"))) << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("wiz_orders"))) << description.toStdString();
+    EXPECT_GT(Child<QTableWidget>(summary, "grdPreview")->rowCount(), 0);
+
+    RunAndWait();
+    TOutputDlg* convert = wizard.ConvertDialog();
+    EXPECT_TRUE(Child<QPlainTextEdit>(convert, "memOutput")->toPlainText().contains(QStringLiteral("3 records")))
+        << Child<QPlainTextEdit>(convert, "memOutput")->toPlainText().toStdString();
+    EXPECT_EQ(Child<QLabel>(convert, "lblPercent")->text(), QStringLiteral("100 %"));
+    EXPECT_EQ(Number("select count(*) from wiz_orders"), "3");
+    EXPECT_EQ(Number("select customer_city from wiz_orders where id = 2"), "São Paulo");
+    EXPECT_EQ(Number("select coalesce(total::text, 'null') from wiz_orders where id = 3"), "null");
+    for (const char* button : {"btnBack", "btnClose", "btnSaveSession", "btnView"})
+        EXPECT_TRUE(Child<QPushButton>(convert, button)->isEnabled()) << button;
+    EXPECT_FALSE(Child<QPushButton>(convert, "btnStop")->isEnabled());
+
+    // Save Session, then Close: the saved session is unchanged, so no question.
+    const std::string saved = Home->file("orders session.jif");
+    Dialogs->Saves.push_back({TSaveDialogButton::Ok, saved});
+    Click("btnSaveSession");
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    Click("btnClose");
+    EXPECT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
+    EXPECT_TRUE(Dialogs->YesNo.empty());
+
+    // The same session from the command line, into the second table.
+    TIniFile(saved).WriteString("Load", "DestTable", "wiz_orders_cli");
+    const ServerSettings s = serverSettings();
+    const std::string command = std::string(TARNWICK_BINARY) + " server=" + s.host + " port=" + s.port +
+                                " database=" + s.database + " username=" + s.user + " password=" + s.password +
+                                " \"session=" + saved + "\" >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(Number("select count(*) from wiz_orders_cli"), "3");
+    EXPECT_EQ(Number("select count(*) from (select * from wiz_orders except select * from wiz_orders_cli) d"), "0");
+}
+
+TEST_F(WizardDbTest, NextAndBackKeepAStepWhoseChecksFailAndWalkTheSteps)
+{
+    Sql("drop table if exists wiz_rules; " + Format(kOrdersTable, "wiz_rules"));
+    const std::string file = Home->write("orders.json", kOrders);
+    TConvertWizard& wizard = NewWizard();
+    TWizardDlg* source = Visible();
+
+    Click("btnNext");
+    EXPECT_EQ(Visible(), source);
+    ASSERT_FALSE(ScriptedMessages().Texts().empty());
+    EXPECT_EQ(ScriptedMessages().Texts().back(), QStringLiteral("Please select data file."));
+
+    ScriptedMessages().Clear();
+    auto* edit = Child<QLineEdit>(source, "edtDataFile");
+    edit->setText(QString::fromStdString(Home->file("missing.json")));
+    Click("btnNext");
+    EXPECT_EQ(Visible(), source);
+    ASSERT_FALSE(ScriptedMessages().Texts().empty());
+    EXPECT_EQ(ScriptedMessages().Texts().back(),
+              "Json File: \"" + QString::fromStdString(Home->file("missing.json")) + "\" not exists.");
+
+    edit->clear();
+    OpenFileAt(file, {"{}", "orders"}, 2);
+    Click("btnNext");
+    TWizardDlg* target = Visible();
+    ASSERT_EQ(target->objectName(), QStringLiteral("TSetTableDlg"));
+
+    ScriptedMessages().Clear();
+    Click("btnNext");
+    EXPECT_EQ(Visible(), target);
+    EXPECT_EQ(ScriptedMessages().Texts(), std::vector<QString>{QStringLiteral("select table name")});
+
+    Choose(Child<QComboBox>(target, "cbbDestTable"), QStringLiteral("wiz_rules"));
+    auto* key = Child<QComboBox>(target, "cbbUpdateKey");
+    EXPECT_TRUE(key->isHidden());
+    Choose(Child<QComboBox>(target, "cbbLoadType"), QStringLiteral("Update"));
+    EXPECT_FALSE(key->isHidden());
+    EXPECT_EQ(key->itemText(0), QStringLiteral("id")) << "key columns first";
+    ScriptedMessages().Clear();
+    Click("btnNext");
+    EXPECT_EQ(Visible(), target);
+    EXPECT_EQ(ScriptedMessages().Texts(), std::vector<QString>{QStringLiteral("select update key")});
+    Choose(Child<QComboBox>(target, "cbbLoadType"), QStringLiteral("Replace"));
+    EXPECT_TRUE(key->isHidden());
+
+    Click("btnBack");
+    EXPECT_EQ(Visible(), source);
+    Click("btnNext");
+    Click("btnNext");
+    EXPECT_EQ(Visible(), wizard.SummaryDialog());
+    Click("btnBack");
+    EXPECT_EQ(Visible(), target);
+
+    // Cancel on any step closes the whole wizard without a question.
+    Click("btnCancel");
+    EXPECT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
+    EXPECT_EQ(Dialogs->SaveDialogs, 0);
+}
+
+TEST_F(WizardDbTest, StopEndsALongRunWithinASecondAndTheOutputSaysStopped)
+{
+    Sql("drop table if exists wiz_big; create table wiz_big (id integer, name text, value text)");
+    const std::string file = Home->file("big.json");
+    {
+        std::ofstream out(file);
+        for (int i = 0; i < 1000000; ++i)
+            out << "{\"id\": " << i << ", \"name\": \"n" << i << "\", \"value\": \"some text to load\"}\n";
+    }
+    TConvertWizard& wizard = NewWizard();
+    OpenFileAt(file, {"[]"}, 1);
+    Click("btnNext");
+    SetTarget(QStringLiteral("wiz_big"));
+    Click("btnNext");
+    Click("btnNext");
+    TOutputDlg* convert = wizard.ConvertDialog();
+    ASSERT_TRUE(convert->Running());
+    for (const char* button : {"btnBack", "btnClose", "btnSaveSession", "btnView"})
+        EXPECT_FALSE(Child<QPushButton>(convert, button)->isEnabled()) << button;
+    auto* status = Child<QLabel>(convert, "lblMessage");
+    ASSERT_TRUE(WaitFor([status] { return status->text().contains(QStringLiteral("records /")); }, 30000));
+
+    QElapsedTimer clock;
+    clock.start();
+    Click("btnStop");
+    ASSERT_TRUE(WaitFor([convert] { return !convert->Running(); }, 10000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    const QString output = Child<QPlainTextEdit>(convert, "memOutput")->toPlainText();
+    EXPECT_TRUE(output.contains(QStringLiteral("Stopped"))) << output.toStdString();
+    EXPECT_LT(std::stol(Number("select count(*) from wiz_big")), 1000000);
+    EXPECT_TRUE(Child<QPushButton>(convert, "btnClose")->isEnabled());
+}
+
+TEST_F(WizardDbTest, AFileTheReaderRefusesIsSaidInABoxAndThePageStaysUsable)
+{
+    const std::string bad = Home->write("bad.json", "{\"a\": [1, 2,\n");
+    const std::string good = Home->write("good.json", "[{\"id\": 1}]");
+    NewWizard();
+    TWizardDlg* source = Visible();
+    source->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(source));
+    auto* edit = Child<QLineEdit>(source, "edtDataFile");
+    edit->setFocus();
+    QTest::keyClicks(edit, QString::fromStdString(bad));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([] { return !ScriptedMessages().Asked().empty(); }));
+    EXPECT_EQ(ScriptedMessages().Asked().back().Kind, TBoxKind::Error);
+
+    edit->clear();
+    OpenFileAt(good, {"[]"}, 1);
+    EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), QStringLiteral("1 Rows"));
+}
+
+TEST_F(WizardDbTest, TheTreeShowsTheFilesLayoutAndSelectsTheNodeOfTheRecords)
+{
+    std::string array = "[";
+    for (int i = 0; i < 25; ++i)
+        array += (i ? ",{\"id\": " : "{\"id\": ") + std::to_string(i) + "}";
+    array += "]";
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        QString Root;
+        QStringList Children;
+        QString Selected;
+        QString Rows;
+    };
+    const std::vector<TCase> cases = {
+        {"lines.json", "{\"id\": 1}\n{\"id\": 2}\n{\"id\": 3}\n", "[]", {}, "[]", "3 Rows"},
+        {"one.json", "{\"people\": [{\"id\": 1}, {\"id\": 2}]}", "{}", {"people"}, "people", "2 Rows"},
+        {"array.json", array, "[]", {}, "[]", "25 Rows"},
+    };
+    NewWizard();
+    TWizardDlg* source = Visible();
+    auto* edit = Child<QLineEdit>(source, "edtDataFile");
+    auto* tree = Child<QTreeWidget>(source, "tvNodes");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        edit->setText(QString::fromStdString(Home->write(c.Name, c.Text)));
+        edit->setModified(true);
+        emit edit->editingFinished();
+        ASSERT_TRUE(WaitFor([tree] { return tree->topLevelItemCount() == 1; }));
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        EXPECT_EQ(root->text(0), c.Root);
+        for (int i = 0; i < c.Children.size(); ++i)
+            EXPECT_EQ(root->child(i)->text(0), c.Children[i]);
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem()->text(0), c.Selected);
+        EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), c.Rows);
+    }
+    // The reader offers an array of objects as one "{}": the shape of its records.
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("{}"));
+    EXPECT_TRUE(root->child(0)->isExpanded());
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
+}
+
+TEST_F(WizardDbTest, ClosingDuringARunAsksFirstAndThenStopsTheRun)
+{
+    Sql("drop table if exists wiz_close; create table wiz_close (id integer, name text)");
+    const std::string file = Home->file("close.json");
+    {
+        std::ofstream out(file);
+        for (int i = 0; i < 500000; ++i)
+            out << "{\"id\": " << i << ", \"name\": \"n" << i << "\"}\n";
+    }
+    TConvertWizard& wizard = NewWizard();
+    OpenFileAt(file, {"[]"}, 1);
+    Click("btnNext");
+    SetTarget(QStringLiteral("wiz_close"));
+    Click("btnNext");
+    Click("btnNext");
+    TOutputDlg* convert = wizard.ConvertDialog();
+    ASSERT_TRUE(convert->Running());
+
+    ScriptedMessages().AnswerNext(TMessageAnswer::No);
+    convert->close();
+    EXPECT_TRUE(convert->isVisible()) << "No keeps the run and the wizard";
+    ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedMessages().Asked()[0].Kind, TBoxKind::Question);
+
+    ScriptedMessages().AnswerNext(TMessageAnswer::Yes);
+    QElapsedTimer clock;
+    clock.start();
+    convert->close();
+    ASSERT_TRUE(WaitFor([this] { return Wizard.isNull(); }, 10000));
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(std::stol(Number("select count(*) from wiz_close")), 500000);
+    EXPECT_EQ(Dialogs->SaveDialogs, 0);
+}
+
+TEST(RunDisplay, ChangesTheControlsAtMostTwentyTimesASecondHoweverFastTheRecordsGo)
+{
+    QProgressBar bar;
+    QLabel status, percent, error;
+    QPlainTextEdit output;
+    TRunDisplay display(&bar, &status, &output, &percent, &error);
+    QElapsedTimer clock;
+    clock.start();
+    display.PostStart(1000000);
+    for (int i = 1; clock.elapsed() < 500; ++i) {
+        display.PostPosition(i);
+        if (i % 1000 == 0)
+            display.PostLine("line " + std::to_string(i));
+        if (i % 5000 == 0)
+            QCoreApplication::processEvents();
+    }
+    QTest::qWait(2 * TRunDisplay::TickMs);
+    EXPECT_LE(display.Updates(), 1000 / TRunDisplay::TickMs * clock.elapsed() / 1000 + 2);
+    EXPECT_GT(display.Updates(), 0);
+    EXPECT_TRUE(status.text().contains(QStringLiteral(" records / 1000000 records")));
+}
+
+TEST_F(WizardDbTest, CloseAsksToSaveAndASaveThatCannotBeWrittenShowsWhyAndKeepsTheWizard)
+{
+    Sql("drop table if exists wiz_save; " + Format(kOrdersTable, "wiz_save"));
+    const std::string file = Home->write("orders.json", kOrders);
+    TConvertWizard& wizard = NewWizard();
+    OpenFileAt(file, {"{}", "orders"}, 2);
+    Click("btnNext");
+    SetTarget(QStringLiteral("wiz_save"));
+    Click("btnNext");
+    RunAndWait();
+
+    // A name that cannot be created is refused by the dialog; then a folder
+    // where a file was expected passes the dialog but cannot be written.
+    const std::string folder = Home->file("taken.jif");
+    std::filesystem::create_directories(folder);
+    Dialogs->YesNo.push_back(true);
+    Dialogs->Saves.push_back({TSaveDialogButton::Ok, Home->write("plain", "x") + "/inside/s.jif"});
+    Dialogs->Saves.push_back({TSaveDialogButton::Ok, folder});
+    ScriptedMessages().Clear();
+    Click("btnClose");
+    ASSERT_EQ(Dialogs->CheckMessages.size(), 1u);
+    EXPECT_EQ(Dialogs->CheckMessages[0].rfind("Can not create Session file \"", 0), 0u) << Dialogs->CheckMessages[0];
+    ASSERT_FALSE(Wizard.isNull()) << "the wizard stays open";
+    EXPECT_TRUE(wizard.ConvertDialog()->isVisible());
+    ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedMessages().Asked()[0].Kind, TBoxKind::Error);
+
+    // Saved elsewhere with "Save && Make Batch File": the batch file hook gets
+    // the saved file, and the wizard closes.
+    std::string batchFor;
+    SetMakeBatchFileHook([&batchFor](const std::string& file) { batchFor = file; });
+    const std::string good = Home->file("good.jif");
+    Dialogs->YesNo.push_back(true);
+    Dialogs->Saves.push_back({TSaveDialogButton::SaveAndMakeBatchFile, good});
+    Click("btnClose");
+    SetMakeBatchFileHook(nullptr);
+    EXPECT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
+    EXPECT_TRUE(std::filesystem::exists(good));
+    EXPECT_EQ(batchFor, good);
+}
+
+TEST_F(WizardDbTest, ASavedSessionOpensAtItsSummaryWalksBackWithItsValuesAndRunsTheSameLoad)
+{
+    Sql("drop table if exists wiz_reopen; " + Format(kOrdersTable, "wiz_reopen"));
+    const std::string file = Home->write("orders.json", kOrders);
+    const std::string session = Home->write("reopen.jif", "[Load]\nConvertType=JsonToTable\nSourceType=Json\n"
+                                                         "DestType=Table\nSourceStoreType=File\nSourceFile=" +
+                                                             file +
+                                                             "\nDataItem={}|orders\nSublevel=2\nRecordOn=\n"
+                                                             "DestSchema=public\nDestTable=wiz_reopen\nLoadType=0\n"
+                                                             "ErrorsToAllow=50\nLogFile=\n");
+    Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(session));
+    ASSERT_FALSE(Wizard.isNull());
+    ASSERT_TRUE(WaitFor([this] { return Visible() == Wizard->SummaryDialog(); }));
+    const QString description = Child<QPlainTextEdit>(Visible(), "memSummary")->toPlainText();
+    EXPECT_TRUE(description.contains(QStringLiteral("wiz_reopen"))) << description.toStdString();
+
+    Click("btnBack");
+    TWizardDlg* target = Visible();
+    ASSERT_EQ(target->objectName(), QStringLiteral("TSetTableDlg"));
+    EXPECT_EQ(Child<QComboBox>(target, "cbbDestTable")->currentText(), QStringLiteral("wiz_reopen"));
+    Click("btnBack");
+    TWizardDlg* source = Visible();
+    ASSERT_EQ(source->objectName(), QStringLiteral("TOpenJsonDlg"));
+    EXPECT_EQ(Child<QLineEdit>(source, "edtDataFile")->text(), QString::fromStdString(file));
+    EXPECT_EQ(Child<QComboBox>(source, "cbbSublevel")->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), QStringLiteral("3 Rows"));
+    EXPECT_TRUE(ScriptedMessages().Texts().empty()) << ScriptedMessages().Texts().front().toStdString();
+
+    Click("btnNext");
+    Click("btnNext");
+    RunAndWait();
+    EXPECT_EQ(Number("select count(*) from wiz_reopen"), "3");
+    EXPECT_EQ(Number("select customer_name from wiz_reopen where id = 1"), "Ada");
+}
+
+} // namespace tarnwick::test
