@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -56,14 +57,6 @@ QString CellText(const QTableWidget* grid, int row, int column)
     return item ? item->text() : QString();
 }
 
-int RowOf(const QTableWidget* grid, int column, const QString& text)
-{
-    for (int row = 0; row < grid->rowCount(); ++row)
-        if (CellText(grid, row, column) == text)
-            return row;
-    return -1;
-}
-
 } // namespace
 
 TEST_F(WizardDbTest, NestedFileThroughEveryStepIntoTableAndTheSavedSessionLoadsTheSameFromTheCommandLine)
@@ -97,10 +90,12 @@ TEST_F(WizardDbTest, NestedFileThroughEveryStepIntoTableAndTheSavedSessionLoadsT
     TWizardDlg* target = Visible();
     ASSERT_EQ(target->objectName(), QStringLiteral("TSetTableDlg"));
     SetTarget(QStringLiteral("wiz_orders"));
-    auto* fields = Child<QTableWidget>(target, "grdFields");
-    const int nameRow = RowOf(fields, 1, QStringLiteral("customer.name"));
-    ASSERT_GE(nameRow, 0);
-    EXPECT_EQ(CellText(fields, nameRow, 2), QStringLiteral("customer_name"));
+    // "customer.name" finds "customer_name".
+    const QAbstractItemModel* fields = Child<QTableView>(target, "grdFields")->model();
+    QStringList mapped;
+    for (int row = 0; row < fields->rowCount(); ++row)
+        mapped << fields->index(row, 1).data().toString() + "=" + fields->index(row, 2).data().toString();
+    EXPECT_TRUE(mapped.contains(QStringLiteral("customer.name=customer_name"))) << mapped.join(',').toStdString();
 
     Click("btnNext");
     TWizardDlg* summary = Visible();

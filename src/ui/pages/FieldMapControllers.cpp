@@ -46,7 +46,9 @@ void TFieldMapController::FillRows()
     view.SetFormats(view.FormatChoices());
 }
 
-void TFieldMapController::SourceChanged() { FillRows(); }
+// The destination hears of a new source first and may already have chosen the
+// table named after it: the new rows are mapped onto the chosen table.
+void TFieldMapController::SourceChanged() { DestChanged(); }
 
 void TFieldMapController::DestChanged()
 {
