@@ -411,6 +411,11 @@ TEST_F(WizardDbTest, ASavedSessionOpensAtItsSummaryWalksBackWithItsValuesAndRuns
     TWizardDlg* target = Visible();
     ASSERT_EQ(target->objectName(), QStringLiteral("TSetTableDlg"));
     EXPECT_EQ(Child<QComboBox>(target, "cbbDestTable")->currentText(), QStringLiteral("wiz_reopen"));
+    // A session without a field list shows the map its run makes: by names.
+    const QAbstractItemModel* fields = Child<QTableView>(target, "grdFields")->model();
+    ASSERT_EQ(fields->rowCount(), 4);
+    EXPECT_EQ(fields->index(1, 1).data().toString(), QStringLiteral("customer.name"));
+    EXPECT_EQ(fields->index(1, 2).data().toString(), QStringLiteral("customer_name"));
     Click("btnBack");
     TWizardDlg* source = Visible();
     ASSERT_EQ(source->objectName(), QStringLiteral("TOpenJsonDlg"));

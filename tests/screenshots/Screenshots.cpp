@@ -15,7 +15,6 @@
 #include "batch/TaskListDlg.h"
 #include "connection/DBLogon.h"
 #include "dbwrite/TableDestOptions.h"
-#include "guitarget/TargetHostDialog.h"
 #include "jsonsource/JsonSourceOptions.h"
 #include "convert/DBObjectFactory.h"
 #include "ui/Application.h"
@@ -267,7 +266,7 @@ int main(int argc, char** argv)
     dest->TableOptions().LoadType = "Upsert";
     dest->TableOptions().UpdateKey = "id";
     dest->AfterLoad();
-    test::TTargetHostDialog host;
+    TSetTableDlg host;
     TTableDestUIPackage destPackage;
     TFieldMapUIPackage mapPackage;
     destPackage.BindControls(&host);

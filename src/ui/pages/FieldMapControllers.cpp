@@ -83,9 +83,11 @@ void TFieldMapController::DoLoadSessionOptions()
 {
     TTableFieldMapView& view = MapView();
     TMutedEventsScope muted(view);
-    const bool used = Source ? Source->MapColumns : true;
-    view.SetMapUsed(used);
-    if (!used || !Source)
+    if (!Source)
+        return;
+    // Without the check box the map is always used, whatever the flag says.
+    view.SetMapUsed(Source->MapColumns);
+    if (!view.MapUsed())
         return;
     FillRows();
     // The selection is kept by names: indexes follow the source's present columns.
@@ -120,6 +122,9 @@ void TFieldMapController::DoLoadSessionOptions()
         ++included;
     }
     model.RowsChanged();
+    // A session without a field list is run by the names: show that map.
+    if (destCount == 0)
+        view.AutoMap(Source->OriginColumnNames);
 }
 
 bool TTableFieldMapController::DoValidate()
