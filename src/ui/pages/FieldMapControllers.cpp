@@ -125,6 +125,8 @@ void TFieldMapController::DoLoadSessionOptions()
     // A session without a field list is run by the names: show that map.
     if (destCount == 0)
         view.AutoMap(Source->OriginColumnNames);
+    else
+        view.FitColumns();
 }
 
 bool TTableFieldMapController::DoValidate()
