@@ -4,7 +4,6 @@
 #include "WizardFixture.h"
 
 #include "batch/BatchFileCreateDlg.h"
-#include "platform/IniFile.h"
 #include "support/TestServer.h"
 #include "ui/main/MainForm.h"
 #include "ui/pages/FieldMapModel.h"
@@ -158,12 +157,7 @@ TEST_F(WizardDbTest, ACustomMapLoadsTheSameTableFromTheWizardAndFromTheSavedSess
     EXPECT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
 
     // The same session from the command line, into the second table.
-    TIniFile(saved).WriteString("Load", "DestTable", "wiz_map_cli");
-    const ServerSettings s = serverSettings();
-    const std::string command = std::string(TARNWICK_BINARY) + " server=" + s.host + " port=" + s.port +
-                                " database=" + s.database + " username=" + s.user + " password=" + s.password +
-                                " \"session=" + saved + "\" >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(RunSavedSession(saved, "wiz_map_cli"), 0);
     EXPECT_EQ(Number("select count(*) from wiz_map_cli"), "3");
     EXPECT_EQ(Number("select count(*) from (select * from wiz_map except select * from wiz_map_cli) d"), "0");
     EXPECT_EQ(Number("select count(*) from (select * from wiz_map_cli except select * from wiz_map) d"), "0");

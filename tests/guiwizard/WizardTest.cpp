@@ -4,7 +4,6 @@
 // session at its summary.
 #include "WizardFixture.h"
 
-#include "platform/IniFile.h"
 #include "support/TestServer.h"
 #include "session/ConvertSession.h"
 #include "ui/pages/ExecutePage.h"
@@ -127,12 +126,7 @@ TEST_F(WizardDbTest, NestedFileThroughEveryStepIntoTableAndTheSavedSessionLoadsT
     EXPECT_TRUE(Dialogs->YesNo.empty());
 
     // The same session from the command line, into the second table.
-    TIniFile(saved).WriteString("Load", "DestTable", "wiz_orders_cli");
-    const ServerSettings s = serverSettings();
-    const std::string command = std::string(TARNWICK_BINARY) + " server=" + s.host + " port=" + s.port +
-                                " database=" + s.database + " username=" + s.user + " password=" + s.password +
-                                " \"session=" + saved + "\" >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(RunSavedSession(saved, "wiz_orders_cli"), 0);
     EXPECT_EQ(Number("select count(*) from wiz_orders_cli"), "3");
     EXPECT_EQ(Number("select count(*) from (select * from wiz_orders except select * from wiz_orders_cli) d"), "0");
 }
