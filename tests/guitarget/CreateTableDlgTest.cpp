@@ -248,7 +248,7 @@ TEST_F(CreateTableDb, AFailingIndexLeavesNoTableAndTheResultWindowSaysSo)
 {
     // The index's name is taken by a table: the server refuses the index.
     Sql("create table @.ix_a_t2 (x integer)");
-    Host = std::make_unique<TTargetHostDialog>();
+    Host = std::make_unique<TSetTableDlg>();
     TNewTableCreator creator(*Factory, TDBRunner(), Host.get());
     creator.CreateTable(QString::fromStdString(Schema), "T2", {{"a", "integer"}, {"b", "text"}});
     TCreateTableDlg& dialog = creator.Dialog();

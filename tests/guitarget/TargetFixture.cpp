@@ -87,7 +87,7 @@ void TargetDb::SetSource(const std::vector<std::string>& columns, const std::vec
 
 void TargetDb::OpenParts()
 {
-    Host = std::make_unique<TTargetHostDialog>();
+    Host = std::make_unique<TSetTableDlg>();
     DestPackage.BindControls(Host.get());
     MapPackage.BindControls(Host.get());
     Dest->AfterLoad();

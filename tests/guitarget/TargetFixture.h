@@ -1,7 +1,7 @@
 #pragma once
 // What the target step's tests share: a destination factory logged on to the
-// test server, a schema of their own emptied before each test, a dialog that
-// holds the target step's controls by name, and a connection beside the
+// test server, a schema of their own emptied before each test, the wizard's
+// target step dialog to bind the parts to, and a connection beside the
 // window's for statements and checks.
 #include "convert/DBObjectFactory.h"
 #include "dbwrite/TableDestOptions.h"
@@ -10,7 +10,7 @@
 #include "ui/pages/DestTableUIPackages.h"
 #include "ui/pages/FieldMapControllers.h"
 #include "ui/pages/TableDestControllers.h"
-#include "guitarget/TargetHostDialog.h"
+#include "ui/wizard/WizardDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
     // The source's columns and sample rows (one text per column).
     void SetSource(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows = {},
                    const std::string& proposedTable = {});
-    // The parts on a new host dialog, loaded from the options; the field map
+    // The parts on a new target step dialog, loaded from the options; the field map
     // follows destination changes as the view configuration makes it do.
     void OpenParts();
     // Chooses a table, as the user would, by typing its name into the box.
@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<TDBObjectFactory> Factory;
     TOneSourceSet SourceSet;
     std::unique_ptr<TTableDestOptions> Dest;
-    std::unique_ptr<TTargetHostDialog> Host;
+    std::unique_ptr<TSetTableDlg> Host;
     TTableDestUIPackage DestPackage;
     TFieldMapUIPackage MapPackage;
     std::unique_ptr<TTableDestController> DestController;

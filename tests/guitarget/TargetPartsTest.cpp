@@ -230,7 +230,7 @@ TEST_F(TargetPartsDb, TheDestinationSetControllerServesTheTableParts)
     dest.TableOptions().LoadType = "Update";
     dest.TableOptions().UpdateKey = "id";
     dest.AfterLoad();
-    Host = std::make_unique<TTargetHostDialog>();
+    Host = std::make_unique<TSetTableDlg>();
     DestPackage.BindControls(Host.get());
     T1ItemDestSetController controller;
     controller.SetOptions(&set);

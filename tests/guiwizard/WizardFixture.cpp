@@ -3,6 +3,7 @@
 #include "app/Tarnwick.h"
 #include "connection/DBLogon.h"
 #include "jsonsource/JsonNodeCache.h"
+#include "platform/IniFile.h"
 #include "support/TestServer.h"
 #include "ui/pages/ExecutePage.h"
 #include "ui/wizard/ConvertWizard.h"
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <sys/wait.h>
 
 namespace tarnwick::test {
 
@@ -177,6 +179,17 @@ void WizardDbTest::SetTarget(const QString& table, const QString& loadType)
     Child<QAbstractButton>(step, "btnRefreshTables");   // present
     Choose(Child<QComboBox>(step, "cbbDestTable"), table);
     Choose(Child<QComboBox>(step, "cbbLoadType"), loadType);
+}
+
+int WizardDbTest::RunSavedSession(const std::string& session, const std::string& table)
+{
+    TIniFile(session).WriteString("Load", "DestTable", table);
+    const ServerSettings s = serverSettings();
+    const std::string command = std::string(TARNWICK_BINARY) + " server=" + s.host + " port=" + s.port +
+                                " database=" + s.database + " username=" + s.user + " password=" + s.password +
+                                " \"session=" + session + "\" >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void WizardDbTest::RunAndWait(int limitMs)

@@ -67,6 +67,9 @@ protected:
     void SetTarget(const QString& table, const QString& loadType = QStringLiteral("Append"));
     // Summary step: Run, then waits for the run's end.
     void RunAndWait(int limitMs = 30000);
+    // Runs a saved session with the built program into `table` of the test
+    // server; the program's exit code.
+    static int RunSavedSession(const std::string& session, const std::string& table);
 
     std::unique_ptr<TempDir> Home;
     std::unique_ptr<TDBObjectFactory> Database;

@@ -4,7 +4,6 @@
 // session at its summary.
 #include "WizardFixture.h"
 
-#include "platform/IniFile.h"
 #include "support/TestServer.h"
 #include "session/ConvertSession.h"
 #include "ui/pages/ExecutePage.h"
@@ -20,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -56,14 +56,6 @@ QString CellText(const QTableWidget* grid, int row, int column)
     return item ? item->text() : QString();
 }
 
-int RowOf(const QTableWidget* grid, int column, const QString& text)
-{
-    for (int row = 0; row < grid->rowCount(); ++row)
-        if (CellText(grid, row, column) == text)
-            return row;
-    return -1;
-}
-
 } // namespace
 
 TEST_F(WizardDbTest, NestedFileThroughEveryStepIntoTableAndTheSavedSessionLoadsTheSameFromTheCommandLine)
@@ -97,10 +89,12 @@ TEST_F(WizardDbTest, NestedFileThroughEveryStepIntoTableAndTheSavedSessionLoadsT
     TWizardDlg* target = Visible();
     ASSERT_EQ(target->objectName(), QStringLiteral("TSetTableDlg"));
     SetTarget(QStringLiteral("wiz_orders"));
-    auto* fields = Child<QTableWidget>(target, "grdFields");
-    const int nameRow = RowOf(fields, 1, QStringLiteral("customer.name"));
-    ASSERT_GE(nameRow, 0);
-    EXPECT_EQ(CellText(fields, nameRow, 2), QStringLiteral("customer_name"));
+    // "customer.name" finds "customer_name".
+    const QAbstractItemModel* fields = Child<QTableView>(target, "grdFields")->model();
+    QStringList mapped;
+    for (int row = 0; row < fields->rowCount(); ++row)
+        mapped << fields->index(row, 1).data().toString() + "=" + fields->index(row, 2).data().toString();
+    EXPECT_TRUE(mapped.contains(QStringLiteral("customer.name=customer_name"))) << mapped.join(',').toStdString();
 
     Click("btnNext");
     TWizardDlg* summary = Visible();
@@ -132,12 +126,7 @@ TEST_F(WizardDbTest, NestedFileThroughEveryStepIntoTableAndTheSavedSessionLoadsT
     EXPECT_TRUE(Dialogs->YesNo.empty());
 
     // The same session from the command line, into the second table.
-    TIniFile(saved).WriteString("Load", "DestTable", "wiz_orders_cli");
-    const ServerSettings s = serverSettings();
-    const std::string command = std::string(TARNWICK_BINARY) + " server=" + s.host + " port=" + s.port +
-                                " database=" + s.database + " username=" + s.user + " password=" + s.password +
-                                " \"session=" + saved + "\" >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(RunSavedSession(saved, "wiz_orders_cli"), 0);
     EXPECT_EQ(Number("select count(*) from wiz_orders_cli"), "3");
     EXPECT_EQ(Number("select count(*) from (select * from wiz_orders except select * from wiz_orders_cli) d"), "0");
 }
@@ -416,6 +405,11 @@ TEST_F(WizardDbTest, ASavedSessionOpensAtItsSummaryWalksBackWithItsValuesAndRuns
     TWizardDlg* target = Visible();
     ASSERT_EQ(target->objectName(), QStringLiteral("TSetTableDlg"));
     EXPECT_EQ(Child<QComboBox>(target, "cbbDestTable")->currentText(), QStringLiteral("wiz_reopen"));
+    // A session without a field list shows the map its run makes: by names.
+    const QAbstractItemModel* fields = Child<QTableView>(target, "grdFields")->model();
+    ASSERT_EQ(fields->rowCount(), 4);
+    EXPECT_EQ(fields->index(1, 1).data().toString(), QStringLiteral("customer.name"));
+    EXPECT_EQ(fields->index(1, 2).data().toString(), QStringLiteral("customer_name"));
     Click("btnBack");
     TWizardDlg* source = Visible();
     ASSERT_EQ(source->objectName(), QStringLiteral("TOpenJsonDlg"));

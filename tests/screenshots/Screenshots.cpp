@@ -3,8 +3,8 @@
 // wizard's steps over the example session (source page with its tree and rows,
 // target, summary, the run step after a run, the N-to-1 folder step), the batch
 // file dialog, the task list with one task that has run, the new-task wizard,
-// the create-table dialog in its form and SQL views, and the target step's
-// parts with a filled field map, as PNG files in the folder given. The database
+// the create-table dialog in its form and SQL views, and the target step
+// with a filled field map on its own, as PNG files in the folder given. The database
 // is the one of PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE; the session
 // is the example one (TARNWICK_SESSION) run by the program TARNWICK_PROGRAM, and
 // `crontab` is whatever PATH finds (the script puts a stand-in first). Run
@@ -15,7 +15,6 @@
 #include "batch/TaskListDlg.h"
 #include "connection/DBLogon.h"
 #include "dbwrite/TableDestOptions.h"
-#include "guitarget/TargetHostDialog.h"
 #include "jsonsource/JsonSourceOptions.h"
 #include "convert/DBObjectFactory.h"
 #include "ui/Application.h"
@@ -267,7 +266,10 @@ int main(int argc, char** argv)
     dest->TableOptions().LoadType = "Upsert";
     dest->TableOptions().UpdateKey = "id";
     dest->AfterLoad();
-    test::TTargetHostDialog host;
+    TSetTableDlg host;
+    host.SetSteps({QStringLiteral("Source=Open Source"), QStringLiteral("Target=Set Target"),
+                   QStringLiteral("Summary=Summary"), QStringLiteral("Convert=Convert Data")},
+                  1);
     TTableDestUIPackage destPackage;
     TFieldMapUIPackage mapPackage;
     destPackage.BindControls(&host);

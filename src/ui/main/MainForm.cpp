@@ -19,6 +19,7 @@
 #include "ui/main/MainMessages.h"
 #include "ui/main/StartTaskDlg.h"
 #include "ui/tablecreate/NewTableCreator.h"
+#include "ui/wizard/SessionSaveLoadAgent.h"
 #include "ui/wizard/WizardStart.h"
 
 #include <QAction>
@@ -90,6 +91,10 @@ TMainForm::TMainForm(TDBObjectFactory& destFactory, QWidget* parent)
             [this] { Tables->ShowTableStruct(Objects->CurrentSchema(), Objects->SelectedTable()); });
     connect(Tables, &TNewTableCreator::tableCreated, Objects, &TDBObjectView::Refresh);
     connect(DBWork, &TBackgroundWork::busyChanged, this, &TMainForm::BusyChanged);
+    // A wizard's "Save && Make Batch File": the batch file loads into this window's database.
+    SetMakeBatchFileHook([this](const std::string& sessionFile) {
+        OpenBatchFileDialog(this, nullptr, &DestFactory.GetLogon().GetLogonOption(), sessionFile);
+    });
     SetCommandState(false);
     setWindowTitle(kTitle);
     resize(1000, 640);
@@ -97,6 +102,7 @@ TMainForm::TMainForm(TDBObjectFactory& destFactory, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+    SetMakeBatchFileHook(nullptr);
     // The worker may still read the catalogue: let it end before the view goes.
     DBWork->RequestStop();
     delete DBWork;

@@ -46,7 +46,9 @@ void TFieldMapController::FillRows()
     view.SetFormats(view.FormatChoices());
 }
 
-void TFieldMapController::SourceChanged() { FillRows(); }
+// The destination hears of a new source first and may already have chosen the
+// table named after it: the new rows are mapped onto the chosen table.
+void TFieldMapController::SourceChanged() { DestChanged(); }
 
 void TFieldMapController::DestChanged()
 {
@@ -81,9 +83,11 @@ void TFieldMapController::DoLoadSessionOptions()
 {
     TTableFieldMapView& view = MapView();
     TMutedEventsScope muted(view);
-    const bool used = Source ? Source->MapColumns : true;
-    view.SetMapUsed(used);
-    if (!used || !Source)
+    if (!Source)
+        return;
+    // Without the check box the map is always used, whatever the flag says.
+    view.SetMapUsed(Source->MapColumns);
+    if (!view.MapUsed())
         return;
     FillRows();
     // The selection is kept by names: indexes follow the source's present columns.
@@ -118,6 +122,11 @@ void TFieldMapController::DoLoadSessionOptions()
         ++included;
     }
     model.RowsChanged();
+    // A session without a field list is run by the names: show that map.
+    if (destCount == 0)
+        view.AutoMap(Source->OriginColumnNames);
+    else
+        view.FitColumns();
 }
 
 bool TTableFieldMapController::DoValidate()

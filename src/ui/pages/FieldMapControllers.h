@@ -16,7 +16,7 @@ public:
     // Set by the view configuration; the source must be a TSourceOptions and
     // the destination a TTableDestOptions, else they count as none.
     void SetItemOptions(TSourceOptionsBase* source, TDestOptionsBase* dest) override;
-    // The rows again, one per source column.
+    // The rows again, one per source column, mapped onto the chosen table.
     void SourceChanged() override;
     // The rows, the table's fields, then the automatic map.
     void DestChanged() override;

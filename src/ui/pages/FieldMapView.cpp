@@ -114,6 +114,11 @@ void TFieldMapView::AutoMap(const std::vector<std::string>& sourceColumns)
         line.Format = line.TableField.isEmpty() ? QString() : ProposeFormat(row, line.TableField);
     }
     Model_->RowsChanged();
+    FitColumns();
+}
+
+void TFieldMapView::FitColumns()
+{
     if (Grid)
         Grid->resizeColumnsToContents();
 }

@@ -38,6 +38,8 @@ public:
     bool MapUsed() const;
     void SetMapUsed(bool used);
 
+    // The columns as wide as their texts.
+    void FitColumns();
     // Each row's table field by name, else by position (see the source).
     void AutoMap(const std::vector<std::string>& sourceColumns);
     // The row's format for its table field (empty in the root).

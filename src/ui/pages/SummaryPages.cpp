@@ -7,7 +7,6 @@
 #include "ui/framework/MessageService.h"
 #include "ui/framework/PartUIPackages.h"
 #include "ui/pages/PageUtil.h"
-#include "ui/pages/PlainTableTarget.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -22,6 +21,20 @@
 #include <climits>
 
 namespace tarnwick {
+namespace {
+
+// Where origin column `origin` stands among the columns the source reads
+// (all in their order when none are chosen); -1 when it is not read.
+int ReadPositionOf(const TSourceOptions& source, int origin)
+{
+    const auto& indexes = source.ColumnIndexes;
+    if (indexes.empty())
+        return origin;
+    const auto found = std::find(indexes.begin(), indexes.end(), std::to_string(origin));
+    return found == indexes.end() ? -1 : static_cast<int>(found - indexes.begin());
+}
+
+} // namespace
 
 // ---- rows selection
 

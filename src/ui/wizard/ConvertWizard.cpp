@@ -10,11 +10,13 @@
 #include "ui/framework/ConvertSessionViewConfiguration.h"
 #include "ui/framework/MessageService.h"
 #include "ui/framework/PartUIPackages.h"
+#include "ui/pages/DestTableUIPackages.h"
 #include "ui/pages/ExecutePage.h"
+#include "ui/pages/FieldMapControllers.h"
 #include "ui/pages/FolderPage.h"
 #include "ui/pages/JsonSourcePage.h"
-#include "ui/pages/PlainTableTarget.h"
 #include "ui/pages/SummaryPages.h"
+#include "ui/pages/TableDestControllers.h"
 #include "ui/wizard/OpenUrlDlg.h"
 #include "ui/wizard/SessionSaveLoadAgent.h"
 #include "ui/wizard/WizardDialogs.h"
@@ -36,7 +38,7 @@ public:
     }
     std::unique_ptr<TDataConvertController> NewDestSetController(const TConvertTypeOptions&) override
     {
-        return std::make_unique<TPlainTableDestController>();
+        return std::make_unique<T1ItemDestSetController>();
     }
     std::unique_ptr<TDataConvertController> NewItemMapController(const TConvertTypeOptions&) override
     {
@@ -44,7 +46,7 @@ public:
     }
     std::unique_ptr<TDataConvertController> NewFieldMapController(const TConvertTypeOptions&) override
     {
-        return std::make_unique<TPlainFieldMapController>();
+        return std::make_unique<TTableFieldMapController>();
     }
     std::unique_ptr<TDataConvertController> NewPreviewController(const TConvertTypeOptions&) override
     {
@@ -124,10 +126,9 @@ void TConvertWizard::Create()
     connect(Convert, &TOutputDlg::stopClicked, this, [this] { Executer().Stop(); });
     connect(Convert, &TOutputDlg::saveSessionClicked, this, [this] { Agent->SaveSessionAs(); });
     connect(Convert, &TOutputDlg::viewClicked, this, [this] {
-        auto* dest = dynamic_cast<TPlainTableDestController*>(
-            Config->Controller(TConvertSessionViewConfiguration::DestSet));
-        if (OnViewTable && dest && dest->DestOptions())
-            OnViewTable(dest->DestOptions()->SchemaOptions().Schema, dest->DestOptions()->TableOptions().TableName);
+        auto* dest = dynamic_cast<TTableDestOptions*>(Session_->DestSetOptions().CurrentDestOptions());
+        if (OnViewTable && dest)
+            OnViewTable(dest->SchemaOptions().Schema, dest->TableOptions().TableName);
     });
     Convert->OnCloseQuery = [this] { return Agent->SaveChanged(); };
     Convert->OnCloseWhileRunning = [this] {
@@ -140,7 +141,7 @@ void TConvertWizard::Create()
     };
 
     Package = std::make_unique<TConvertUIPackage>();
-    Package->SetPart(TConvertUIPackage::DestSet, std::make_unique<TPlainTableDestUIPackage>());
+    Package->SetPart(TConvertUIPackage::DestSet, std::make_unique<TTableDestUIPackage>());
     Package->SetPart(TConvertUIPackage::ItemMap, std::make_unique<TNullItemMapUIPackage>());
     Package->SetPart(TConvertUIPackage::FieldMap, std::make_unique<TFieldMapUIPackage>());
     Package->SetPart(TConvertUIPackage::Preview, std::make_unique<TGridPreviewUIPackage>());

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -234,9 +235,11 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent)
     auto* lblDestSchema = Named(Label(QStringLiteral("&Schema"), cbbDestSchema), "lblDestSchema");
     auto* cbbDestTable = Named(new QComboBox, "cbbDestTable");
     auto* btnNewTable = Named(new QToolButton, "btnNewTable");
-    btnNewTable->setText(QStringLiteral("New"));
+    btnNewTable->setText(QStringLiteral("Ne&w"));
+    btnNewTable->setToolTip(QStringLiteral("Create New Table"));
     auto* btnRefreshTables = Named(new QToolButton, "btnRefreshTables");
-    btnRefreshTables->setText(QStringLiteral("Refresh"));
+    btnRefreshTables->setText(QStringLiteral("Re&fresh"));
+    btnRefreshTables->setToolTip(QStringLiteral("Refresh Tables"));
     auto* cbbLoadType = Named(new QComboBox, "cbbLoadType");
     auto* cbbUpdateKey = Named(new QComboBox, "cbbUpdateKey");
     auto* lblUpdateKey = Named(Label(QStringLiteral("&Update Key"), cbbUpdateKey), "lblUpdateKey");
@@ -254,8 +257,9 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent)
     form->addWidget(cbbUpdateKey, 3, 1);
     form->setColumnStretch(1, 1);
     layout->addLayout(form);
-    // The columns map.
-    auto* grdFields = TextGrid("grdFields");
+    // The columns map: the field map part sets its model and editors.
+    auto* grdFields = Named(new QTableView, "grdFields");
+    grdFields->verticalHeader()->setVisible(false);
     layout->addWidget(Label(QStringLiteral("C&olumns Map"), grdFields));
     layout->addWidget(grdFields, 1);
     auto* mapButtons = new QHBoxLayout;
