@@ -1,0 +1,198 @@
+#include "sqlconsole/PanDBGrid.h"
+
+#include "sqlconsole/SqlGridModel.h"
+#include "sqlconsole/SqlSession.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace tarnwick {
+namespace {
+
+constexpr unsigned kByteaOid = 17;
+
+// The rows of the copy, read on the worker from the cursor's first row on.
+template <typename F>
+void ForEachRow(TSqlRowFetcher& fetcher, TTaskContext& context, F onRow)
+{
+    for (long long row = 0; !context.StopRequested() && fetcher.FetchTo(row + 1) > row; ++row)
+        onRow(row);
+}
+
+std::string FieldText(TSqlRowFetcher& fetcher, long long row, int column)
+{
+    return fetcher.IsNull(row, column) ? std::string() : fetcher.Value(row, column);
+}
+
+} // namespace
+
+QString ByteaAsHex(const QString& serverText)
+{
+    QString hex = serverText.startsWith(QLatin1String("\\x")) ? serverText.mid(2) : serverText;
+    return hex.toUpper();
+}
+
+TIndicatorHeader::TIndicatorHeader(TPanDBGrid& grid) : QHeaderView(Qt::Vertical, &grid), Grid(grid)
+{
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize TIndicatorHeader::sizeHint() const { return {Grid.IndicatorWidth(), QHeaderView::sizeHint().height()}; }
+
+void TIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    Grid.NoteRecordDrawn(logicalIndex + 1);
+    painter->save();
+    painter->fillRect(rect, palette().button());
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->setPen(palette().color(QPalette::ButtonText));
+    painter->setFont(Grid.font());
+    painter->drawText(rect.adjusted(2, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(logicalIndex + 1));
+    painter->restore();
+}
+
+TPanDBGrid::TPanDBGrid(TSqlSession& session, QWidget* parent)
+    : QTableView(parent), Session(session), GridModel(new TSqlGridModel(session, this)), Select(this)
+{
+    setObjectName(QStringLiteral("SqlGrid"));
+    setVerticalHeader(new TIndicatorHeader(*this));
+    setModel(GridModel);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setResizeContentsPrecision(0);   // the visible rows only: no block is read to size a column
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TPanDBGrid::ColumnClicked);
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this, &TPanDBGrid::RowClicked);
+    connect(this, &QTableView::clicked, this, &TPanDBGrid::CellClicked);
+    if (auto* corner = findChild<QAbstractButton*>())
+        connect(corner, &QAbstractButton::clicked, this, &TPanDBGrid::AllClicked);
+    connect(GridModel, &QAbstractItemModel::modelReset, this, [this] { Select = TDBGridSelectOptions(this); });
+}
+
+TPanDBGrid::~TPanDBGrid() = default;
+
+void TPanDBGrid::NoteRecordDrawn(long long recordNo)
+{
+    const int digits = static_cast<int>(QString::number(recordNo).size());
+    const int width = digits * font().pointSize() + 11;
+    if (width <= IndicatorWidth_)
+        return;
+    IndicatorWidth_ = width;
+    // Painting is under way: the new width takes effect after it.
+    QTimer::singleShot(0, this, [this] { updateGeometries(); });
+}
+
+void TPanDBGrid::FitColumns()
+{
+    resizeColumnsToContents();
+    for (int c = 0; c < horizontalHeader()->count(); ++c)
+        if (columnWidth(c) > kMaxColumnWidth)
+            setColumnWidth(c, kMaxColumnWidth);
+}
+
+void TPanDBGrid::ColumnClicked(int column)
+{
+    if (!GridModel->HasResult())
+        return;
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    Select.Mode = TDBGridSelectOptions::TMode::Column;
+    Select.ColumnIndex = column;
+    selectColumn(column);
+}
+
+void TPanDBGrid::RowClicked(int row)
+{
+    if (!GridModel->HasResult())
+        return;
+    Select.Mode = TDBGridSelectOptions::TMode::Row;
+    Select.RowNo = row + 1;
+    setCurrentIndex(GridModel->index(row, std::max(0, currentIndex().column())));
+    selectRow(row);
+}
+
+void TPanDBGrid::CellClicked(const QModelIndex& index)
+{
+    if (!GridModel->HasResult() || !index.isValid())
+        return;
+    Select.Mode = TDBGridSelectOptions::TMode::Cell;
+    Select.ColumnIndex = index.column();
+    Select.RowNo = index.row();
+    const TSqlColumn& column = GridModel->Columns()[static_cast<std::size_t>(index.column())];
+    const QVariant value = GridModel->CachedValue(index.row(), index.column());
+    if (column.TypeOid == kByteaOid)
+        emit showText(ByteaAsHex(value.toString()));
+    else if (column.FieldType == ftMemo || column.FieldType == ftWideMemo)
+        emit showText(value.toString());
+}
+
+void TPanDBGrid::AllClicked()
+{
+    if (!GridModel->HasResult())
+        return;
+    Select.Mode = TDBGridSelectOptions::TMode::All;
+}
+
+void TPanDBGrid::CopySelection(std::function<void(const QString& text, const QString& error)> done)
+{
+    using TMode = TDBGridSelectOptions::TMode;
+    if (!GridModel->HasResult() || GridModel->rowCount() == 0 || Select.Mode == TMode::None)
+        return;
+    const TMode mode = Select.Mode;
+    const int column = Select.ColumnIndex;
+    const long long current = currentIndex().isValid() ? currentIndex().row() : 0;
+    auto text = std::make_shared<std::string>();
+    setCursor(Qt::WaitCursor);
+    Session.Post(
+        [this, mode, column, current, text](TTaskContext& context) {
+            TSqlRowFetcher& fetcher = Session.Fetcher();
+            const int columns = static_cast<int>(fetcher.Columns().size());
+            std::string& out = *text;
+            switch (mode) {
+            case TMode::Column:
+                out = fetcher.Columns()[static_cast<std::size_t>(column)].Name + "\r\n";
+                ForEachRow(fetcher, context, [&](long long row) { out += FieldText(fetcher, row, column) + "\r\n"; });
+                break;
+            case TMode::Row:
+                for (int c = 0; c < columns; ++c)
+                    out += (c ? "\t" : "") + FieldText(fetcher, current, c);
+                break;
+            case TMode::Cell:
+                out = FieldText(fetcher, current, column);
+                break;
+            case TMode::All:
+                for (int c = 0; c < columns; ++c)
+                    out += (c ? "\t" : "") + fetcher.Columns()[static_cast<std::size_t>(c)].Name;
+                out += "\r\n";
+                ForEachRow(fetcher, context, [&](long long row) {
+                    for (int c = 0; c < columns; ++c)
+                        out += (c ? "\t" : "") + FieldText(fetcher, row, c);
+                    out += "\r\n";
+                });
+                break;
+            case TMode::None:
+                break;
+            }
+        },
+        [this, text, done](const QString& error) {
+            unsetCursor();
+            const QString copied = QString::fromStdString(*text);
+            if (error.isEmpty())
+                QApplication::clipboard()->setText(copied);
+            if (done)
+                done(copied, error);
+        });
+}
+
+} // namespace tarnwick

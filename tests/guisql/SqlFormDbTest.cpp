@@ -1,0 +1,320 @@
+// The SQL window driven through its controls against the test server.
+#include "guisupport/ScriptedMessageService.h"
+#include "support/TempDir.h"
+#include "support/TestServer.h"
+
+#include "connection/Connection.h"
+#include "session/MruList.h"
+#include "sqlconsole/PanDBGrid.h"
+#include "sqlconsole/SqlForm.h"
+#include "sqlconsole/SqlGridModel.h"
+#include "sqlconsole/TextViewerForm.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace tarnwick::test {
+namespace {
+
+TConnection ServerConnection()
+{
+    const ServerSettings server = serverSettings();
+    TConnection connection;
+    connection.Server = server.host;
+    connection.Port = std::atoi(server.port.c_str());
+    connection.Username = server.user;
+    connection.Password = server.password;
+    connection.Database = server.database;
+    return connection;
+}
+
+template <class T>
+T* Find(const QObject* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+class SqlFormDbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TARNWICK_REQUIRE_SERVER();
+        Home = std::make_unique<TempDir>();
+        ::setenv("XDG_CONFIG_HOME", Home->file("config").c_str(), 1);
+        Db = ServerConnection();
+        Db.Open();
+        Form = std::make_unique<TSqlForm>();
+        Form->SetConnectionSettings(Db);
+        Form->resize(900, 700);
+        Form->show();
+        Form->activateWindow();
+        // Keys reach the window's shortcuts only while it is the active window.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        if (Db.IsOpen())
+            Db.Execute("drop table if exists sqlwin_t, sqlwin_users");
+    }
+
+    QsciScintilla* Editor() const { return Find<QsciScintilla>(Form.get(), "edtSql"); }
+    QPlainTextEdit* Info() const { return Find<QPlainTextEdit>(Form.get(), "memInfo"); }
+    QWidget* GridPanel() const { return Find<QWidget>(Form.get(), "pnlGrid"); }
+    TPanDBGrid& Grid() const { return Form->Grid(); }
+    bool InfoIsRed() const { return Info()->palette().color(QPalette::Text) == QColor(Qt::red); }
+
+    // Types the text into the editor and runs it with the Run button; waits for the end.
+    void Run(const QString& text)
+    {
+        Editor()->setText(text);
+        QTest::mouseClick(Find<QToolButton>(Form.get(), "tbRun"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->Running(); }, 60000));
+    }
+
+    long long Count(const std::string& table) { return std::stoll(Db.Execute("select count(*) from " + table).Value(0, 0)); }
+
+    std::unique_ptr<TempDir> Home;
+    TConnection Db;
+    std::unique_ptr<TSqlForm> Form;
+};
+
+TEST_F(SqlFormDbTest, FirstWordDecidesBetweenQueryAndScript)
+{
+    struct Case {
+        const char* text;
+        bool grid;
+    };
+    const Case cases[] = {
+        {"   \n\t SeLeCt 1 as a", true},
+        {"SELECT 2 as a", true},
+        {"with x as (select 1 as a) select a from x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Run(QString::fromLatin1(c.text));
+        EXPECT_EQ(GridPanel()->isVisible(), c.grid);
+        EXPECT_NE(Info()->isVisible(), c.grid);
+        if (c.grid) {
+            EXPECT_EQ(Grid().Model().rowCount(), 1);
+            EXPECT_TRUE(Find<QLabel>(Form.get(), "StatusPanel")->text().startsWith("1 record(s)  "));
+        } else {
+            EXPECT_TRUE(Info()->toPlainText().startsWith("0 Affected\n")) << Info()->toPlainText().toStdString();
+            EXPECT_TRUE(Info()->toPlainText().endsWith(" seconds. "));
+        }
+    }
+}
+
+TEST_F(SqlFormDbTest, F5RunsTheSelectionOnly)
+{
+    Editor()->setText("select 1 as a;\nselect 1 as b from generate_series(1, 3)");
+    Editor()->setSelection(1, 0, 1, 40);
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->Running() && Grid().Model().rowCount() == 3; }))
+        << Info()->toPlainText().toStdString();
+    EXPECT_EQ(Grid().Model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "b");
+}
+
+TEST_F(SqlFormDbTest, ScriptShowsTheRunningTotalEachThousandRows)
+{
+    Db.Execute("drop table if exists sqlwin_t; create table sqlwin_t (n int)");
+    QString script;
+    for (int n = 1; n <= 2500; ++n)
+        script += QStringLiteral("insert into sqlwin_t values (%1);\n").arg(n);
+    QStringList seen;
+    QObject::connect(Info(), &QPlainTextEdit::textChanged, Form.get(), [&] { seen << Info()->toPlainText(); });
+    Run(script);
+    EXPECT_TRUE(seen.contains("Executing... 1000 Affected"));
+    EXPECT_TRUE(seen.contains("Executing... 2000 Affected"));
+    const QStringList lines = Info()->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2) << Info()->toPlainText().toStdString();
+    EXPECT_EQ(lines[0], "2500 Affected");
+    EXPECT_TRUE(lines[1].endsWith(" seconds. "));
+    EXPECT_FALSE(InfoIsRed());
+    EXPECT_EQ(Form->AffectedTotal(), 2500);
+}
+
+TEST_F(SqlFormDbTest, FailingStatementStopsTheScriptInRed)
+{
+    Db.Execute("drop table if exists sqlwin_t; create table sqlwin_t (n int)");
+    Run("insert into sqlwin_t values (1);\n"
+        "insert into sqlwin_t values (2), (3);\n"
+        "insert into sqlwin_missing values (4);\n"
+        "insert into sqlwin_t values (5);");
+    EXPECT_TRUE(InfoIsRed());
+    const QString text = Info()->toPlainText();
+    EXPECT_TRUE(text.contains("sqlwin_missing")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n\n3 Affected\n")) << text.toStdString();
+    EXPECT_EQ(Count("sqlwin_t"), 3);
+
+    // The next run starts black on a working connection.
+    Run("insert into sqlwin_t values (6)");
+    EXPECT_FALSE(InfoIsRed());
+    EXPECT_TRUE(Info()->toPlainText().startsWith("1 Affected"));
+}
+
+TEST_F(SqlFormDbTest, FailingQueryShowsItsMessageInRed)
+{
+    Run("select * from sqlwin_missing");
+    EXPECT_TRUE(Info()->isVisible());
+    EXPECT_TRUE(InfoIsRed());
+    EXPECT_TRUE(Info()->toPlainText().contains("sqlwin_missing"));
+    EXPECT_TRUE(Info()->toPlainText().contains("\n0 Affected\n"));
+}
+
+TEST_F(SqlFormDbTest, DefinedValuesAndMacros)
+{
+    Db.Execute("drop table if exists sqlwin_users; create table sqlwin_users (name text);"
+               "insert into sqlwin_users values ('ann'), ('bob')");
+    // The DEFINE line is not handed to the server, which would refuse it.
+    Run("DEFINE t=sqlwin_users\nselect * from &&t order by name");
+    ASSERT_TRUE(GridPanel()->isVisible()) << Info()->toPlainText().toStdString();
+    EXPECT_EQ(Grid().Model().rowCount(), 2);
+    EXPECT_EQ(Grid().Model().CachedValue(1, 0).toString(), "bob");
+
+    // A macro without definition is asked once with the "Set Value" box.
+    ScriptedMessages().TypeNext(QStringLiteral("'ann'"));
+    Run("select name from sqlwin_users where name = &who or name = &who");
+    ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedMessages().Asked()[0].Title, "Set Value");
+    EXPECT_EQ(ScriptedMessages().Asked()[0].Text, "Enter value for \"who\"");
+    EXPECT_EQ(Grid().Model().rowCount(), 1);
+}
+
+TEST_F(SqlFormDbTest, SaveWritesTheFileAndSaysSo)
+{
+    // Nothing to save: no dialog, no message.
+    QTest::mouseClick(Find<QToolButton>(Form.get(), "tbSave"), Qt::LeftButton);
+    EXPECT_EQ(Form->findChild<QFileDialog*>(), nullptr);
+    EXPECT_TRUE(ScriptedMessages().Asked().empty());
+
+    Editor()->setText("select 1");
+    QTest::mouseClick(Find<QToolButton>(Form.get(), "tbSave"), Qt::LeftButton);
+    auto* dialog = Find<QFileDialog>(Form.get(), "dlgSaveSql");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->defaultSuffix(), "sql");
+    const QString file = QString::fromStdString(Home->file("query.sql"));
+    dialog->selectFile(file);
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_EQ(readFile(file.toStdString()), "select 1");
+    ASSERT_EQ(ScriptedMessages().Texts(), std::vector<QString>{"Sql File \"" + file + "\" Saved"});
+    const std::vector<std::string> recent = TMruList("SqlFileList").Items();
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(recent.front(), file.toStdString());
+}
+
+TEST_F(SqlFormDbTest, CopyOfEverythingHasAHeaderAndCrLfLines)
+{
+    Run("select n as a, 'x' || n as b from generate_series(1, 3) n");
+    ASSERT_TRUE(GridPanel()->isVisible());
+    // No selection made yet: nothing is copied.
+    QApplication::clipboard()->setText("before");
+    Find<QAction>(Form.get(), "actCopyGrid")->trigger();
+    QTest::qWait(200);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+    auto* corner = Grid().findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    QTest::mouseClick(corner, Qt::LeftButton);
+    Find<QAction>(Form.get(), "actCopyGrid")->trigger();
+    const QString all = "a\tb\r\n1\tx1\r\n2\tx2\r\n3\tx3\r\n";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == all; }))
+        << QApplication::clipboard()->text().toStdString();
+
+    // A column title: the title and each value on its own line.
+    QTest::mouseClick(Grid().horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(Grid().horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+    Find<QAction>(Form.get(), "actCopyGrid")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == "b\r\nx1\r\nx2\r\nx3\r\n"; }))
+        << QApplication::clipboard()->text().toStdString();
+}
+
+TEST_F(SqlFormDbTest, IndicatorColumnWidensForRecordThousandAndStaysWide)
+{
+    QFont font = Grid().font();
+    font.setPointSize(10);
+    Grid().setFont(font);
+    Run("select n from generate_series(1, 2000) n");
+    ASSERT_EQ(Grid().Model().rowCount(), 2000);
+    Grid().scrollTo(Grid().Model().index(999, 0), QAbstractItemView::PositionAtTop);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Grid().verticalHeader()->width() == 51; }))
+        << Grid().verticalHeader()->width();
+    EXPECT_EQ(Grid().IndicatorWidth(), 51);
+    Grid().scrollToTop();
+    QTest::qWait(100);
+    EXPECT_EQ(Grid().verticalHeader()->width(), 51);
+}
+
+TEST_F(SqlFormDbTest, ScrollingToTheEndKeepsFewRows)
+{
+    Run("select n, repeat('x', 50) as pad from generate_series(1, 200000) n");
+    ASSERT_EQ(Grid().Model().rowCount(), 200000);
+    Grid().scrollToBottom();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Grid().Model().IsCached(199999); }));
+    EXPECT_EQ(Grid().Model().CachedValue(199999, 0).toString(), "200000");
+    EXPECT_LE(Grid().Model().CachedRows(), TSqlGridModel::kCachedBlocks * TSqlGridModel::kBlockRows);
+}
+
+TEST_F(SqlFormDbTest, LongValuesOpenInTheTextViewer)
+{
+    Run("select 'line one' || chr(10) || 'line two' as t, '\\xdeadbeef'::bytea as b, 7 as i");
+    ASSERT_TRUE(GridPanel()->isVisible());
+    auto* viewer = Find<TTextViewerForm>(Form.get(), "TextViewer");
+    const auto clickCell = [&](int column) {
+        const QRect cell = Grid().visualRect(Grid().Model().index(0, column));
+        QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    clickCell(1);
+    ASSERT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->windowTitle(), "Text");
+    EXPECT_EQ(viewer->Memo()->toPlainText(), "DEADBEEF");
+    viewer->reject();
+    clickCell(0);
+    EXPECT_EQ(viewer->Memo()->toPlainText(), "line one\nline two");
+    viewer->reject();
+    clickCell(2);
+    EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST_F(SqlFormDbTest, EscapeCancelsALongStatement)
+{
+    Editor()->setText("select pg_sleep(60)");
+    QTest::mouseClick(Find<QToolButton>(Form.get(), "tbRun"), Qt::LeftButton);
+    ASSERT_TRUE(Form->Running());
+    QTest::qWait(300);   // the statement has reached the server
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+    // Far below the statement's sixty seconds: the stop ended it.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->Running(); }, 20000));
+    EXPECT_TRUE(InfoIsRed());
+    EXPECT_TRUE(Info()->toPlainText().contains("cancel")) << Info()->toPlainText().toStdString();
+
+    // The Stop button does the same for a script.
+    Editor()->setText("select 1; select pg_sleep(60)");
+    QTest::mouseClick(Find<QToolButton>(Form.get(), "tbRun"), Qt::LeftButton);
+    QTest::qWait(300);
+    QTest::mouseClick(Find<QToolButton>(Form.get(), "btnStop"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->Running(); }, 20000));
+    EXPECT_TRUE(InfoIsRed());
+}
+
+} // namespace
+} // namespace tarnwick::test
