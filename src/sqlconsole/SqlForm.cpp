@@ -132,7 +132,10 @@ void TSqlForm::BuildEditor()
     edtSql->setFont(fixed);
     edtSql->setMarginsFont(fixed);
     edtSql->setMarginType(0, QsciScintilla::NumberMargin);
-    edtSql->setMarginWidth(0, QStringLiteral("00000"));
+    edtSql->setMarginWidth(0, QStringLiteral("0000"));
+    // The horizontal scroll bar follows the longest line instead of a fixed width.
+    edtSql->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    edtSql->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
     edtSql->setUtf8(true);
     // Esc belongs to Stop.
     if (QsciCommand* cancel = edtSql->standardCommands()->boundTo(Qt::Key_Escape))
@@ -250,7 +253,12 @@ void TSqlForm::SetFactory(TDBObjectFactory* factory)
         SetConnectionSettings(factory->GetConnection());
 }
 
-void TSqlForm::SetConnectionSettings(const TConnection& source) { Session->SetConnectionSettings(source); }
+void TSqlForm::SetConnectionSettings(const TConnection& source)
+{
+    Session->SetConnectionSettings(source);
+    // Connected while the user types; a failure here is reported by the first run's own try.
+    Session->Post([this](TTaskContext&) { Session->EnsureOpen(); }, nullptr);
+}
 
 bool TSqlForm::LoadFile(const QString& fileName)
 {
@@ -439,7 +447,7 @@ void TSqlForm::RunQuery(const std::string& sql, bool recordCount)
             opened->AtEnd = fetcher.AtEnd();
         },
         [this, opened, recordCount](const QString& error) {
-            ElapsedMs_ = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+            ElapsedMs_ = static_cast<double>(Clock.elapsed());
             if (!error.isEmpty()) {
                 DropFirstInfoLine();
                 AppendInfo(error);
@@ -521,7 +529,7 @@ void TSqlForm::RunScript(const std::string& sql)
         },
         [this, affected](const QString& error) {
             AffectedTotal_ = *affected;
-            ElapsedMs_ = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+            ElapsedMs_ = static_cast<double>(Clock.elapsed());
             DropFirstInfoLine();
             if (!error.isEmpty()) {
                 AppendInfo(error);

@@ -1,10 +1,12 @@
 // Takes the README's pictures: the logon dialog, the start page, the main
-// window after a logon with its tree filled, and the Options dialog, as PNG
+// window after a logon with its tree filled, the Options dialog, and the SQL
+// window with a table's rows and with an error, as PNG
 // files in the folder given. The database is the one of PGHOST, PGPORT,
 // PGUSER, PGPASSWORD and PGDATABASE. Run under a display (xvfb-run).
 #include "app/Tarnwick.h"
 #include "convert/DBObjectFactory.h"
 #include "ui/Application.h"
+#include "ui/WindowRun.h"
 #include "ui/framework/MessageService.h"
 #include "ui/main/DBFacade.h"
 #include "ui/main/DBObjectView.h"
@@ -12,6 +14,8 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/PostgresLogonForm.h"
 #include "ui/main/StartTaskDlg.h"
+#include "sqlconsole/PanDBGrid.h"
+#include "sqlconsole/SqlForm.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -96,6 +100,7 @@ int main(int argc, char** argv)
     const QString suffix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     InstallMessageService(std::make_unique<TPrintedMessages>());
     RegisterStartupClasses();
+    RegisterWindowClasses();
 
     TDBObjectFactory factory("Postgres");
     TMainForm form(factory);
@@ -136,6 +141,19 @@ int main(int argc, char** argv)
     WaitFor([&] { return options.isVisible(); });
     ok = Save(&options, folder, "options" + suffix + ".png") && ok;
     options.reject();
+
+    // The SQL window as "View Table Data" opens it on the selected table, then an error.
+    form.ViewTableData();
+    auto* sql = form.findChild<TSqlForm*>();
+    if (!sql || !WaitFor([&] { return !sql->Running() && sql->Grid().isVisible(); })) {
+        std::fprintf(stderr, "the SQL window showed no rows\n");
+        return 1;
+    }
+    ok = Save(&form, folder, "sql-window" + suffix + ".png") && ok;
+    sql->SetSql(QStringLiteral("select customer_name, total\n  from example_order\n where paid"));
+    sql->Run();
+    WaitFor([&] { return !sql->Running(); });
+    ok = Save(&form, folder, "sql-error" + suffix + ".png") && ok;
 
     return ok ? 0 : 1;
 }
