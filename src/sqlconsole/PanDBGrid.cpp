@@ -66,7 +66,9 @@ TPanDBGrid::TPanDBGrid(TSqlSession& session, QWidget* parent)
     setObjectName(QStringLiteral("SqlGrid"));
     setVerticalHeader(new TIndicatorHeader(*this));
     setModel(GridModel);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A click belongs to the selection and the text viewer: editing starts from the keyboard or a double click.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
@@ -100,6 +102,17 @@ void TPanDBGrid::FitColumns()
     for (int c = 0; c < horizontalHeader()->count(); ++c)
         if (columnWidth(c) > kMaxColumnWidth)
             setColumnWidth(c, kMaxColumnWidth);
+}
+
+void TPanDBGrid::CommitEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || !viewport()->isAncestorOf(editor))
+        return;
+    emit itemDelegate()->commitData(editor);
+    emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TPanDBGrid::ColumnClicked(int column)

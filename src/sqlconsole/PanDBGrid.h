@@ -59,6 +59,8 @@ public:
     void NoteRecordDrawn(long long recordNo);
     // Sizes the columns to their first rows, none wider than kMaxColumnWidth.
     void FitColumns();
+    // Ends the cell editor that is open, keeping what was typed.
+    void CommitEdit();
 
     // The selection as text (see the class comment); nothing happens when the
     // result has no rows or no selection was made. `done` gets the text put

@@ -5,6 +5,7 @@
 #include "sqlconsole/SqlSession.h"
 #include "sqlconsole/TextViewerForm.h"
 #include "sqlconsole/core/DefinedValuesParser.h"
+#include "sqlconsole/core/SqlEditTarget.h"
 #include "sqlconsole/core/SqlRunKind.h"
 
 #include "connection/Connection.h"
@@ -20,6 +21,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -55,6 +57,7 @@ void ReportFailure(QWidget* parent, const std::exception& error)
 
 // What the query's job hands back: the columns and first rows of the cursor.
 struct TOpened {
+    std::shared_ptr<const TSqlEditTarget> Target;
     std::vector<TSqlColumn> Columns;
     TSqlGridRows Rows;
     long long Known = 0;
@@ -171,11 +174,44 @@ void TSqlForm::BuildResultArea()
         SqlGrid->setCurrentIndex(SqlGrid->Model().index(row, std::max(0, SqlGrid->currentIndex().column())));
     };
     const auto current = [this] { return SqlGrid->currentIndex().isValid() ? SqlGrid->currentIndex().row() : 0; };
-    Navigator->addAction(QStringLiteral("|<"), this, [go] { go(0); })->setToolTip(QStringLiteral("First"));
-    Navigator->addAction(QStringLiteral("<"), this, [go, current] { go(current() - 1); })->setToolTip(QStringLiteral("Prior"));
-    Navigator->addAction(QStringLiteral(">"), this, [go, current] { go(current() + 1); })->setToolTip(QStringLiteral("Next"));
-    Navigator->addAction(QStringLiteral(">|"), this, [go] { go(INT_MAX); })->setToolTip(QStringLiteral("Last"));
-    Navigator->addAction(QStringLiteral("Refresh"), this, [this] { Run(); })->setToolTip(QStringLiteral("Refresh"));
+    const auto nav = [this](const char* name, const QString& text, const QString& hint, auto slot) {
+        QAction* action = Navigator->addAction(text, this, slot);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(hint);
+        return action;
+    };
+    nav("navFirst", QStringLiteral("|<"), QStringLiteral("First"), [go] { go(0); });
+    nav("navPrior", QStringLiteral("<"), QStringLiteral("Prior"), [go, current] { go(current() - 1); });
+    nav("navNext", QStringLiteral(">"), QStringLiteral("Next"), [go, current] { go(current() + 1); });
+    nav("navLast", QStringLiteral(">|"), QStringLiteral("Last"), [go] { go(INT_MAX); });
+    navInsert = nav("navInsert", QStringLiteral("+"), QStringLiteral("Insert"), [this] { AddRecord(); });
+    navDelete = nav("navDelete", QStringLiteral("-"), QStringLiteral("Delete"), [this] { DeleteRecord(); });
+    navEdit = nav("navEdit", QStringLiteral("Edit"), QStringLiteral("Edit"), [this] { EditRecord(); });
+    navPost = nav("navPost", QStringLiteral("Post"), QStringLiteral("Post"), [this] { PostRecord(); });
+    navCancel = nav("navCancel", QStringLiteral("Cancel"), QStringLiteral("Cancel"), [this] { CancelRecord(); });
+    nav("navRefresh", QStringLiteral("Refresh"), QStringLiteral("Refresh"), [this] { Run(); });
+    lblReadOnly = new QLabel(Navigator);
+    lblReadOnly->setObjectName(QStringLiteral("lblReadOnly"));
+    lblReadOnly->setContentsMargins(8, 0, 0, 0);
+    Navigator->addWidget(lblReadOnly);
+    lblApplyError = new QLabel(pnlGrid);
+    lblApplyError->setObjectName(QStringLiteral("lblApplyError"));
+    lblApplyError->setWordWrap(true);
+    lblApplyError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblApplyError->setStyleSheet(QStringLiteral("color: red"));
+    lblApplyError->hide();
+    connect(&SqlGrid->Model(), &QAbstractItemModel::dataChanged, this, [this] { UpdateNavigator(); });
+    connect(&SqlGrid->Model(), &QAbstractItemModel::modelReset, this, [this] { UpdateNavigator(); });
+    connect(&SqlGrid->Model(), &QAbstractItemModel::rowsInserted, this, [this] { UpdateNavigator(); });
+    connect(&SqlGrid->Model(), &QAbstractItemModel::rowsRemoved, this, [this] { UpdateNavigator(); });
+    // Leaving a changed record posts it, as moving off an edited row does in any grid.
+    connect(SqlGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex&, const QModelIndex& previous) {
+                if (previous.isValid() && SqlGrid->Model().HasChanges(previous.row()))
+                    if (const auto change = SqlGrid->Model().PendingChange(previous.row()))
+                        Apply(previous.row(), *change);
+                UpdateNavigator();
+            });
 
     actCopyGrid = NewAction("actCopyGrid", QStringLiteral("Copy"), QStringLiteral("Copy From Grid"));
     connect(actCopyGrid, &QAction::triggered, this, [this] { SqlGrid->CopySelection(); });
@@ -191,6 +227,7 @@ void TSqlForm::BuildResultArea()
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
     gridLayout->addWidget(Navigator);
+    gridLayout->addWidget(lblApplyError);
     gridLayout->addWidget(SqlGrid, 1);
 
     pnlInfo = new QWidget(this);
@@ -388,6 +425,127 @@ void TSqlForm::SetRunning(bool running)
     Running_ = running;
     actRunSql->setEnabled(!running);
     actStop->setEnabled(running);
+    UpdateNavigator();
+}
+
+void TSqlForm::UpdateNavigator()
+{
+    if (!navInsert)
+        return;
+    const TSqlGridModel& model = SqlGrid->Model();
+    const int row = SqlGrid->currentIndex().isValid() ? SqlGrid->currentIndex().row() : -1;
+    const bool idle = !Running_ && !Applying && model.Editable();
+    navInsert->setEnabled(idle && model.AllRowsKnown());
+    navDelete->setEnabled(idle && row >= 0 && !model.IsDeleted(row));
+    navEdit->setEnabled(idle && row >= 0 && !model.IsDeleted(row));
+    // Also while a cell editor is open: its text becomes a change only when it closes.
+    navPost->setEnabled(idle && row >= 0);
+    navCancel->setEnabled(idle && row >= 0);
+}
+
+QString TSqlForm::ApplyError() const { return lblApplyError->isVisible() ? lblApplyError->text() : QString(); }
+
+void TSqlForm::ShowApplyError(const QString& message)
+{
+    // The messages area is hidden behind the grid: the message shows above the grid as well.
+    AppendInfo(message);
+    AppendInfo(QString());
+    SetInfoError(true);
+    lblApplyError->setText(message);
+    lblApplyError->show();
+}
+
+void TSqlForm::AddRecord()
+{
+    SqlGrid->CommitEdit();
+    const int row = SqlGrid->Model().AddRecord();
+    if (row < 0)
+        return;
+    SqlGrid->setCurrentIndex(SqlGrid->Model().index(row, 0));
+    SqlGrid->scrollTo(SqlGrid->currentIndex());
+    SqlGrid->edit(SqlGrid->currentIndex());
+}
+
+void TSqlForm::EditRecord()
+{
+    if (SqlGrid->currentIndex().isValid())
+        SqlGrid->edit(SqlGrid->currentIndex());
+}
+
+void TSqlForm::CancelRecord()
+{
+    SqlGrid->CommitEdit();
+    if (SqlGrid->currentIndex().isValid())
+        SqlGrid->Model().CancelChanges(SqlGrid->currentIndex().row());
+    lblApplyError->hide();
+    UpdateNavigator();
+}
+
+void TSqlForm::PostRecord()
+{
+    SqlGrid->CommitEdit();
+    if (!SqlGrid->currentIndex().isValid())
+        return;
+    const int row = SqlGrid->currentIndex().row();
+    try {
+        if (const auto change = SqlGrid->Model().PendingChange(row))
+            Apply(row, *change);
+    } catch (const std::exception& e) {
+        ShowApplyError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TSqlForm::DeleteRecord()
+{
+    SqlGrid->CommitEdit();
+    if (!SqlGrid->currentIndex().isValid())
+        return;
+    const int row = SqlGrid->currentIndex().row();
+    if (Messages().Question(this, QStringLiteral("Tarnwick"), QStringLiteral("Delete record?")) != TMessageAnswer::Yes)
+        return;
+    try {
+        if (const auto change = SqlGrid->Model().DeleteChange(row))
+            Apply(row, *change);
+        else
+            SqlGrid->Model().CancelChanges(row);   // a record not inserted yet just goes
+    } catch (const std::exception& e) {
+        ShowApplyError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TSqlForm::Apply(int row, const TSqlRowChange& change)
+{
+    const std::shared_ptr<const TSqlEditTarget> target = SqlGrid->Model().EditTarget();
+    if (!target)
+        return;
+    Applying = true;
+    UpdateNavigator();
+    Session->Post(
+        [this, target, change](TTaskContext&) {
+            TConnection& connection = Session->ApplyConnection();
+            switch (change.Kind) {
+            case TSqlRowChange::TKind::Update:
+                target->Update(connection, change.Old, change.New, change.Columns);
+                break;
+            case TSqlRowChange::TKind::Insert:
+                target->Insert(connection, change.New, change.Columns);
+                break;
+            case TSqlRowChange::TKind::Delete:
+                target->Delete(connection, change.Old);
+                break;
+            }
+        },
+        [this, row, change](const QString& error) {
+            Applying = false;
+            if (error.isEmpty()) {
+                lblApplyError->hide();
+                SqlGrid->Model().ChangeApplied(row, change);
+            } else {
+                ShowApplyError(error);
+            }
+            UpdateNavigator();
+            emit applyFinished(error.isEmpty());
+        });
 }
 
 void TSqlForm::Stop()
@@ -398,12 +556,15 @@ void TSqlForm::Stop()
 
 void TSqlForm::Run()
 {
-    if (Running_)
+    // An apply under way still belongs to the result on show.
+    if (Running_ || Applying)
         return;
     ElapsedMs_ = 0;
     AffectedTotal_ = 0;
     Clock.start();
     StatusPanel->clear();
+    lblReadOnly->clear();
+    lblApplyError->hide();
     SetInfoError(false);
     SetInfo(QStringLiteral("Executing..."));
     SqlGrid->Model().Clear();
@@ -445,6 +606,10 @@ void TSqlForm::RunQuery(const std::string& sql, bool recordCount)
             opened->Rows = ReadGridRows(fetcher, 0, TSqlGridModel::kBlockRows);
             opened->Known = fetcher.KnownRows();
             opened->AtEnd = fetcher.AtEnd();
+            // On the second connection: a statement that cannot be planned
+            // there must not end the cursor's transaction.
+            opened->Target = std::make_shared<const TSqlEditTarget>(
+                TSqlEditTarget::Find(Session->ApplyConnection(), opened->Columns, sql));
         },
         [this, opened, recordCount](const QString& error) {
             ElapsedMs_ = static_cast<double>(Clock.elapsed());
@@ -457,6 +622,9 @@ void TSqlForm::RunQuery(const std::string& sql, bool recordCount)
             }
             DropFirstInfoLine();
             SqlGrid->Model().Attach(std::move(opened->Columns), std::move(opened->Rows), opened->Known, opened->AtEnd);
+            SqlGrid->Model().SetEditTarget(opened->Target);
+            lblReadOnly->setText(QString::fromStdString(opened->Target->ReadOnlyReason));
+            UpdateNavigator();
             ShowGrid(true);
             SqlGrid->FitColumns();
             if (!recordCount || opened->AtEnd) {

@@ -30,6 +30,7 @@ class TConnection;
 class TDBObjectFactory;
 class TPanDBGrid;
 class TSqlSession;
+struct TSqlRowChange;
 class TTextViewerForm;
 
 class TSqlForm : public QWidget {
@@ -57,6 +58,17 @@ public:
     TPanDBGrid& Grid() const { return *SqlGrid; }
     QsciScintilla& Editor() const { return *edtSql; }
 
+    // The navigator's commands on the current record. Post applies its change
+    // at once; a failure is shown above the grid and the change stays to be
+    // mended or cancelled.
+    void AddRecord();
+    void DeleteRecord();
+    void EditRecord();
+    void PostRecord();
+    void CancelRecord();
+    // The text shown when an apply failed; empty when none.
+    QString ApplyError() const;
+
     // The save and open dialogs, once asked for (they are shown with open()).
     void SaveSql();
     void OpenSqlFile();
@@ -64,6 +76,8 @@ public:
 signals:
     // A run (with its count) has ended.
     void runFinished();
+    // A posted or deleted record's change has been applied, or failed.
+    void applyFinished(bool applied);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -87,6 +101,9 @@ private:
     void SaveToFile(const QString& fileName);
     void AddToMru(const QString& fileName);
     void ChooseGridFont();
+    void Apply(int row, const TSqlRowChange& change);
+    void ShowApplyError(const QString& message);
+    void UpdateNavigator();
 
     TSqlSession* Session;
     TSqlMruList SqlMruList;
@@ -95,6 +112,14 @@ private:
     QSplitter* Splitter = nullptr;
     QWidget* pnlGrid = nullptr;
     QToolBar* Navigator = nullptr;
+    QLabel* lblReadOnly = nullptr;
+    QLabel* lblApplyError = nullptr;
+    QAction* navInsert = nullptr;
+    QAction* navDelete = nullptr;
+    QAction* navEdit = nullptr;
+    QAction* navPost = nullptr;
+    QAction* navCancel = nullptr;
+    bool Applying = false;
     TPanDBGrid* SqlGrid = nullptr;
     QWidget* pnlInfo = nullptr;
     QPlainTextEdit* memInfo = nullptr;

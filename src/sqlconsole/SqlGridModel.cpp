@@ -2,7 +2,9 @@
 
 #include "sqlconsole/SqlSession.h"
 
-#include <QColor>
+#include "platform/Exception.h"
+
+#include <QFont>
 
 #include <algorithm>
 #include <climits>
@@ -15,7 +17,7 @@ TSqlGridRows ReadGridRows(TSqlRowFetcher& fetcher, long long first, long long co
     TSqlGridRows rows;
     const int columns = static_cast<int>(fetcher.Columns().size());
     for (long long row = first; row < first + count; ++row) {
-        if (row > first && fetcher.AtEnd() && row >= fetcher.KnownRows())
+        if (fetcher.AtEnd() && row >= fetcher.KnownRows())
             break;
         QVariantList values;
         values.reserve(columns);
@@ -39,7 +41,18 @@ void TSqlGridModel::Clear()
     Blocks.clear();
     Recent.clear();
     Pending.clear();
+    ClearEdits();
     endResetModel();
+}
+
+void TSqlGridModel::ClearEdits()
+{
+    Target.reset();
+    Added = 0;
+    Posted.clear();
+    Edits.clear();
+    NewRows.clear();
+    DeletedRows.clear();
 }
 
 void TSqlGridModel::Attach(std::vector<TSqlColumn> columns, TSqlGridRows firstRows, long long knownRows, bool atEnd)
@@ -53,6 +66,7 @@ void TSqlGridModel::Attach(std::vector<TSqlColumn> columns, TSqlGridRows firstRo
     Blocks.clear();
     Recent.clear();
     Pending.clear();
+    ClearEdits();
     if (!firstRows.empty()) {
         Blocks.emplace(0, std::move(firstRows));
         Recent.push_front(0);
@@ -65,7 +79,8 @@ void TSqlGridModel::SetTotalRows(long long rows) { AddRows(rows, true); }
 void TSqlGridModel::AddRows(long long known, bool atEnd)
 {
     known = std::min<long long>(known, INT_MAX);
-    if (known > Rows) {
+    // Records added by the user sit after the last row: none while rows are still to come.
+    if (known > Rows && Added == 0) {
         beginInsertRows({}, static_cast<int>(Rows), static_cast<int>(known - 1));
         Rows = known;
         AtEnd = atEnd;
@@ -75,14 +90,17 @@ void TSqlGridModel::AddRows(long long known, bool atEnd)
     }
 }
 
-int TSqlGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(Rows); }
+int TSqlGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(Rows) + Added;
+}
 
 int TSqlGridModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(Columns_.size());
 }
 
-bool TSqlGridModel::IsCached(int row) const { return Blocks.count(row / kBlockRows) != 0; }
+bool TSqlGridModel::IsCached(int row) const { return row >= Rows || Blocks.count(row / kBlockRows) != 0; }
 
 QVariant TSqlGridModel::CachedValue(int row, int column) const
 {
@@ -104,16 +122,39 @@ std::size_t TSqlGridModel::CachedRows() const
     return rows;
 }
 
+bool TSqlGridModel::HasStoredRow(int row) const { return Posted.count(row) != 0 || IsCached(row); }
+
+QVariant TSqlGridModel::StoredValue(int row, int column) const
+{
+    const auto posted = Posted.find(row);
+    if (posted != Posted.end())
+        return column < posted->second.size() ? posted->second[column] : QVariant();
+    return CachedValue(row, column);
+}
+
 QVariant TSqlGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
+    const int row = index.row();
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        if (!IsCached(index.row())) {
-            RequestBlock(index.row() / kBlockRows);
+        const auto edits = Edits.find(row);
+        if (edits != Edits.end()) {
+            const auto value = edits->second.find(index.column());
+            if (value != edits->second.end())
+                return value->second;
+        }
+        if (!HasStoredRow(row)) {
+            RequestBlock(row / kBlockRows);
             return {};
         }
-        return CachedValue(index.row(), index.column());
+        return StoredValue(row, index.column());
+    }
+    if (role == Qt::FontRole && (IsDeleted(row) || HasChanges(row))) {
+        QFont font;
+        font.setStrikeOut(IsDeleted(row));
+        font.setItalic(HasChanges(row));
+        return font;
     }
     if (role == Qt::TextAlignmentRole && index.column() < static_cast<int>(Columns_.size())
         && IsNumericFieldType(Columns_[static_cast<std::size_t>(index.column())].FieldType))
@@ -130,6 +171,124 @@ QVariant TSqlGridModel::headerData(int section, Qt::Orientation orientation, int
     if (section >= 0 && section < static_cast<int>(Columns_.size()))
         return QString::fromStdString(Columns_[static_cast<std::size_t>(section)].Name);
     return {};
+}
+
+Qt::ItemFlags TSqlGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && Editable() && !IsDeleted(index.row()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TSqlGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !HasStoredRow(index.row()))
+        return false;
+    QVariant stored = value;
+    // Empty text in a column of numbers, dates and the like can only mean NULL.
+    const TFieldType type = Columns_[static_cast<std::size_t>(index.column())].FieldType;
+    if (value.toString().isEmpty() && type != ftString && type != ftWideString && type != ftMemo && type != ftWideMemo)
+        stored = QVariant();
+    const QVariant old = StoredValue(index.row(), index.column());
+    if (NewRows.count(index.row()) == 0 && old.isValid() == stored.isValid() && old.toString() == stored.toString())
+        return true;   // unchanged: nothing to post
+    Edits[index.row()][index.column()] = stored;
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}
+
+void TSqlGridModel::SetEditTarget(std::shared_ptr<const TSqlEditTarget> target) { Target = std::move(target); }
+
+int TSqlGridModel::AddRecord()
+{
+    if (!Editable() || !AtEnd)
+        return -1;
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    ++Added;
+    Posted[row] = QVariantList(static_cast<int>(Columns_.size()));
+    NewRows.insert(row);
+    Edits[row];
+    endInsertRows();
+    return row;
+}
+
+bool TSqlGridModel::HasChanges(int row) const
+{
+    const auto edits = Edits.find(row);
+    return NewRows.count(row) != 0 || (edits != Edits.end() && !edits->second.empty());
+}
+
+void TSqlGridModel::CancelChanges(int row)
+{
+    Edits.erase(row);
+    if (NewRows.count(row) != 0 && row == rowCount() - 1) {
+        beginRemoveRows({}, row, row);
+        NewRows.erase(row);
+        Posted.erase(row);
+        --Added;
+        endRemoveRows();
+        return;
+    }
+    if (row < rowCount())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+TSqlEditTarget::TRow TSqlGridModel::StoredRow(int row) const
+{
+    if (!HasStoredRow(row))
+        throw Exception("The record's values are not read yet.");
+    TSqlEditTarget::TRow values;
+    for (int c = 0; c < columnCount(); ++c) {
+        const QVariant value = StoredValue(row, c);
+        values.push_back(value.isValid() ? std::optional<std::string>(value.toString().toStdString()) : std::nullopt);
+    }
+    return values;
+}
+
+std::optional<TSqlRowChange> TSqlGridModel::PendingChange(int row) const
+{
+    if (!Editable() || !HasChanges(row) || IsDeleted(row))
+        return std::nullopt;
+    TSqlRowChange change;
+    change.Kind = NewRows.count(row) != 0 ? TSqlRowChange::TKind::Insert : TSqlRowChange::TKind::Update;
+    change.Old = StoredRow(row);
+    change.New = change.Old;
+    const auto edits = Edits.find(row);
+    if (edits != Edits.end()) {
+        for (const auto& [column, value] : edits->second) {
+            change.Columns.push_back(column);
+            change.New[static_cast<std::size_t>(column)] =
+                value.isValid() ? std::optional<std::string>(value.toString().toStdString()) : std::nullopt;
+        }
+    }
+    return change;
+}
+
+std::optional<TSqlRowChange> TSqlGridModel::DeleteChange(int row) const
+{
+    if (!Editable() || IsDeleted(row) || NewRows.count(row) != 0)
+        return std::nullopt;
+    TSqlRowChange change;
+    change.Kind = TSqlRowChange::TKind::Delete;
+    change.Old = StoredRow(row);
+    return change;
+}
+
+void TSqlGridModel::ChangeApplied(int row, const TSqlRowChange& change)
+{
+    if (change.Kind == TSqlRowChange::TKind::Delete) {
+        DeletedRows.insert(row);
+    } else {
+        QVariantList values;
+        for (const auto& value : change.New)
+            values.push_back(value ? QVariant(QString::fromStdString(*value)) : QVariant());
+        Posted[row] = values;
+        NewRows.erase(row);
+        Edits.erase(row);
+    }
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 bool TSqlGridModel::canFetchMore(const QModelIndex& parent) const

@@ -30,6 +30,7 @@ TSqlSession::~TSqlSession()
     Runner.Wait();
     RowFetcher.reset();
     Conn.Close();
+    ApplyConn.Close();
 }
 
 void TSqlSession::SetConnectionSettings(const TConnection& source)
@@ -41,6 +42,19 @@ void TSqlSession::SetConnectionSettings(const TConnection& source)
     Conn.Database = source.Database;
     Conn.SetProviderName(source.ProviderName());
     Conn.SetProviderOption("UseUnicode", source.ProviderOption("UseUnicode"));
+    ApplyConn.Server = Conn.Server;
+    ApplyConn.Port = Conn.Port;
+    ApplyConn.Username = Conn.Username;
+    ApplyConn.Password = Conn.Password;
+    ApplyConn.Database = Conn.Database;
+    ApplyConn.SetProviderName(Conn.ProviderName());
+}
+
+TConnection& TSqlSession::ApplyConnection()
+{
+    if (!ApplyConn.IsOpen())
+        ApplyConn.Open();
+    return ApplyConn;
 }
 
 void TSqlSession::EnsureOpen()
@@ -70,7 +84,10 @@ void TSqlSession::StartNext()
     try {
         Runner.Start([this](TTaskContext& context) {
             // A stop cancels whatever statement the job is waiting on.
-            TScopedStopHook hook(context, [this] { Conn.Cancel(); });
+            TScopedStopHook hook(context, [this] {
+                Conn.Cancel();
+                ApplyConn.Cancel();
+            });
             Current.Job(context);
             return 0;
         });

@@ -47,6 +47,10 @@ public:
     TSqlRowFetcher& Fetcher() { return *RowFetcher; }
     // Opens the connection when it is not open.
     void EnsureOpen();
+    // A second connection with the same settings, opened when first asked for:
+    // the grid's changes are applied there at once (each statement commits on
+    // its own), while the cursor keeps its transaction on the first.
+    TConnection& ApplyConnection();
 
 signals:
     void busyChanged(bool busy);
@@ -66,6 +70,7 @@ private:
     void TaskFailed(std::exception_ptr error) override;
 
     TConnection Conn;
+    TConnection ApplyConn;
     std::unique_ptr<TSqlRowFetcher> RowFetcher;
     std::deque<TEntry> Queue;
     TEntry Current;

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -292,6 +293,121 @@ TEST_F(SqlFormDbTest, LongValuesOpenInTheTextViewer)
     viewer->reject();
     clickCell(2);
     EXPECT_FALSE(viewer->isVisible());
+}
+
+class SqlFormEditDbTest : public SqlFormDbTest {
+protected:
+    void SetUp() override
+    {
+        SqlFormDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        Db.Execute("drop table if exists sqlwin_t; create table sqlwin_t (id int primary key, name text not null, "
+                   "born date); insert into sqlwin_t values (1, 'ann', '2001-02-03'), (2, 'bob', null)");
+    }
+
+    void Click(const char* action) { Find<QAction>(Form.get(), action)->trigger(); }
+
+    // Types into the cell through its editor, as the user does.
+    void Type(int row, int column, const QString& text)
+    {
+        Grid().CommitEdit();
+        const QModelIndex index = Grid().Model().index(row, column);
+        Grid().setCurrentIndex(index);
+        Grid().edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->clear();
+        QTest::keyClicks(editor, text);
+    }
+
+    bool Post()
+    {
+        bool done = false;
+        bool applied = false;
+        QObject guard;
+        QObject::connect(Form.get(), &TSqlForm::applyFinished, &guard, [&](bool ok) {
+            done = true;
+            applied = ok;
+        });
+        Click("navPost");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }));
+        return applied;
+    }
+
+    std::string Row(int id)
+    {
+        const TResult row = Db.Execute("select name, coalesce(born::text, 'null') from sqlwin_t where id = "
+                                       + std::to_string(id));
+        return row.RowCount() == 0 ? "none" : row.Value(0, 0) + " " + row.Value(0, 1);
+    }
+};
+
+TEST_F(SqlFormEditDbTest, PostedEditsReachTheTable)
+{
+    Run("select * from sqlwin_t order by id");
+    ASSERT_TRUE(Find<QLabel>(Form.get(), "lblReadOnly")->text().isEmpty());
+
+    Type(0, 1, "ann o'neil");
+    Type(0, 2, "");   // empty text in a date column is NULL
+    ASSERT_TRUE(Post()) << Form->ApplyError().toStdString();
+    EXPECT_EQ(Row(1), "ann o'neil null");
+    EXPECT_EQ(Grid().Model().data(Grid().Model().index(0, 1), Qt::DisplayRole).toString(), "ann o'neil");
+
+    Click("navInsert");
+    ASSERT_EQ(Grid().Model().rowCount(), 3);
+    Type(2, 0, "3");
+    Type(2, 1, "cy");
+    ASSERT_TRUE(Post()) << Form->ApplyError().toStdString();
+    EXPECT_EQ(Row(3), "cy null");
+
+    Grid().setCurrentIndex(Grid().Model().index(1, 0));
+    ScriptedMessages().AnswerNext(TMessageAnswer::Yes);
+    bool deleted = false;
+    QObject guard;
+    QObject::connect(Form.get(), &TSqlForm::applyFinished, &guard, [&](bool ok) { deleted = ok; });
+    Click("navDelete");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deleted; }));
+    EXPECT_EQ(Row(2), "none");
+}
+
+TEST_F(SqlFormEditDbTest, FailedApplyIsShownAndTheChangeStays)
+{
+    Run("select * from sqlwin_t order by id");
+    Type(1, 0, "1");   // the key of the other record
+    EXPECT_FALSE(Post());
+
+    EXPECT_TRUE(Form->ApplyError().contains("duplicate key")) << Form->ApplyError().toStdString();
+    EXPECT_TRUE(Find<QLabel>(Form.get(), "lblApplyError")->isVisible());
+    EXPECT_EQ(Row(2), "bob null");
+    EXPECT_TRUE(Grid().Model().HasChanges(1));
+
+    // Cancel forgets the change; the grid shows the record as read.
+    Click("navCancel");
+    EXPECT_FALSE(Grid().Model().HasChanges(1));
+    EXPECT_EQ(Grid().Model().data(Grid().Model().index(1, 0), Qt::DisplayRole).toString(), "2");
+}
+
+TEST_F(SqlFormEditDbTest, ResultsThatAreNotOneKeyedTableAreReadOnly)
+{
+    Db.Execute("drop table if exists sqlwin_users; create table sqlwin_users (name text)");
+    struct Case {
+        const char* sql;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"select id, name || '!' from sqlwin_t", "not the columns of one table"},
+        {"select a.id, b.name from sqlwin_t a join sqlwin_t b using (id)", "not the columns of one table"},
+        {"select * from sqlwin_users", "has no primary key"},
+        {"select name from sqlwin_t", "every column of the primary key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Run(QString::fromLatin1(c.sql));
+        EXPECT_TRUE(Find<QLabel>(Form.get(), "lblReadOnly")->text().contains(c.reason));
+        EXPECT_FALSE(Grid().Model().flags(Grid().Model().index(0, 0)) & Qt::ItemIsEditable);
+        EXPECT_FALSE(Find<QAction>(Form.get(), "navInsert")->isEnabled());
+    }
 }
 
 TEST_F(SqlFormDbTest, EscapeCancelsALongStatement)
