@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -215,11 +216,19 @@ void TSqlForm::BuildResultArea()
 
     actCopyGrid = NewAction("actCopyGrid", QStringLiteral("Copy"), QStringLiteral("Copy From Grid"));
     connect(actCopyGrid, &QAction::triggered, this, [this] { SqlGrid->CopySelection(); });
+    actPasteGrid = NewAction("actPasteGrid", QStringLiteral("Paste"), QStringLiteral("Paste To Grid"));
+    connect(actPasteGrid, &QAction::triggered, this, [this] {
+        // An edit of the current field like any other: it waits for Post.
+        if (SqlGrid->currentIndex().isValid())
+            SqlGrid->Model().setData(SqlGrid->currentIndex(), QApplication::clipboard()->text(), Qt::EditRole);
+    });
     SqlGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SqlGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu menu(SqlGrid);
         menu.addAction(QStringLiteral("Font"), this, &TSqlForm::ChooseGridFont);
         menu.addAction(actCopyGrid);
+        menu.addAction(actPasteGrid);
+        actPasteGrid->setEnabled(SqlGrid->Model().Editable());
         menu.exec(SqlGrid->viewport()->mapToGlobal(pos));
     });
 
@@ -269,6 +278,13 @@ void TSqlForm::BuildToolBar()
         ToolBar->widgetForAction(action)->setObjectName(QString::fromLatin1(buttonName));
     };
     add(load, "tbLoad");
+    // The files opened or saved lately, newest first.
+    auto* recent = new QMenu(this);
+    recent->setObjectName(QStringLiteral("mnuRecentSql"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentMenu(*recent); });
+    auto* loadButton = qobject_cast<QToolButton*>(ToolBar->widgetForAction(load));
+    loadButton->setMenu(recent);
+    loadButton->setPopupMode(QToolButton::MenuButtonPopup);
     add(save, "tbSave");
     add(actClear, "tbClear");
     ToolBar->addSeparator();
@@ -372,6 +388,26 @@ void TSqlForm::AddToMru(const QString& fileName)
     } catch (const std::exception& e) {
         ReportFailure(this, e);
     }
+}
+
+void TSqlForm::FillRecentMenu(QMenu& menu)
+{
+    menu.clear();
+    std::vector<std::string> files;
+    try {
+        files = SqlMruList.Items().Items();
+    } catch (const std::exception&) {
+        // An unreadable list offers nothing.
+    }
+    for (const std::string& file : files) {
+        const QString name = QString::fromStdString(file);
+        menu.addAction(name, this, [this, name] {
+            if (LoadFile(name))
+                AddToMru(name);
+        });
+    }
+    if (files.empty())
+        menu.addAction(QStringLiteral("(none)"))->setEnabled(false);
 }
 
 void TSqlForm::ChooseGridFont()

@@ -17,6 +17,7 @@
 class QAction;
 class QFileDialog;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QStatusBar;
@@ -101,6 +102,7 @@ private:
     void SaveToFile(const QString& fileName);
     void AddToMru(const QString& fileName);
     void ChooseGridFont();
+    void FillRecentMenu(QMenu& menu);
     void Apply(int row, const TSqlRowChange& change);
     void ShowApplyError(const QString& message);
     void UpdateNavigator();
@@ -132,6 +134,7 @@ private:
     QAction* actStop = nullptr;
     QAction* actClear = nullptr;
     QAction* actCopyGrid = nullptr;
+    QAction* actPasteGrid = nullptr;
     QAction* actWrap = nullptr;
 
     QElapsedTimer Clock;
