@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the window for the README: the logon dialog, the start page, the
-# main window after a logon with its tree filled, and the Options dialog, at
+# main window after a logon with its tree filled, the Options dialog, and the
+# SQL window with a table's rows and with an error in red, at
 # 100 % and at 200 % scale (names ending in "@2x"). Starts a throwaway
 # PostgreSQL with the sample table loaded, opens the window under Xvfb, and
 # writes the PNG files into the folder given as the first argument (a new

@@ -11,18 +11,52 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tarnwick {
 namespace {
 
 constexpr unsigned kByteaOid = 17;
 
-// The rows of the copy, read on the worker from the cursor's first row on.
-template <typename F>
-void ForEachRow(TSqlRowFetcher& fetcher, TTaskContext& context, F onRow)
+// The copy's text by the selection's mode, from any source of rows: `exists(row)`
+// tells whether the row is there, `value(row, column)` gives its text.
+template <typename Exists, typename Value>
+std::string CopyText(TDBGridSelectOptions::TMode mode, int column, long long current,
+                     const std::vector<std::string>& names, Exists exists, Value value)
 {
-    for (long long row = 0; !context.StopRequested() && fetcher.FetchTo(row + 1) > row; ++row)
-        onRow(row);
+    using TMode = TDBGridSelectOptions::TMode;
+    const int columns = static_cast<int>(names.size());
+    const auto line = [&](long long row) {
+        std::string out;
+        for (int c = 0; c < columns; ++c)
+            out += (c ? "\t" : "") + value(row, c);
+        return out;
+    };
+    std::string out;
+    switch (mode) {
+    case TMode::Column:
+        out = names[static_cast<std::size_t>(column)] + "\r\n";
+        for (long long row = 0; exists(row); ++row)
+            out += value(row, column) + "\r\n";
+        break;
+    case TMode::Row:
+        out = line(current);
+        break;
+    case TMode::Cell:
+        out = value(current, column);
+        break;
+    case TMode::All:
+        for (int c = 0; c < columns; ++c)
+            out += (c ? "\t" : "") + names[static_cast<std::size_t>(c)];
+        out += "\r\n";
+        for (long long row = 0; exists(row); ++row)
+            out += line(row) + "\r\n";
+        break;
+    case TMode::None:
+        break;
+    }
+    return out;
 }
 
 std::string FieldText(TSqlRowFetcher& fetcher, long long row, int column)
@@ -165,46 +199,41 @@ void TPanDBGrid::CopySelection(std::function<void(const QString& text, const QSt
     const TMode mode = Select.Mode;
     const int column = Select.ColumnIndex;
     const long long current = currentIndex().isValid() ? currentIndex().row() : 0;
+    std::vector<std::string> names;
+    for (const TSqlColumn& c : GridModel->Columns())
+        names.push_back(c.Name);
+    const auto finish = [this, done](const std::string& text, const QString& error) {
+        const QString copied = QString::fromStdString(text);
+        if (error.isEmpty())
+            QApplication::clipboard()->setText(copied);
+        if (done)
+            done(copied, error);
+    };
+
+    if (GridModel->HoldsAllRows()) {
+        // Every row is here (with the changes posted since): no need of the cursor.
+        const long long rows = GridModel->rowCount();
+        const std::string text = CopyText(
+            mode, column, current, names, [rows](long long row) { return row < rows; },
+            [this](long long row, int c) {
+                return GridModel->data(GridModel->index(static_cast<int>(row), c), Qt::DisplayRole).toString().toStdString();
+            });
+        finish(text, {});
+        return;
+    }
     auto text = std::make_shared<std::string>();
     setCursor(Qt::WaitCursor);
     Session.Post(
-        [this, mode, column, current, text](TTaskContext& context) {
+        [this, mode, column, current, names, text](TTaskContext& context) {
             TSqlRowFetcher& fetcher = Session.Fetcher();
-            const int columns = static_cast<int>(fetcher.Columns().size());
-            std::string& out = *text;
-            switch (mode) {
-            case TMode::Column:
-                out = fetcher.Columns()[static_cast<std::size_t>(column)].Name + "\r\n";
-                ForEachRow(fetcher, context, [&](long long row) { out += FieldText(fetcher, row, column) + "\r\n"; });
-                break;
-            case TMode::Row:
-                for (int c = 0; c < columns; ++c)
-                    out += (c ? "\t" : "") + FieldText(fetcher, current, c);
-                break;
-            case TMode::Cell:
-                out = FieldText(fetcher, current, column);
-                break;
-            case TMode::All:
-                for (int c = 0; c < columns; ++c)
-                    out += (c ? "\t" : "") + fetcher.Columns()[static_cast<std::size_t>(c)].Name;
-                out += "\r\n";
-                ForEachRow(fetcher, context, [&](long long row) {
-                    for (int c = 0; c < columns; ++c)
-                        out += (c ? "\t" : "") + FieldText(fetcher, row, c);
-                    out += "\r\n";
-                });
-                break;
-            case TMode::None:
-                break;
-            }
+            *text = CopyText(
+                mode, column, current, names,
+                [&](long long row) { return !context.StopRequested() && fetcher.FetchTo(row + 1) > row; },
+                [&](long long row, int c) { return FieldText(fetcher, row, c); });
         },
-        [this, text, done](const QString& error) {
+        [this, text, finish](const QString& error) {
             unsetCursor();
-            const QString copied = QString::fromStdString(*text);
-            if (error.isEmpty())
-                QApplication::clipboard()->setText(copied);
-            if (done)
-                done(copied, error);
+            finish(*text, error);
         });
 }
 

@@ -646,6 +646,11 @@ void TSqlForm::RunQuery(const std::string& sql, bool recordCount)
             // there must not end the cursor's transaction.
             opened->Target = std::make_shared<const TSqlEditTarget>(
                 TSqlEditTarget::Find(Session->ApplyConnection(), opened->Columns, sql));
+            // A result that fits in the grid's first block is all here: ending the
+            // cursor's transaction now frees the locks it holds (a table browsed
+            // in the window could not be altered or dropped meanwhile).
+            if (opened->AtEnd && opened->Known <= TSqlGridModel::kBlockRows)
+                fetcher.Close();
         },
         [this, opened, recordCount](const QString& error) {
             ElapsedMs_ = static_cast<double>(Clock.elapsed());

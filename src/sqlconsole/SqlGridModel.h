@@ -60,6 +60,8 @@ public:
     // The value when its block is here; an invalid QVariant otherwise.
     QVariant CachedValue(int row, int column) const;
     bool IsCached(int row) const;
+    // The whole result is here: it fitted in the first block (the cursor is closed then).
+    bool HoldsAllRows() const { return AtEnd && Rows <= kBlockRows && Blocks.count(0) != 0; }
     std::size_t CachedRows() const;
 
     // Editing. Without a target (or with a read-only one) nothing can be edited.

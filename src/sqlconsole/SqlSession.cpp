@@ -1,19 +1,21 @@
 #include "sqlconsole/SqlSession.h"
 
+#include "platform/Exception.h"
+
 #include <QMetaObject>
 
 namespace tarnwick {
 namespace {
 
-QString MessageOf(std::exception_ptr error)
+void CopySettings(TConnection& to, const TConnection& from)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what()).trimmed();
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
+    to.Server = from.Server;
+    to.Port = from.Port;
+    to.Username = from.Username;
+    to.Password = from.Password;
+    to.Database = from.Database;
+    to.SetProviderName(from.ProviderName());
+    to.SetProviderOption("UseUnicode", from.ProviderOption("UseUnicode"));
 }
 
 } // namespace
@@ -35,19 +37,8 @@ TSqlSession::~TSqlSession()
 
 void TSqlSession::SetConnectionSettings(const TConnection& source)
 {
-    Conn.Server = source.Server;
-    Conn.Port = source.Port;
-    Conn.Username = source.Username;
-    Conn.Password = source.Password;
-    Conn.Database = source.Database;
-    Conn.SetProviderName(source.ProviderName());
-    Conn.SetProviderOption("UseUnicode", source.ProviderOption("UseUnicode"));
-    ApplyConn.Server = Conn.Server;
-    ApplyConn.Port = Conn.Port;
-    ApplyConn.Username = Conn.Username;
-    ApplyConn.Password = Conn.Password;
-    ApplyConn.Database = Conn.Database;
-    ApplyConn.SetProviderName(Conn.ProviderName());
+    CopySettings(Conn, source);
+    CopySettings(ApplyConn, source);
 }
 
 TConnection& TSqlSession::ApplyConnection()
@@ -104,7 +95,7 @@ void TSqlSession::TaskFinished(int)
 
 void TSqlSession::TaskFailed(std::exception_ptr error)
 {
-    const QString message = MessageOf(error);
+    const QString message = QString::fromStdString(ExceptionMessage(error)).trimmed();
     QMetaObject::invokeMethod(this, [this, message] { Finish(message); }, Qt::QueuedConnection);
 }
 

@@ -31,18 +31,6 @@
 namespace tarnwick::test {
 namespace {
 
-TConnection ServerConnection()
-{
-    const ServerSettings server = serverSettings();
-    TConnection connection;
-    connection.Server = server.host;
-    connection.Port = std::atoi(server.port.c_str());
-    connection.Username = server.user;
-    connection.Password = server.password;
-    connection.Database = server.database;
-    return connection;
-}
-
 template <class T>
 T* Find(const QObject* parent, const char* name)
 {
@@ -58,7 +46,7 @@ protected:
         TARNWICK_REQUIRE_SERVER();
         Home = std::make_unique<TempDir>();
         ::setenv("XDG_CONFIG_HOME", Home->file("config").c_str(), 1);
-        Db = ServerConnection();
+        // Settings left empty: libpq takes the test server's from the PG* variables.
         Db.Open();
         Form = std::make_unique<TSqlForm>();
         Form->SetConnectionSettings(Db);
@@ -246,6 +234,16 @@ TEST_F(SqlFormDbTest, CopyOfEverythingHasAHeaderAndCrLfLines)
     Find<QAction>(Form.get(), "actCopyGrid")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text() == "b\r\nx1\r\nx2\r\nx3\r\n"; }))
         << QApplication::clipboard()->text().toStdString();
+
+    // Past the rows the grid holds, the copy reads the cursor.
+    Run("select n from generate_series(1, 2500) n");
+    QTest::mouseClick(Grid().horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(Grid().horizontalHeader()->sectionViewportPosition(0) + 5, 5));
+    Find<QAction>(Form.get(), "actCopyGrid")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::clipboard()->text().startsWith("n\r\n1\r\n2\r\n"); }));
+    const QStringList lines = QApplication::clipboard()->text().split("\r\n");
+    ASSERT_EQ(lines.size(), 2502);   // the title, 2500 values, and nothing after the last CR LF
+    EXPECT_EQ(lines[2500], "2500");
 }
 
 TEST_F(SqlFormDbTest, IndicatorColumnWidensForRecordThousandAndStaysWide)
@@ -369,6 +367,10 @@ TEST_F(SqlFormEditDbTest, PostedEditsReachTheTable)
     Click("navDelete");
     ASSERT_TRUE(QTest::qWaitFor([&] { return deleted; }));
     EXPECT_EQ(Row(2), "none");
+
+    // A result that fits in the grid holds no lock on its table meanwhile.
+    Db.Execute("set lock_timeout = '5s'");
+    EXPECT_NO_THROW(Db.Execute("alter table sqlwin_t add column extra int"));
 }
 
 TEST_F(SqlFormEditDbTest, FailedApplyIsShownAndTheChangeStays)
