@@ -1,6 +1,7 @@
 #include "sqlconsole/SqlSession.h"
 
 #include "platform/Exception.h"
+#include "platform/StopRequest.h"
 
 #include <QMetaObject>
 
@@ -64,6 +65,13 @@ void TSqlSession::Post(TJob job, TDone done)
         emit busyChanged(true);
 }
 
+void TSqlSession::Stop()
+{
+    for (TEntry& entry : Queue)
+        entry.Stopped = true;
+    Runner.RequestStop();
+}
+
 void TSqlSession::StartNext()
 {
     if (Queue.empty())
@@ -74,14 +82,21 @@ void TSqlSession::StartNext()
     Running = true;
     try {
         Runner.Start([this](TTaskContext& context) {
-            // A stop cancels whatever statement the job is waiting on.
-            TScopedStopHook hook(context, [this] {
+            // A stop cancels whatever statement the job is waiting on; the
+            // connection's wait sends the cancel again while the statement goes
+            // on, so a stop made before the statement reached the server still ends it.
+            TStopRequest stop;
+            TStopScope scope(stop);
+            TScopedStopHook hook(context, [this, &stop] {
+                stop.Request();
                 Conn.Cancel();
                 ApplyConn.Cancel();
             });
             Current.Job(context);
             return 0;
         });
+        if (Current.Stopped)
+            Runner.RequestStop();
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         QMetaObject::invokeMethod(this, [this, message] { Finish(message); }, Qt::QueuedConnection);

@@ -39,8 +39,10 @@ public:
     // Queues the job after those posted before it.
     void Post(TJob job, TDone done);
     bool Busy() const { return Running || !Queue.empty(); }
-    // Cancels the running job's statement on the server (libpq's cancel request).
-    void Stop() { Runner.RequestStop(); }
+    // Cancels the running job's statement on the server (libpq's cancel
+    // request), and stops the jobs queued so far as soon as they start: the
+    // statement the user means may still wait behind an earlier job.
+    void Stop();
 
     // For jobs only (the worker thread).
     TConnection& Connection() { return Conn; }
@@ -59,6 +61,7 @@ private:
     struct TEntry {
         TJob Job;
         TDone Done;
+        bool Stopped = false;
     };
     void StartNext();
     void Finish(const QString& error);

@@ -412,15 +412,30 @@ TEST_F(SqlFormEditDbTest, ResultsThatAreNotOneKeyedTableAreReadOnly)
     }
 }
 
+TEST_F(SqlFormDbTest, RunModalShowsAWindowOfItsOwnWithTheRows)
+{
+    TSqlForm modal;
+    modal.SetConnectionSettings(Db);
+    modal.SetSql("select 1 as a union all select 2");
+    modal.RunModal();
+    EXPECT_TRUE(modal.isWindow());
+    EXPECT_TRUE(modal.isVisible());
+    EXPECT_EQ(modal.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(modal.windowTitle(), "Query");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.Running(); }));
+    EXPECT_EQ(modal.Grid().Model().rowCount(), 2);
+    modal.close();
+}
+
 TEST_F(SqlFormDbTest, EscapeCancelsALongStatement)
 {
     Editor()->setText("select pg_sleep(60)");
     QTest::mouseClick(Find<QToolButton>(Form.get(), "tbRun"), Qt::LeftButton);
     ASSERT_TRUE(Form->Running());
-    QTest::qWait(300);   // the statement has reached the server
     Editor()->setFocus();
     QTest::keyClick(Editor(), Qt::Key_Escape);
-    // Far below the statement's sixty seconds: the stop ended it.
+    // At once, before the statement may even have reached the server; far
+    // below its sixty seconds the stop has ended it.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->Running(); }, 20000));
     EXPECT_TRUE(InfoIsRed());
     EXPECT_TRUE(Info()->toPlainText().contains("cancel")) << Info()->toPlainText().toStdString();
@@ -428,7 +443,7 @@ TEST_F(SqlFormDbTest, EscapeCancelsALongStatement)
     // The Stop button does the same for a script.
     Editor()->setText("select 1; select pg_sleep(60)");
     QTest::mouseClick(Find<QToolButton>(Form.get(), "tbRun"), Qt::LeftButton);
-    QTest::qWait(300);
+    QTest::qWait(300);   // the first statement is done, the second runs
     QTest::mouseClick(Find<QToolButton>(Form.get(), "btnStop"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->Running(); }, 20000));
     EXPECT_TRUE(InfoIsRed());
