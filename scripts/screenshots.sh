@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of the window for the README: the logon dialog, the start page, the
-# main window after a logon with its tree filled, the Options dialog, and the
-# SQL window with a table's rows and with an error in red, at
-# 100 % and at 200 % scale (names ending in "@2x"). Starts a throwaway
+# main window after a logon with its tree filled, the Options dialog, the batch
+# file dialog, the task list, the new-task wizard, the create-table dialog in
+# both views, the target step with a filled map, and the SQL window with a
+# table's rows and with an error in red, at 100 % and at 200 %
+# scale (names ending in "@2x"). Starts a throwaway
 # PostgreSQL with the sample table loaded, opens the window under Xvfb, and
 # writes the PNG files into the folder given as the first argument (a new
 # folder of its own when none is given), which it names at the end.
@@ -41,6 +43,23 @@ build/release/tarnwick "server=$PGHOST" "port=$PGPORT" "database=$PGDATABASE" "u
 
 # The window's settings (saved logons, start page) of this run alone.
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+# The batch file pictures use a copy of the example session (the dialog saves
+# the logon into it), and a stand-in `crontab` keeping its table in the work
+# folder, so the user's own crontab is never touched.
+mkdir -p "$work/jobs" "$work/bin"
+sed "s#^SourceFile=.*#SourceFile=$root/examples/orders.json#" examples/orders.jif >"$work/jobs/orders.jif"
+export TARNWICK_SESSION="$work/jobs/orders.jif" TARNWICK_PROGRAM="$root/build/release/tarnwick"
+cat >"$work/bin/crontab" <<'EOF'
+#!/bin/sh
+table="$(dirname "$0")/../crontab.txt"
+case "$1" in
+-l) [ -f "$table" ] || { echo "no crontab for $(id -un)" >&2; exit 1; }; cat "$table";;
+-) cat >"$table";;
+*) exit 2;;
+esac
+EOF
+chmod 755 "$work/bin/crontab"
+export PATH="$work/bin:$PATH"
 shots=build/release/tests/screenshots/tarnwick_screenshots
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 2600x1800x24" "$shots" "$out"
 rm -rf "$XDG_CONFIG_HOME"

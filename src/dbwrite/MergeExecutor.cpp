@@ -26,12 +26,11 @@ void TMergeExecutor::Prepare()
     NumberRows = true;
     // Update and Upsert wrote one record at a time: a failure counts at its own record.
     GroupRows = 1;
-    OrderColumn = "tarnwick_row";
-    while (std::find(FieldNames->begin(), FieldNames->end(), OrderColumn) != FieldNames->end())
-        OrderColumn += "_";
+    OrderColumn = UnusedColumnName("tarnwick_row");
+    RoundColumn = UnusedColumnName("tarnwick_round");
     const TDBHelper& helper = SqlCreator->Helper();
     Stage = helper.QuoteName("pg_temp") + "." + helper.QuoteName(kStageName);
-    BuildStatements();
+    BuildStatementParts();
     // Emptied by every commit and rollback: each batch finds it empty.
     const std::string create = "create temporary table " + Stage + " on commit delete rows as select cast(0 as bigint) as "
                                + helper.QuoteFieldName(OrderColumn) + ", " + helper.QuoteNameList(*FieldNames) + " from "
@@ -45,69 +44,82 @@ void TMergeExecutor::Prepare()
     TCopyExecutor::Prepare();
 }
 
+std::string TMergeExecutor::UnusedColumnName(std::string name) const
+{
+    while (std::find(FieldNames->begin(), FieldNames->end(), name) != FieldNames->end())
+        name += "_";
+    return name;
+}
+
 bool TMergeExecutor::KeyIsUnique() const
 {
     TQuery query(Conn(), "select 1 from pg_index i join pg_attribute a on a.attrelid = i.indrelid and a.attnum = "
                          "i.indkey[0] where i.indrelid = to_regclass(:t) and i.indisunique and i.indimmediate and "
                          "i.indnkeyatts = 1 and i.indpred is null and i.indexprs is null and a.attname = :k");
     query.SetParam("t", SqlCreator->GetQualifiedTableName());
-    std::string key = SqlCreator->TableStruct()->UpdateKey;
-    for (const std::string& name : *FieldNames) {
-        if (EqualsNoCase(name, key))
-            key = name;   // the column as the field list spells it
-    }
-    query.SetParam("k", key);
+    query.SetParam("k", FieldName(SqlCreator->KeyIndex()));
     return query.Execute().RowCount() > 0;
 }
 
-void TMergeExecutor::BuildStatements()
+void TMergeExecutor::BuildStatementParts()
 {
     const TDBHelper& helper = SqlCreator->Helper();
-    const std::string table = SqlCreator->GetQualifiedTableName();
-    std::string keyName;
-    for (const std::string& name : *FieldNames) {
-        if (EqualsNoCase(name, SqlCreator->TableStruct()->UpdateKey))
-            keyName = name;
-    }
-    const std::string key = helper.QuoteFieldName(keyName);
-    const std::string order = helper.QuoteFieldName(OrderColumn);
-    std::string columns;
-    std::string sourceColumns;
-    std::string fromSource;
-    std::string fromExcluded;
+    Table = SqlCreator->GetQualifiedTableName();
+    const std::string keyName = FieldName(SqlCreator->KeyIndex());
+    Key = helper.QuoteFieldName(keyName);
+    KeyGroup = Key + ", case when " + Key + " is null then " + helper.QuoteFieldName(OrderColumn) + " end";
+    Columns.clear();
+    SourceColumns.clear();
+    FromSource.clear();
+    FromExcluded.clear();
     for (const std::string& name : *FieldNames) {
         const std::string field = helper.QuoteFieldName(name);
-        columns += (columns.empty() ? "" : ",") + field;
-        sourceColumns += (sourceColumns.empty() ? "" : ",") + ("tw_s." + field);
+        Columns += (Columns.empty() ? "" : ",") + field;
+        SourceColumns += (SourceColumns.empty() ? "" : ",") + ("tw_s." + field);
         if (name == keyName)
             continue;
-        fromSource += (fromSource.empty() ? "" : ",") + field + "=tw_s." + field;
-        fromExcluded += (fromExcluded.empty() ? "" : ",") + field + "=excluded." + field;
+        FromSource += (FromSource.empty() ? "" : ",") + field + "=tw_s." + field;
+        FromExcluded += (FromExcluded.empty() ? "" : ",") + field + "=excluded." + field;
     }
-    if (fromSource.empty()) {   // only the key: set it to itself so the row is still reached
-        fromSource = key + "=tw_s." + key;
-        fromExcluded = key + "=excluded." + key;
+    if (FromSource.empty()) {   // only the key: set it to itself so the row is still reached
+        FromSource = Key + "=tw_s." + Key;
+        FromExcluded = Key + "=excluded." + Key;
     }
-    // The batch's last record of each key; a NULL key matches no row, so each
-    // such record stands for itself.
-    const std::string nullApart = "case when " + key + " is null then " + order + " end";
-    const std::string source = "(select distinct on (" + key + ", " + nullApart + ") * from " + Stage + " order by "
-                               + key + ", " + nullApart + ", " + order + " desc) as tw_s";
+    UpdateOnly = LowerAscii(SqlCreator->GetLoadType()) == "update";
+    UniqueKey = !UpdateOnly && KeyIsUnique();
+}
+
+long long TMergeExecutor::CountRounds()
+{
+    const std::string count = "select coalesce(max(tw_n), 0) from (select count(*) as tw_n from " + Stage
+                              + " group by " + KeyGroup + ") as tw_g";
+    try {
+        return std::stoll(Conn().Execute(count).Value(0, 0));
+    } catch (const Exception& e) {
+        RaiseWithSql(count, e);
+    }
+    return 0;
+}
+
+std::vector<std::string> TMergeExecutor::RoundStatements(long long round, long long rounds) const
+{
+    const TDBHelper& helper = SqlCreator->Helper();
+    std::string source = Stage + " as tw_s";
+    if (rounds > 1) {
+        const std::string rank = helper.QuoteFieldName(RoundColumn);
+        source = "(select * from (select *, row_number() over (partition by " + KeyGroup + " order by "
+                 + helper.QuoteFieldName(OrderColumn) + ") as " + rank + " from " + Stage + ") as tw_r where " + rank
+                 + " = " + std::to_string(round) + ") as tw_s";
+    }
     const std::string update =
-        "update " + table + " as tw_t set " + fromSource + " from " + source + " where tw_t." + key + "=tw_s." + key;
-    Statements.clear();
-    if (LowerAscii(SqlCreator->GetLoadType()) == "update") {
-        Statements.push_back(update);
-        return;
-    }
-    const std::string insert = "insert into " + table + " (" + columns + ") select " + sourceColumns + " from " + source;
-    if (KeyIsUnique()) {
-        Statements.push_back(insert + " on conflict (" + key + ") do update set " + fromExcluded);
-        return;
-    }
-    Statements.push_back(update);
-    Statements.push_back(insert + " where not exists (select 1 from " + table + " as tw_t where tw_t." + key + "=tw_s."
-                         + key + ")");
+        "update " + Table + " as tw_t set " + FromSource + " from " + source + " where tw_t." + Key + "=tw_s." + Key;
+    if (UpdateOnly)
+        return {update};
+    const std::string insert = "insert into " + Table + " (" + Columns + ") select " + SourceColumns + " from " + source;
+    if (UniqueKey)
+        return {insert + " on conflict (" + Key + ") do update set " + FromExcluded};
+    return {update,
+            insert + " where not exists (select 1 from " + Table + " as tw_t where tw_t." + Key + "=tw_s." + Key + ")"};
 }
 
 std::unique_ptr<TCopyLoader> TMergeExecutor::MakeLoader()
@@ -121,11 +133,14 @@ void TMergeExecutor::BeforeCopy() { Conn().StartTransaction(); }
 
 void TMergeExecutor::AfterCopy()
 {
-    for (const std::string& statement : Statements) {
-        try {
-            Conn().Execute(statement);
-        } catch (const Exception& e) {
-            RaiseWithSql(statement, e);
+    const long long rounds = CountRounds();
+    for (long long round = 1; round <= rounds; ++round) {
+        for (const std::string& statement : RoundStatements(round, rounds)) {
+            try {
+                Conn().Execute(statement);
+            } catch (const Exception& e) {
+                RaiseWithSql(statement, e);
+            }
         }
     }
     Conn().Commit();

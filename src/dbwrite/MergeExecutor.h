@@ -3,8 +3,10 @@
 // destination's column types, and each batch is merged from there by one
 // statement (two for an Upsert whose update key has no unique index), in a
 // transaction of its own. Within a batch a later record of the same key wins,
-// as it would one record after the other; records with a NULL key are each
-// their own (an Update reaches no row with them, an Upsert inserts each).
+// as it would one record after the other: a key's records are merged in
+// rounds, its first record in the first, its second in the second, so each
+// is tried as it would be on its own. Records with a NULL key are each their
+// own (an Update reaches no row with them, an Upsert inserts each).
 // A batch the server refuses is halved, as COPY does for Append, and each
 // refused record is reported as of its own record, so the error limit stops
 // the run where one statement per record would.
@@ -32,12 +34,28 @@ protected:
 private:
     // Whether the key column has a unique index an INSERT ... ON CONFLICT can name.
     bool KeyIsUnique() const;
-    void BuildStatements();
+    void BuildStatementParts();
+    // How many records the batch holds of its most repeated key.
+    long long CountRounds();
+    // The merge of the batch's records that are the round-th of their key.
+    std::vector<std::string> RoundStatements(long long round, long long rounds) const;
+    // name, or name with "_" added until no destination field is called so.
+    std::string UnusedColumnName(std::string name) const;
     void DropStage();
 
     std::string OrderColumn;   // the row position's column in the temporary table
+    std::string RoundColumn;   // a record's rank among the batch's records of its key
     std::string Stage;         // the temporary table, qualified and quoted
-    std::vector<std::string> Statements;   // the merge of one batch
+    // Parts of the merge statements, quoted.
+    std::string Table;
+    std::string Key;
+    std::string KeyGroup;        // NULL keys apart: each such record is a key of its own
+    std::string Columns;         // the destination fields
+    std::string SourceColumns;   // the same of the merged records
+    std::string FromSource;      // the assignments of an UPDATE ... FROM
+    std::string FromExcluded;    // the assignments of an ON CONFLICT DO UPDATE
+    bool UpdateOnly = false;
+    bool UniqueKey = false;
 };
 
 } // namespace tarnwick

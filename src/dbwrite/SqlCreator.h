@@ -61,6 +61,8 @@ public:
     std::string GetWriteSql();
     std::string GetLoadType() const;
     bool IsUpdateLoad() const;   // "update" or "upsert"
+    // The update key's position among the fields, -1 when it is none of them.
+    int KeyIndex() const;
 
     std::string GetInsertSql() const;
     // "insert into T (F1,...,Fn) \r\n  values" and the row " (V1,...,Vn) " of it.
@@ -144,7 +146,6 @@ private:
     // give it back as it is, so the value needs no reading.
     bool IsReadyDecimal(int i, const std::string& value) const;
     void CheckUpdateKey() const;
-    int KeyIndex() const;
     std::string TextLiteral(const std::string& text) const;
     // The "+hh:mm" offset a date text carries, empty when none.
     std::string ZoneOffset(const std::string& text);

@@ -2,6 +2,7 @@
 #include "batch/core/CronExpression.h"
 #include "batch/core/CrontabStore.h"
 #include "platform/Exception.h"
+#include "support/FakeCommands.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -98,61 +99,9 @@ TEST(TaskSchedule, EachKindGivesItsCronSchedule)
 // A `crontab` on PATH that keeps the table in a file of the test's.
 class FakeCrontab : public UtcZone {
 protected:
-    void SetUp() override
-    {
-        UtcZone::SetUp();
-        table_ = dir_.file("table");
-        std::filesystem::create_directories(dir_.file("bin"));
-        const std::string script = dir_.write("bin/crontab",
-                                              "#!/bin/sh\n"
-                                              "case \"$1\" in\n"
-                                              "-l) [ -f " + ShellQuote(table_) + " ] || { echo \"no crontab for tester\" >&2; exit 1; }\n"
-                                              "    cat " + ShellQuote(table_) + ";;\n"
-                                              "-) cat >" + ShellQuote(table_) + ";;\n"
-                                              "*) exit 2;;\n"
-                                              "esac\n");
-        chmod(script.c_str(), 0755);
-        savedPath_ = std::getenv("PATH");
-        setenv("PATH", (dir_.file("bin") + ":" + savedPath_).c_str(), 1);
-    }
-    void TearDown() override
-    {
-        setenv("PATH", savedPath_.c_str(), 1);
-        UtcZone::TearDown();
-    }
-
-    // What cron hands to sh for a line: the command after the five fields, cut
-    // at the first unescaped "%", with "\%" read as "%".
-    static std::string CronCommand(const std::string& line)
-    {
-        size_t at = 0;
-        for (int field = 0; field < 5; ++field) {
-            at = line.find_first_not_of(' ', at);
-            at = line.find(' ', at);
-        }
-        const std::string command = line.substr(line.find_first_not_of(' ', at));
-        std::string out;
-        bool escaped = false;
-        for (char c : command) {
-            if (escaped) {
-                if (c == '%')
-                    out.back() = '%';
-                else
-                    out += c;
-                escaped = false;
-                continue;
-            }
-            if (c == '%')
-                break;
-            escaped = c == '\\';
-            out += c;
-        }
-        return out;
-    }
-
     test::TempDir dir_;
-    std::string table_;
-    std::string savedPath_;
+    test::FakeCommands commands_{dir_};
+    std::string table_ = commands_.TableFile();
 };
 
 TEST_F(FakeCrontab, TasksRoundTripAndRunWhileTheUsersLinesStay)
@@ -169,7 +118,7 @@ TEST_F(FakeCrontab, TasksRoundTripAndRunWhileTheUsersLinesStay)
         const std::string folder = dir_.file("jobs/" + name);
         std::filesystem::create_directories(folder);
         const std::string program = dir_.write("jobs/" + name + "/" + name + ".sh",
-                                               "printf '%s' \"$0\" >" + ShellQuote(ranFile) + "\nexit 3\n");
+                                               "printf '%s' \"$0\" >" + ShellQuote(ranFile) + "\necho said\nexit 3\n");
         chmod(program.c_str(), 0755);
 
         const TScheduledTask added = store.Add("Load " + name, TTaskSchedule::EveryMinutes(5), program);
@@ -186,17 +135,19 @@ TEST_F(FakeCrontab, TasksRoundTripAndRunWhileTheUsersLinesStay)
         ASSERT_EQ(table.rfind(users, 0), 0u) << table;
         const std::string line = table.substr(users.size(), table.size() - users.size() - 1);
         std::remove(ranFile.c_str());
-        std::system(CronCommand(line).c_str());
+        std::system(test::CronCommand(line).c_str());
         EXPECT_EQ(test::readFile(ranFile), program) << line;
         const TTaskRunStatus status = store.LastRun(tasks[0]);
         EXPECT_TRUE(status.LastRun) << line;
         EXPECT_EQ(status.ExitCode, 3);
+        EXPECT_EQ(test::readFile(store.OutputFile(added.Id)), "said\n");
 
         // A line the user adds meanwhile survives the delete.
         dir_.write("table", table + "*/2 * * * * echo mine\n");
         EXPECT_TRUE(store.Delete(added.Id));
         EXPECT_EQ(test::readFile(table_), users + "*/2 * * * * echo mine\n");
         EXPECT_FALSE(store.Delete(added.Id));
+        EXPECT_FALSE(std::filesystem::exists(store.OutputFile(added.Id)));
         dir_.write("table", users);
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.file("pwned")));
@@ -219,7 +170,7 @@ TEST_F(FakeCrontab, ASingleRunKeepsToItsYear)
         EXPECT_EQ(store.List().at(0).Schedule.Year, year);
         std::string line = test::readFile(table_);
         line.pop_back();
-        std::system(CronCommand(line).c_str());
+        std::system(test::CronCommand(line).c_str());
         EXPECT_EQ(std::filesystem::exists(ranFile), year == thisYear) << line;
         std::remove(ranFile.c_str());
         store.Delete(task.Id);

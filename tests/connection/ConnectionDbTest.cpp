@@ -4,28 +4,15 @@
 #include "connection/Script.h"
 #include "connection/Transaction.h"
 #include "platform/Exception.h"
+#include "support/TestConnection.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <thread>
 
 namespace tarnwick {
 namespace {
-
-TConnection Connect()
-{
-    const test::ServerSettings s = test::serverSettings();
-    TConnection connection;
-    connection.Server = s.host;
-    connection.Port = std::atoi(s.port.c_str());
-    connection.Username = s.user;
-    connection.Password = s.password;
-    connection.Database = s.database;
-    connection.Open();
-    return connection;
-}
 
 long long Count(TConnection& connection, const std::string& table)
 {
@@ -35,7 +22,7 @@ long long Count(TConnection& connection, const std::string& table)
 TEST(ConnectionDb, OpensReportsVersionAndCloses)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     EXPECT_TRUE(connection.IsOpen());
     EXPECT_EQ(connection.ProviderName(), "PostgreSQL");
     EXPECT_FALSE(connection.ServerVersion().empty());
@@ -55,7 +42,7 @@ TEST(ConnectionDb, OpensReportsVersionAndCloses)
 TEST(ConnectionDb, ServerErrorCarriesStatementMessageAndState)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     const std::string sql = "select * from conn_no_such_table";
     try {
         connection.Execute(sql);
@@ -79,7 +66,7 @@ TEST(ConnectionDb, EmptyFieldsComeFromTheLibpqEnvironment)
 TEST(ConnectionDb, TextIsUtf8WhateverTheUnicodeOptionSays)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     connection.SetProviderOption("UseUnicode", "False");
     connection.Open();
     EXPECT_EQ(connection.ProviderOption("useunicode"), "False");
@@ -94,7 +81,7 @@ TEST(ConnectionDb, TextIsUtf8WhateverTheUnicodeOptionSays)
 TEST(ConnectionDb, NamedParametersAreBoundNotPasted)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     connection.Execute("create temp table conn_params (id bigint, name text, price numeric(30,10))");
     TQuery insert(connection, "insert into conn_params values (:id, :name, :price::numeric)");
     insert.Prepare();
@@ -127,7 +114,7 @@ TEST(ConnectionDb, NamedParametersAreBoundNotPasted)
 TEST(ConnectionDb, MisusedParametersFailLoudly)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     TQuery query(connection, "select :a::text, :b::text");
     query.SetParam("a", "x");
     EXPECT_THROW(query.SetParam("c", "x"), Exception);
@@ -143,7 +130,7 @@ TEST(ConnectionDb, MisusedParametersFailLoudly)
 TEST(ConnectionDb, UnfinishedTransactionRollsBack)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     connection.Execute("create temp table conn_tx (v int)");
     {
         TTransaction tx(connection);
@@ -163,7 +150,7 @@ TEST(ConnectionDb, UnfinishedTransactionRollsBack)
 TEST(ConnectionDb, ScriptRunsStatementsAndStopsAtTheFirstError)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     TScript script(connection);
     script.SQL = "create temp table conn_script (v text);\n"
                  "insert into conn_script values ('a;b'), ($$c;d$$);\n"
@@ -188,7 +175,7 @@ TEST(ConnectionDb, ScriptRunsStatementsAndStopsAtTheFirstError)
 TEST(ConnectionDb, CopyLoadsExactValuesAndNulls)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     connection.Execute("create temp table \"Conn \"\"Copy\"\"\" (\"Id\" int, \"Text Value\" text)");
     TCopyLoader loader(connection, "", "Conn \"Copy\"", {"Id", "Text Value"});
     loader.Begin();
@@ -212,7 +199,7 @@ TEST(ConnectionDb, CopyLoadsExactValuesAndNulls)
 TEST(ConnectionDb, CopyNotFinishedKeepsNoRowsAndLeavesTheSessionUsable)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     connection.Execute("create temp table conn_copy_abort (v int)");
     {
         TCopyLoader loader(connection, "", "conn_copy_abort", {"v"});
@@ -236,8 +223,8 @@ TEST(ConnectionDb, CopyNotFinishedKeepsNoRowsAndLeavesTheSessionUsable)
 TEST(ConnectionDb, CancelFromAnotherThreadStopsTheRunningStatement)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
-    TConnection watcher = Connect();
+    TConnection connection = test::OpenTestConnection();
+    TConnection watcher = test::OpenTestConnection();
     const std::string pid = connection.Execute("select pg_backend_pid()").Value(0, 0);
     std::thread canceller([&] {
         // Cancel only once the statement is really running on the server.
@@ -261,8 +248,8 @@ TEST(ConnectionDb, CancelFromAnotherThreadStopsTheRunningStatement)
 TEST(ConnectionDb, SessionEndedByTheServerIsALostConnection)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
-    TConnection admin = Connect();
+    TConnection connection = test::OpenTestConnection();
+    TConnection admin = test::OpenTestConnection();
     // With a timeout the call returns only once the session has ended.
     TQuery terminate(admin, "select pg_terminate_backend(:pid::int, 10000)");
     terminate.SetParam("pid", connection.Execute("select pg_backend_pid()").Value(0, 0));
@@ -279,7 +266,7 @@ TEST(ConnectionDb, SessionEndedByTheServerIsALostConnection)
 TEST(ConnectionDb, MissingServerAndWrongPasswordFailWithLibpqText)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     connection.Password = "wrong password";
     try {
         connection.Open();

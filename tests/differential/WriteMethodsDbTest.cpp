@@ -570,10 +570,13 @@ TEST_F(PairedLoadsDb, MergeLeavesTheTableOfOneRecordAtATime)
           R"("2030-01-01 00:00:00")", R"("2021-03-04 05:06:09")"}}};
     for (const KeyType& type : types) {
         const std::vector<std::string>& k = type.Keys;
-        // 1 and 2 are in the table; 3 and 4 are new, each twice; 5 once.
+        // 1 and 2 are in the table; 3, 4 and 5 are new, each twice. Every
+        // record is tried: 5's first record is refused although a later one
+        // of its key would be taken.
         const std::vector<std::pair<std::string, std::string>> records = {
             {k[0], R"("a")"}, {k[2], R"("b")"}, {k[2], R"("c")"}, {"null", R"("d")"}, {"null", R"("e")"},
-            {k[1], R"("toolong")"}, {k[3], R"("f")"}, {k[3], "null"}, {k[4], R"("g")"}, {k[0], R"("h")"}};
+            {k[1], R"("toolong")"}, {k[3], R"("f")"}, {k[3], "null"}, {k[4], "null"}, {k[4], R"("g")"},
+            {k[0], R"("h")"}};
         std::string file;
         for (const auto& [key, value] : records)
             file += "{\"k\": " + key + ", \"v\": " + value + "}\n";
@@ -599,7 +602,7 @@ TEST_F(PairedLoadsDb, MergeLeavesTheTableOfOneRecordAtATime)
                         prepare, fields, 0);
                 ExpectSame(results[0], results[1], what);
                 // An Update of a key the table lacks refuses nothing.
-                EXPECT_EQ(results[1].Errors, loadType == 2 ? 1 : 2) << results[1].Log;
+                EXPECT_EQ(results[1].Errors, loadType == 2 ? 1 : 3) << results[1].Log;
                 EXPECT_NE(results[1].Log.find("value too long for type character varying(5)"), std::string::npos)
                     << results[1].Log;
                 if (loadType == 3) {

@@ -3,6 +3,7 @@
 #include "app/Tarnwick.h"
 #include "connection/Connection.h"
 #include "convert/DBObjectFactory.h"
+#include "support/TestConnection.h"
 #include "support/TestServer.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/PostgresLogonForm.h"
@@ -54,24 +55,6 @@ void MainWindowTest::TearDown()
     Factory.reset();
     Home.reset();
 }
-
-namespace {
-
-// A connection of its own to the test server, beside the window's.
-TConnection OpenTestConnection()
-{
-    const ServerSettings server = serverSettings();
-    TConnection connection;
-    connection.Server = server.host;
-    connection.Port = std::atoi(server.port.c_str());
-    connection.Username = server.user;
-    connection.Password = server.password;
-    connection.Database = server.database;
-    connection.Open();
-    return connection;
-}
-
-} // namespace
 
 void MainWindowTest::RunSql(const std::string& sql)
 {

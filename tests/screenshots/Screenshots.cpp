@@ -1,9 +1,21 @@
 // Takes the README's pictures: the logon dialog, the start page, the main
-// window after a logon with its tree filled, the Options dialog, and the SQL
-// window with a table's rows and with an error, as PNG
-// files in the folder given. The database is the one of PGHOST, PGPORT,
-// PGUSER, PGPASSWORD and PGDATABASE. Run under a display (xvfb-run).
+// window after a logon with its tree filled, the Options dialog, the batch file
+// dialog, the task list with one task that has run, the new-task wizard, the
+// create-table dialog in its form and SQL views, the target step's parts with
+// a filled field map, and the SQL window with a table's rows and with an
+// error, as PNG files in the folder given. The database is
+// the one of PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE; the session is
+// the example one (TARNWICK_SESSION) run by the program TARNWICK_PROGRAM, and
+// `crontab` is whatever PATH finds (the script puts a stand-in first). Run
+// under a display (xvfb-run).
 #include "app/Tarnwick.h"
+#include "batch/BatchFileCreateDlg.h"
+#include "batch/NewTaskWizard.h"
+#include "batch/TaskListDlg.h"
+#include "connection/DBLogon.h"
+#include "dbwrite/TableDestOptions.h"
+#include "guitarget/TargetHostDialog.h"
+#include "jsonsource/JsonSourceOptions.h"
 #include "convert/DBObjectFactory.h"
 #include "ui/Application.h"
 #include "ui/WindowRun.h"
@@ -16,11 +28,20 @@
 #include "ui/main/StartTaskDlg.h"
 #include "sqlconsole/PanDBGrid.h"
 #include "sqlconsole/SqlForm.h"
+#include "ui/framework/PartUIPackages.h"
+#include "ui/pages/DestTableUIPackages.h"
+#include "ui/pages/FieldMapControllers.h"
+#include "ui/pages/FieldMapModel.h"
+#include "ui/pages/FieldMapView.h"
+#include "ui/pages/TableDestControllers.h"
+#include "ui/tablecreate/CreateTableDlg.h"
+#include "ui/tablecreate/NewTableCreator.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
@@ -141,6 +162,92 @@ int main(int argc, char** argv)
     WaitFor([&] { return options.isVisible(); });
     ok = Save(&options, folder, "options" + suffix + ".png") && ok;
     options.reject();
+
+    // The batch file dialog for the example session, over the window's logon.
+    const std::string session = Env("TARNWICK_SESSION", "examples/orders.jif").toStdString();
+    TLogonOption* target = &factory.GetLogon().GetLogonOption();
+    auto* batch = OpenBatchFileDialog(&form, nullptr, target, session);
+    WaitFor([&] { return batch->isVisible(); });
+    ok = Save(batch, folder, "batch-file" + suffix + ".png") && ok;
+
+    // Its script as a task that has run once, in the task list.
+    batch->Options().ProgramPath = Env("TARNWICK_PROGRAM", "tarnwick").toStdString();
+    batch->Options().SessionFile = session;
+    DeriveFileNames(session, batch->Options().LogFile, batch->Options().BatchFile);
+    batch->Options().CreateBatchFile();
+    const QString batchFile = QString::fromStdString(batch->Options().BatchFile);
+    batch->reject();
+    TCrontabStore store(TaskStatusFolder());
+    for (const TScheduledTask& task : store.List())
+        store.Delete(task.Id);
+    const TScheduledTask task = store.Add("Orders every night", TTaskSchedule::Daily(2, 30), batchFile.toStdString());
+    if (std::system(store.RunCommand(task).c_str()) != 0)
+        std::fprintf(stderr, "the task's run failed\n");
+    TTaskListDlg list(&form);
+    bool listed = false;
+    QObject::connect(&list, &TTaskListDlg::refreshed, [&] { listed = true; });
+    list.open();
+    list.Refresh();
+    WaitFor([&] { return listed && list.isVisible(); });
+    ok = Save(&list, folder, "task-list" + suffix + ".png") && ok;
+
+    // The wizard's schedule page, as "Create && Schedule Task" opens it, for a weekly run.
+    list.NewTask(batchFile);
+    auto* wizard = list.findChild<TNewTaskWizard*>();
+    WaitFor([&] { return wizard->isVisible(); });
+    wizard->next();
+    if (auto* weekly = wizard->findChild<QRadioButton*>("rbWeekly"))
+        weekly->click();
+    WaitFor([&] { return wizard->currentId() == 1; });
+    ok = Save(wizard, folder, "new-task-wizard" + suffix + ".png") && ok;
+    wizard->reject();
+    list.reject();
+
+    // The create-table dialog with columns proposed from a source, in both views.
+    form.TableCreator().CreateTable(QStringLiteral("public"), "Orders Copy",
+                                    {{"id", "integer"}, {"customer.name", ""}, {"customer.city", ""},
+                                     {"ordered", "timestamp"}, {"total", "numeric"}, {"paid", "boolean"}});
+    TCreateTableDlg& create = form.TableCreator().Dialog();
+    if (WaitFor([&] { return create.isVisible() && !form.Work().Busy(); })) {
+        ok = Save(&create, folder, "create-table" + suffix + ".png") && ok;
+        create.ViewSql();
+        QTest::qWait(200);
+        ok = Save(&create, folder, "create-table-sql" + suffix + ".png") && ok;
+        create.reject();
+    }
+
+    // The target step's parts over the example table, the map filled by names.
+    TJsonSourceOptions source;
+    source.OriginColumnNames = {"id", "customer.name", "customer.city", "ordered", "shipped", "total", "paid", "items"};
+    source.SampleRows = {{"1001", "Ada Lovelace", "London", "2021-05-06 10:20:30", "07/05/2021", "1234,50", "yes", "[]"},
+                         {"1002", "Jose D'Arcy", "Sao Paulo", "2021-05-07 08:00:00", "09/05/2021", "99,95", "no", "[]"}};
+    auto dest = NewTableDestOptions(&factory);
+    dest->SchemaOptions().Schema = "public";
+    dest->TableOptions().TableName = "example_orders";
+    dest->TableOptions().LoadType = "Upsert";
+    dest->TableOptions().UpdateKey = "id";
+    dest->AfterLoad();
+    test::TTargetHostDialog host;
+    TTableDestUIPackage destPackage;
+    TFieldMapUIPackage mapPackage;
+    destPackage.BindControls(&host);
+    mapPackage.BindControls(&host);
+    TTableDestController destController;
+    destController.SetOptions(dest.get());
+    TTableFieldMapController mapController;
+    mapController.SetItemOptions(&source, dest.get());
+    destController.Initialize(&destPackage);
+    mapController.Initialize(&mapPackage);
+    destController.LoadSessionOptions();
+    mapController.DestChanged();
+    TFieldMapModel& map = mapController.MapView().Model();
+    map.setData(map.index(7, TFieldMapModel::colInclude), Qt::Unchecked, Qt::CheckStateRole);
+    map.setData(map.index(2, TFieldMapModel::colNullIf), QStringLiteral("n/a"), Qt::EditRole);
+    host.resize(820, 560);
+    host.show();
+    WaitFor([&] { return host.isVisible(); });
+    ok = Save(&host, folder, "target-step" + suffix + ".png") && ok;
+    host.hide();
 
     // The SQL window as "View Table Data" opens it on the selected table, then an error.
     form.ViewTableData();

@@ -1,37 +1,24 @@
 #include "sqlconsole/core/SqlRowFetcher.h"
 
 #include "platform/Exception.h"
+#include "support/TestConnection.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace tarnwick {
 namespace {
-
-TConnection Connect()
-{
-    const test::ServerSettings s = test::serverSettings();
-    TConnection connection;
-    connection.Server = s.host;
-    connection.Port = std::atoi(s.port.c_str());
-    connection.Username = s.user;
-    connection.Password = s.password;
-    connection.Database = s.database;
-    connection.Open();
-    return connection;
-}
 
 const char* const kMillion = "select g as n, 'row ' || g as label, null::date as d from generate_series(1, 1000000) g;";
 
 TEST(SqlRowFetcherDb, FirstRowsOfAMillionWithoutFetchingTheRest)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     TSqlRowFetcher rows(connection, 100, 4);
     rows.Open(kMillion);
 
@@ -68,7 +55,7 @@ TEST(SqlRowFetcherDb, FirstRowsOfAMillionWithoutFetchingTheRest)
 TEST(SqlRowFetcherDb, ForwardFetchFindsTheEnd)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     TSqlRowFetcher rows(connection, 10);
     rows.Open("select g from generate_series(1, 25) g");
     EXPECT_EQ(rows.FetchTo(1000), 25);
@@ -95,7 +82,7 @@ TEST(SqlRowFetcherDb, ForwardFetchFindsTheEnd)
 TEST(SqlRowFetcherDb, FailingStatementsGiveTheServersMessage)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     TSqlRowFetcher rows(connection);
     const std::pair<std::string, std::string> cases[] = {
         {"select * from no_such_table_here", "relation \"no_such_table_here\" does not exist"},
@@ -129,7 +116,7 @@ TEST(SqlRowFetcherDb, FailingStatementsGiveTheServersMessage)
 TEST(SqlRowFetcherDb, CancelStopsALongStatement)
 {
     TARNWICK_REQUIRE_SERVER();
-    TConnection connection = Connect();
+    TConnection connection = test::OpenTestConnection();
     TSqlRowFetcher rows(connection);
     std::atomic<bool> done{false};
     std::string message;

@@ -176,9 +176,15 @@ std::string TCrontabStore::StatusFile(const std::string& id) const
     return statusFolder_ + "/" + id + ".status";
 }
 
+std::string TCrontabStore::OutputFile(const std::string& id) const
+{
+    return statusFolder_ + "/" + id + ".out";
+}
+
 std::string TCrontabStore::RunCommand(const TScheduledTask& task) const
 {
-    return ShellQuote(task.Program) + "; echo $? >" + ShellQuote(StatusFile(task.Id));
+    return ShellQuote(task.Program) + " >" + ShellQuote(OutputFile(task.Id)) + " 2>&1; echo $? >" +
+           ShellQuote(StatusFile(task.Id));
 }
 
 std::string TCrontabStore::CrontabLine(const TScheduledTask& task) const
@@ -263,6 +269,7 @@ TScheduledTask TCrontabStore::Add(const std::string& name, const TTaskSchedule& 
     task.Program = program;
     task.Creator = CurrentUser();
     std::remove(StatusFile(task.Id).c_str());
+    std::remove(OutputFile(task.Id).c_str());
     lines.push_back(CrontabLine(task));
     WriteCrontab(JoinLines(lines));
     return task;
@@ -281,6 +288,7 @@ bool TCrontabStore::Delete(const std::string& id)
         return false;
     WriteCrontab(JoinLines(kept));
     std::remove(StatusFile(id).c_str());
+    std::remove(OutputFile(id).c_str());
     return true;
 }
 

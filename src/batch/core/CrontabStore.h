@@ -5,9 +5,11 @@
 // user's and is written back byte for byte. The crontab is read again before
 // every change, so an edit made by hand meanwhile is kept.
 //
-// A task's command runs the program, then writes its exit code to the task's
-// status file ("<status folder>/<id>.status"); the file's modification time is
-// the last run time.
+// A task's command runs the program with its output going to the task's output
+// file ("<status folder>/<id>.out"; cron would mail it, and a desktop often has
+// no mail), then writes its exit code to the task's status file
+// ("<status folder>/<id>.status"); that file's modification time is the last
+// run time.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -56,12 +58,13 @@ public:
     std::vector<TScheduledTask> List() const;
     // Throws with a clear message for a name or program holding a line break.
     TScheduledTask Add(const std::string& name, const TTaskSchedule& schedule, const std::string& program);
-    // Removes the task's entry (and status file); false when it is gone already.
+    // Removes the task's entry (and its status and output files); false when it is gone already.
     bool Delete(const std::string& id);
 
     std::optional<std::time_t> NextRun(const TScheduledTask& task, std::time_t after) const;
     TTaskRunStatus LastRun(const TScheduledTask& task) const;
     std::string StatusFile(const std::string& id) const;
+    std::string OutputFile(const std::string& id) const;
     // The shell command a scheduled run executes (for running a task at once).
     std::string RunCommand(const TScheduledTask& task) const;
     // The crontab line of a task.

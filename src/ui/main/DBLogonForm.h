@@ -3,7 +3,7 @@
 // texts. The attempt runs on a worker thread, so the dialog repaints and stays
 // responsive while a server takes its time (the connection gives up after its
 // connect timeout); the dialog cannot be closed meanwhile.
-#include "ui/main/BackgroundWork.h"
+#include "ui/framework/BackgroundWork.h"
 
 #include <QDialog>
 

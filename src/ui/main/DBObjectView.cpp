@@ -3,7 +3,7 @@
 #include "connection/SqlExecutor.h"
 #include "convert/DBObjectFactory.h"
 #include "dbschema/DBDictionary.h"
-#include "ui/main/BackgroundWork.h"
+#include "ui/framework/BackgroundWork.h"
 #include "ui/main/MainMessages.h"
 
 #include <QAction>

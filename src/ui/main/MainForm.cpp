@@ -1,13 +1,15 @@
 #include "ui/main/MainForm.h"
 
 #include "app/App.h"
+#include "batch/BatchFileCreateDlg.h"
+#include "batch/TaskListDlg.h"
 #include "connection/Connection.h"
 #include "connection/DBLogon.h"
 #include "convert/DBObjectFactory.h"
 #include "dbschema/DBDictionary.h"
 #include "log/Log.h"
 #include "platform/Folders.h"
-#include "ui/main/BackgroundWork.h"
+#include "ui/framework/BackgroundWork.h"
 #include "ui/main/DBFacade.h"
 #include "ui/main/DBInfoDlg.h"
 #include "ui/main/DBObjectView.h"
@@ -16,6 +18,7 @@
 #include "ui/main/LoadOptionDlg.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/StartTaskDlg.h"
+#include "ui/tablecreate/NewTableCreator.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -70,10 +73,13 @@ TMainForm::TMainForm(TDBObjectFactory& destFactory, QWidget* parent)
     Objects = new TDBObjectView(tvDB, lblSchema, cbbSchema, TreeMenu, *DBWork);
     DBFacade = new TDBFacade(DestFactory, this);
     connect(Objects, &TDBObjectView::viewDataRequested, this, &TMainForm::ViewTableData);
+    Tables = new TNewTableCreator(DestFactory, WorkRunner(*DBWork), this);
+    Tables->setParent(this);
     connect(Objects, &TDBObjectView::createTableRequested, this,
-            [this] { NotAvailable(QStringLiteral("Creating a table")); });
+            [this] { Tables->CreateTable(Objects->CurrentSchema()); });
     connect(Objects, &TDBObjectView::viewTableStructRequested, this,
-            [this] { NotAvailable(QStringLiteral("The table structure dialog")); });
+            [this] { Tables->ShowTableStruct(Objects->CurrentSchema(), Objects->SelectedTable()); });
+    connect(Tables, &TNewTableCreator::tableCreated, Objects, &TDBObjectView::Refresh);
     connect(DBWork, &TBackgroundWork::busyChanged, this, &TMainForm::BusyChanged);
     SetCommandState(false);
     setWindowTitle(kTitle);
@@ -126,14 +132,14 @@ void TMainForm::CreateActions()
     actQuery->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
     actOpenSql = NewAction("actOpenSql", QStringLiteral("Open Sql File"), [this] { OpenSqlFile(); });
     actCreateBatchFile = NewAction("actCreateBatchFile", QStringLiteral("Create Batch File"),
-                                   [this] { NotAvailable(QStringLiteral("Creating a batch file")); });
+                                   [this] { OpenBatchFileDialog(this, nullptr, &DestFactory.GetLogon().GetLogonOption()); });
     actOpenWorkspace = NewAction("actOpenWorkspace", QStringLiteral("Open Workspace"), [this] { OpenWorkspace(); });
     actSaveWorkspace = NewAction("actSaveWorkspace", QStringLiteral("Save Workspace"), [this] { SaveWorkspace(); });
     actViewTableData = NewAction("actViewTableData", QStringLiteral("View Table Data"), [this] { ViewTableData(); });
     actExit = NewAction("actExit", QStringLiteral("Exit"), [this] { close(); });
     actDBInfo = NewAction("actDBInfo", QStringLiteral("Database Information"), [this] { ShowDatabaseInformation(); });
     actScheduledTasks = NewAction("actScheduledTasks", QStringLiteral("Scheduled Tasks"),
-                                  [this] { NotAvailable(QStringLiteral("The task list")); });
+                                  [this] { OpenTaskList(this); });
     actSettings = NewAction("actSettings", QStringLiteral("Settings"), [this] { ShowSettings(); });
     actSelectTask = NewAction("actSelectTask", QStringLiteral("Select Task"), [this] { ShowStartPage(); });
     actSelectTask->setIcon(look->standardIcon(QStyle::SP_DesktopIcon));

@@ -26,6 +26,7 @@ class TDBFacade;
 class TDBObjectFactory;
 class TDBObjectView;
 class TMDIPager;
+class TNewTableCreator;
 class TStartTaskDlg;
 class TWorkspace;
 
@@ -39,6 +40,7 @@ public:
     TDBFacade& Facade() const { return *DBFacade; }
     TDBConvertFormManager& FormManager() const { return *Forms; }
     TDBObjectView& ObjectView() const { return *Objects; }
+    TNewTableCreator& TableCreator() const { return *Tables; }
     TBackgroundWork& Work() const { return *DBWork; }
     bool LoggedOn() const { return LoggedOn_; }
 
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<TWorkspace> Workspace;
     TDBObjectView* Objects = nullptr;
     TDBFacade* DBFacade = nullptr;
+    TNewTableCreator* Tables = nullptr;
     TStartTaskDlg* StartPage = nullptr;
     bool LoggedOn_ = false;
     bool FirstShown = false;

@@ -7,6 +7,7 @@
 // GUI thread with empty text on success, else the error's message. Whoever
 // starts work keeps away from the connection until `done` has run.
 #include "platform/TaskRunner.h"
+#include "ui/framework/DBRunner.h"
 
 #include <QObject>
 #include <QString>
@@ -56,5 +57,9 @@ public:
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
+
+// The work's worker as a dialog's database runner: a job offered while other
+// work runs is refused with a message instead of sharing the connection.
+TDBRunner WorkRunner(TBackgroundWork& work);
 
 } // namespace tarnwick

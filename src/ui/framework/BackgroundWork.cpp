@@ -1,4 +1,4 @@
-#include "ui/main/BackgroundWork.h"
+#include "ui/framework/BackgroundWork.h"
 
 #include "platform/Exception.h"
 
@@ -64,5 +64,13 @@ void TBackgroundWork::Finish(const QString& error)
 
 TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::BusyCursor)); }
 TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+
+TDBRunner WorkRunner(TBackgroundWork& work)
+{
+    return [&work](TDBJob job, TDBDone done) {
+        if (!work.Start([job](TTaskContext&) { job(); }, done) && done)
+            done(QStringLiteral("The database is busy: try again when the current work has ended."));
+    };
+}
 
 } // namespace tarnwick

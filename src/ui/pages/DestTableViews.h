@@ -1,0 +1,97 @@
+#pragma once
+// The views of the destination parts: the schema box (with the optional table
+// list), and the table box with "Create New Table", "Refresh Tables", the
+// load type and the update key. Catalogue reads are short single statements
+// run while a busy cursor shows.
+#include "ui/framework/DataConvertView.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QStringListModel;
+
+namespace tarnwick {
+
+class TDBDictionary;
+class TDBSchemaSource;
+class TDestSchemaUIPackage;
+class TDestTableUIPackage;
+class TNewTableCreator;
+class TSourceOptions;
+
+class TDestSchemaView : public TDataConvertView {
+    Q_OBJECT
+public:
+    // Lists the catalogue's schemas and selects the default one; without
+    // schemas the label and the box hide. No catalogue: both stay empty.
+    TDestSchemaView(TDestSchemaUIPackage& package, TDBDictionary* dictionary);
+
+    // The entry of that name; when there is none but a name was given, the first entry.
+    void SelectSchema(const std::string& name);
+    std::string SchemaName() const;
+
+private:
+    void SchemaChanged();
+    void RefreshTableList();
+
+    TDestSchemaUIPackage& Package;
+    TDBDictionary* Dictionary;
+    QStringListModel* TableList = nullptr;
+};
+
+class TDestTableView : public TDataConvertView {
+    Q_OBJECT
+public:
+    // The factory (not owned) gives the catalogue and the connection; the
+    // current schema starts as the catalogue's default schema.
+    TDestTableView(TDestTableUIPackage& package, TDBSchemaSource* factory);
+    ~TDestTableView() override;
+
+    void SetSourceOptions(TSourceOptions* source) { Source = source; }
+    // A new schema keeps the selected table's name and reloads the list.
+    void SetSchema(const std::string& schema);
+    const std::string& Schema() const { return Schema_; }
+    // Absent names leave no selection; the update key list follows the table.
+    void SelectTable(const std::string& name);
+    // The load type; "Update" and "Upsert" show the update key.
+    void SelectLoadType(const std::string& loadType);
+    void SetUpdateKey(const std::string& key);
+    std::string TableName() const;
+    std::string LoadType() const;
+    std::string UpdateKey() const;
+
+    // "Refresh Tables": the list again, the selected name kept.
+    void RefreshTables();
+    // "Create New Table": the create-table dialog with the source's columns.
+    void CreateNewTable();
+    // Selects the table named as the source proposes; true when there is one.
+    bool ProposeTable();
+
+    bool ValidateView() override;
+
+    // The columns the create-table dialog proposes for the source (name, type).
+    static std::vector<std::pair<std::string, std::string>> ProposedColumns(const TSourceOptions& source,
+                                                                            const std::string& dbType);
+
+private:
+    void LoadTables();
+    void RefreshUpdateKeys();
+    void ShowUpdateKey();
+    void TableChanged();
+    void LoadTypeChanged();
+    void UpdateKeyChanged();
+    void TableCreated(const QString& name);
+
+    TDestTableUIPackage& Package;
+    TDBSchemaSource* Factory;
+    TDBDictionary* Dictionary;
+    TSourceOptions* Source = nullptr;
+    std::string Schema_;
+    std::unique_ptr<TNewTableCreator> Creator;
+};
+
+} // namespace tarnwick
