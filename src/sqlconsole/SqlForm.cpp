@@ -56,6 +56,14 @@ void ReportFailure(QWidget* parent, const std::exception& error)
     Messages().Error(parent, QStringLiteral("Tarnwick"), QString::fromUtf8(error.what()));
 }
 
+// On the worker. On the second connection: a statement that cannot be
+// planned there must not end the cursor's transaction.
+std::shared_ptr<const TSqlEditTarget> FindEditTarget(TSqlSession& session, const std::vector<TSqlColumn>& columns,
+                                                     const std::string& sql)
+{
+    return std::make_shared<const TSqlEditTarget>(TSqlEditTarget::Find(session.ApplyConnection(), columns, sql));
+}
+
 // What the query's job hands back: the columns and first rows of the cursor.
 struct TOpened {
     std::shared_ptr<const TSqlEditTarget> Target;
@@ -642,17 +650,17 @@ void TSqlForm::RunQuery(const std::string& sql, bool recordCount)
             opened->Rows = ReadGridRows(fetcher, 0, TSqlGridModel::kBlockRows);
             opened->Known = fetcher.KnownRows();
             opened->AtEnd = fetcher.AtEnd();
-            // On the second connection: a statement that cannot be planned
-            // there must not end the cursor's transaction.
-            opened->Target = std::make_shared<const TSqlEditTarget>(
-                TSqlEditTarget::Find(Session->ApplyConnection(), opened->Columns, sql));
             // A result that fits in the grid's first block is all here: ending the
             // cursor's transaction now frees the locks it holds (a table browsed
-            // in the window could not be altered or dropped meanwhile).
-            if (opened->AtEnd && opened->Known <= TSqlGridModel::kBlockRows)
+            // in the window could not be altered or dropped meanwhile). Whether
+            // it can be edited is known at once; a long result shows its first
+            // rows before that is looked up.
+            if (opened->AtEnd && opened->Known <= TSqlGridModel::kBlockRows) {
                 fetcher.Close();
+                opened->Target = FindEditTarget(*Session, opened->Columns, sql);
+            }
         },
-        [this, opened, recordCount](const QString& error) {
+        [this, opened, recordCount, sql](const QString& error) {
             ElapsedMs_ = static_cast<double>(Clock.elapsed());
             if (!error.isEmpty()) {
                 DropFirstInfoLine();
@@ -663,11 +671,19 @@ void TSqlForm::RunQuery(const std::string& sql, bool recordCount)
             }
             DropFirstInfoLine();
             SqlGrid->Model().Attach(std::move(opened->Columns), std::move(opened->Rows), opened->Known, opened->AtEnd);
-            SqlGrid->Model().SetEditTarget(opened->Target);
-            lblReadOnly->setText(QString::fromStdString(opened->Target->ReadOnlyReason));
-            UpdateNavigator();
             ShowGrid(true);
             SqlGrid->FitColumns();
+            if (opened->Target) {
+                SetEditTarget(opened->Target);
+            } else {
+                auto target = std::make_shared<std::shared_ptr<const TSqlEditTarget>>();
+                Session->Post([this, target, sql, columns = SqlGrid->Model().Columns()](
+                                  TTaskContext&) { *target = FindEditTarget(*Session, columns, sql); },
+                              [this, target](const QString& targetError) {
+                                  if (targetError.isEmpty() && *target && SqlGrid->Model().HasResult())
+                                      SetEditTarget(*target);
+                              });
+            }
             if (!recordCount || opened->AtEnd) {
                 if (recordCount)
                     StatusPanel->setText(QStringLiteral("%1 record(s)  ").arg(opened->Known) + Seconds() + " second(s)");
@@ -693,6 +709,13 @@ void TSqlForm::RunQuery(const std::string& sql, bool recordCount)
                               emit runFinished();
                           });
         });
+}
+
+void TSqlForm::SetEditTarget(std::shared_ptr<const TSqlEditTarget> target)
+{
+    lblReadOnly->setText(QString::fromStdString(target->ReadOnlyReason));
+    SqlGrid->Model().SetEditTarget(std::move(target));
+    UpdateNavigator();
 }
 
 void TSqlForm::RunScript(const std::string& sql)

@@ -32,6 +32,7 @@ class TDBObjectFactory;
 class TPanDBGrid;
 class TSqlSession;
 struct TSqlRowChange;
+class TSqlEditTarget;
 class TTextViewerForm;
 
 class TSqlForm : public QWidget {
@@ -106,6 +107,7 @@ private:
     void Apply(int row, const TSqlRowChange& change);
     void ShowApplyError(const QString& message);
     void UpdateNavigator();
+    void SetEditTarget(std::shared_ptr<const TSqlEditTarget> target);
 
     TSqlSession* Session;
     TSqlMruList SqlMruList;

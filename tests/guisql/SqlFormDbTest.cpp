@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -253,6 +254,8 @@ TEST_F(SqlFormDbTest, IndicatorColumnWidensForRecordThousandAndStaysWide)
     Grid().setFont(font);
     Run("select n from generate_series(1, 2000) n");
     ASSERT_EQ(Grid().Model().rowCount(), 2000);
+    // The view lays out the counted rows after the event loop has run.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Grid().verticalScrollBar()->maximum() > 1000; }));
     Grid().scrollTo(Grid().Model().index(999, 0), QAbstractItemView::PositionAtTop);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Grid().verticalHeader()->width() == 51; }))
         << Grid().verticalHeader()->width();
@@ -266,6 +269,7 @@ TEST_F(SqlFormDbTest, ScrollingToTheEndKeepsFewRows)
 {
     Run("select n, repeat('x', 50) as pad from generate_series(1, 200000) n");
     ASSERT_EQ(Grid().Model().rowCount(), 200000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Grid().verticalScrollBar()->maximum() > 190000; }));
     Grid().scrollToBottom();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Grid().Model().IsCached(199999); }));
     EXPECT_EQ(Grid().Model().CachedValue(199999, 0).toString(), "200000");
