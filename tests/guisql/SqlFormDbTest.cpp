@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -47,7 +48,16 @@ protected:
         TARNWICK_REQUIRE_SERVER();
         Home = std::make_unique<TempDir>();
         ::setenv("XDG_CONFIG_HOME", Home->file("config").c_str(), 1);
+        // A schema of the test's own, as test programs run side by side: every
+        // connection of the test (the window's too) finds its tables there first.
+        Schema = std::string("sqlwin_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : Schema)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         // Settings left empty: libpq takes the test server's from the PG* variables.
+        Db.Open();
+        Db.Execute("drop schema if exists " + Schema + " cascade; create schema " + Schema);
+        ::setenv("PGOPTIONS", ("-c search_path=" + Schema).c_str(), 1);
+        Db.Close();
         Db.Open();
         Form = std::make_unique<TSqlForm>();
         Form->SetConnectionSettings(Db);
@@ -61,8 +71,9 @@ protected:
     void TearDown() override
     {
         Form.reset();
+        ::unsetenv("PGOPTIONS");
         if (Db.IsOpen())
-            Db.Execute("drop table if exists sqlwin_t, sqlwin_users");
+            Db.Execute("drop schema if exists " + Schema + " cascade");
     }
 
     QsciScintilla* Editor() const { return Find<QsciScintilla>(Form.get(), "edtSql"); }
@@ -82,6 +93,7 @@ protected:
     long long Count(const std::string& table) { return std::stoll(Db.Execute("select count(*) from " + table).Value(0, 0)); }
 
     std::unique_ptr<TempDir> Home;
+    std::string Schema;
     TConnection Db;
     std::unique_ptr<TSqlForm> Form;
 };
