@@ -142,8 +142,13 @@ void TPanDBGrid::CommitEdit()
 {
     if (state() != QAbstractItemView::EditingState)
         return;
-    QWidget* editor = QApplication::focusWidget();
-    if (!editor || !viewport()->isAncestorOf(editor))
+    // The open editor is the viewport's visible child (focus may be elsewhere,
+    // on a button of the navigator).
+    QWidget* editor = nullptr;
+    for (QWidget* child : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            editor = child;
+    if (!editor)
         return;
     emit itemDelegate()->commitData(editor);
     emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);

@@ -329,7 +329,11 @@ protected:
         const QModelIndex index = Grid().Model().index(row, column);
         Grid().setCurrentIndex(index);
         Grid().edit(index);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        // Found as the grid's, not as the focus: windows of other tests may hold the focus.
+        QLineEdit* editor = nullptr;
+        for (auto* child : Grid().viewport()->findChildren<QLineEdit*>())
+            if (child->isVisible())
+                editor = child;
         ASSERT_NE(editor, nullptr);
         editor->clear();
         QTest::keyClicks(editor, text);
