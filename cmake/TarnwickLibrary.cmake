@@ -1,7 +1,8 @@
 # Layers, lowest first; each may use only those below it that it links:
 #   platform < log < session < valueparse, jsonsource, connection < dbschema
 #   < dbwrite < convert < app < ui_framework < batch < ui_main < ui
-#   sqlcore (the SQL window's logic) uses session and connection only.
+#   sqlcore (the SQL window's logic) uses session and connection only;
+#   sqlconsole (the SQL window) < ui uses sqlcore and ui_framework.
 # One static library per subsystem folder. Sources are globbed so that adding a
 # file to a folder needs no edit here; CONFIGURE_DEPENDS re-globs on build.
 #

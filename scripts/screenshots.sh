@@ -2,8 +2,9 @@
 # Pictures of the window for the README: the logon dialog, the start page, the
 # main window after a logon with its tree filled, the Options dialog, the batch
 # file dialog, the task list, the new-task wizard, the create-table dialog in
-# both views, the target step with a filled map and the import wizard's steps
-# over the example session, at 100 % and at 200 % scale (names ending in "@2x").
+# both views, the target step with a filled map, the import wizard's steps
+# over the example session, and the SQL window with a table's rows and with an
+# error in red, at 100 % and at 200 % scale (names ending in "@2x").
 # Starts a throwaway
 # PostgreSQL with the sample table loaded, opens the window under Xvfb, and
 # writes the PNG files into the folder given as the first argument (a new

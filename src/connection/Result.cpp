@@ -79,6 +79,19 @@ unsigned TResult::FieldTypeOid(int column) const
     return PQftype(result_, column);
 }
 
+unsigned TResult::FieldTableOid(int column) const
+{
+    CheckColumn(column);
+    const Oid table = PQftable(result_, column);
+    return table == InvalidOid ? 0 : table;
+}
+
+int TResult::FieldTableColumn(int column) const
+{
+    CheckColumn(column);
+    return PQftablecol(result_, column);
+}
+
 TFieldType TResult::FieldType(int column) const { return FieldTypeFromPgOid(FieldTypeOid(column)); }
 
 long long TResult::RowsAffected() const

@@ -36,6 +36,10 @@ public:
     // The column's field type as the access layer reports it (from the type oid).
     TFieldType FieldType(int column) const;
     unsigned FieldTypeOid(int column) const;
+    // The table a column was read from and its column number there (pg_attribute.attnum);
+    // 0 for both when the column is not a plain table column.
+    unsigned FieldTableOid(int column) const;
+    int FieldTableColumn(int column) const;
 
     // Rows inserted, updated, deleted or copied; 0 for statements without a count.
     long long RowsAffected() const;

@@ -39,4 +39,17 @@ private:
     std::string sqlState_;
 };
 
+// The message of an exception held by pointer (a worker's failure handed to
+// another thread): what() of a std::exception, else "Unknown error.".
+inline std::string ExceptionMessage(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error.";
+    }
+}
+
 } // namespace tarnwick

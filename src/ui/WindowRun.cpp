@@ -5,9 +5,12 @@
 #include "app/App.h"
 #include "ui/DisplayCheck.h"
 #include "ui/framework/MessageService.h"
+#include "ui/main/FormManager.h"
 #include "ui/main/MainWindowFactory.h"
+#include "sqlconsole/SqlForm.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +18,31 @@
 
 namespace tarnwick {
 
+namespace {
+
+QWidget* NewSqlForm(const TSqlWindowRequest& request, QWidget* parent)
+{
+    auto* form = new TSqlForm(parent);
+    form->SetFactory(request.Factory);
+    if (!request.FileName.isEmpty()) {
+        form->LoadFile(request.FileName);
+    } else if (!request.Statement.isEmpty()) {
+        form->SetSql(request.Statement);
+        // Once the tab is in place, so that the run's first messages show in it.
+        QTimer::singleShot(0, form, &TSqlForm::Run);
+    }
+    return form;
+}
+
+} // namespace
+
 void RegisterWindowClasses()
 {
     // Window classes the factories make by name (the logon dialog, the wizard
     // pages' packages and controllers) are entered here as they are built.
     static const bool once = [] {
         RegisterMainWindowClasses();
+        TDBConvertFormManager::SetSqlWindowMaker(NewSqlForm);
         return true;
     }();
     (void)once;

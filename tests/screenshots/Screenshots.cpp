@@ -3,8 +3,9 @@
 // wizard's steps over the example session (source page with its tree and rows,
 // target, summary, the run step after a run, the N-to-1 folder step), the batch
 // file dialog, the task list with one task that has run, the new-task wizard,
-// the create-table dialog in its form and SQL views, and the target step
-// with a filled field map on its own, as PNG files in the folder given. The database
+// the create-table dialog in its form and SQL views, the target step with a
+// filled field map on its own, and the SQL window with a table's rows and with
+// an error, as PNG files in the folder given. The database
 // is the one of PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE; the session
 // is the example one (TARNWICK_SESSION) run by the program TARNWICK_PROGRAM, and
 // `crontab` is whatever PATH finds (the script puts a stand-in first). Run
@@ -18,6 +19,7 @@
 #include "jsonsource/JsonSourceOptions.h"
 #include "convert/DBObjectFactory.h"
 #include "ui/Application.h"
+#include "ui/WindowRun.h"
 #include "ui/framework/MessageService.h"
 #include "ui/main/DBFacade.h"
 #include "ui/main/DBObjectView.h"
@@ -25,6 +27,8 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/PostgresLogonForm.h"
 #include "ui/main/StartTaskDlg.h"
+#include "sqlconsole/PanDBGrid.h"
+#include "sqlconsole/SqlForm.h"
 #include "ui/framework/PartUIPackages.h"
 #include "ui/pages/DestTableUIPackages.h"
 #include "ui/pages/FieldMapControllers.h"
@@ -124,6 +128,7 @@ int main(int argc, char** argv)
     const QString suffix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     InstallMessageService(std::make_unique<TPrintedMessages>());
     RegisterStartupClasses();
+    RegisterWindowClasses();
 
     TDBObjectFactory factory("Postgres");
     TMainForm form(factory);
@@ -289,6 +294,20 @@ int main(int argc, char** argv)
     host.show();
     WaitFor([&] { return host.isVisible(); });
     ok = Save(&host, folder, "target-step" + suffix + ".png") && ok;
+    host.hide();
+
+    // The SQL window as "View Table Data" opens it on the selected table, then an error.
+    form.ViewTableData();
+    auto* sql = form.findChild<TSqlForm*>();
+    if (!sql || !WaitFor([&] { return !sql->Running() && sql->Grid().isVisible(); })) {
+        std::fprintf(stderr, "the SQL window showed no rows\n");
+        return 1;
+    }
+    ok = Save(&form, folder, "sql-window" + suffix + ".png") && ok;
+    sql->SetSql(QStringLiteral("select customer_name, total\n  from example_order\n where paid"));
+    sql->Run();
+    WaitFor([&] { return !sql->Running(); });
+    ok = Save(&form, folder, "sql-error" + suffix + ".png") && ok;
 
     return ok ? 0 : 1;
 }

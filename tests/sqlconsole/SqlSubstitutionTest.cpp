@@ -20,6 +20,14 @@ TEST(DefinedValues, DefineLinesGiveValuesAndStayInTheText)
     EXPECT_EQ(lines, (Lines{"DEFINE t=users", "select * from users"}));
 }
 
+TEST(DefinedValues, OnlyLinesStartingWithDefineAreEmptiedForTheServer)
+{
+    Lines lines = {"  DEFINE t=users", "select 'DEFINE x' from t", "-- DEFINE n=5", "define y=1"};
+    TDefinedValuesParser parser(lines);
+    parser.RemoveDefineLines();
+    EXPECT_EQ(lines, (Lines{"", "select 'DEFINE x' from t", "-- DEFINE n=5", "define y=1"}));
+}
+
 TEST(DefinedValues, DefineWordsSplitLikeACommandLine)
 {
     struct Case {

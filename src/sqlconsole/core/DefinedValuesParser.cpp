@@ -145,6 +145,17 @@ std::vector<std::string> FindSqlMacros(const std::string& text)
     return names;
 }
 
+void TDefinedValuesParser::RemoveDefineLines()
+{
+    for (std::string& line : Lines) {
+        std::size_t start = 0;
+        while (start < line.size() && static_cast<unsigned char>(line[start]) <= ' ')
+            ++start;
+        if (line.compare(start, 6, "DEFINE") == 0)
+            line.clear();
+    }
+}
+
 bool TDefinedValuesParser::FindValue(const std::string& name, std::string& value) const
 {
     for (const std::string& entry : Values) {

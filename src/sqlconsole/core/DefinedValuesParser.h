@@ -30,6 +30,10 @@ public:
     // answer in place of every use. Without AskValue macros become empty.
     void AskMacros();
 
+    // Empties the lines that begin with "DEFINE" (after blanks): the server
+    // would refuse them. Lines stay in place, so line numbers of errors hold.
+    void RemoveDefineLines();
+
     // The three steps in order, as a run does them.
     void Substitute();
 

@@ -52,6 +52,8 @@ void TSqlRowFetcher::Open(const std::string& sql)
             column.Name = first.FieldName(c);
             column.TypeOid = first.FieldTypeOid(c);
             column.FieldType = first.FieldType(c);
+            column.TableOid = first.FieldTableOid(c);
+            column.TableColumn = first.FieldTableColumn(c);
             columns_.push_back(std::move(column));
         }
         LoadTypeNames();

@@ -25,6 +25,8 @@ struct TSqlColumn {
     unsigned TypeOid = 0;
     std::string TypeName;      // as the server names the type, e.g. "character varying"
     TFieldType FieldType = ftUnknown;
+    unsigned TableOid = 0;     // the table it was read from; 0 for an expression
+    int TableColumn = 0;       // its attnum in that table
 };
 
 class TSqlRowFetcher {

@@ -7,21 +7,6 @@
 #include <QMetaObject>
 
 namespace tarnwick {
-namespace {
-
-QString MessageOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
-
-} // namespace
-
 TBackgroundWork::TBackgroundWork(QObject* parent) : QObject(parent), Runner(*this) {}
 
 TBackgroundWork::~TBackgroundWork()
@@ -60,7 +45,7 @@ void TBackgroundWork::TaskFinished(int)
 
 void TBackgroundWork::TaskFailed(std::exception_ptr error)
 {
-    const QString message = MessageOf(error);
+    const QString message = QString::fromStdString(ExceptionMessage(error));
     QMetaObject::invokeMethod(this, [this, message] { Finish(message); }, Qt::QueuedConnection);
 }
 

@@ -333,11 +333,6 @@ void TMainForm::BusyChanged(bool busy)
     SetCommandState(LoggedOn_);
 }
 
-void TMainForm::NotAvailable(const QString& what)
-{
-    mainui::ShowInfo(this, what + " is not available yet in this version.");
-}
-
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);

@@ -65,7 +65,6 @@ private:
     void CreateLayout();
     void SetCommandState(bool loggedOn);
     void BusyChanged(bool busy);
-    void NotAvailable(const QString& what);
     void OpenSqlFile();
     void OpenWorkspace();
     void SaveWorkspace();
