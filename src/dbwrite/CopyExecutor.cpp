@@ -140,7 +140,7 @@ void TCopyExecutor::SendRows(std::size_t first, std::size_t last)
             throw;
         }
         Loader->Finish();
-        AfterCopy();
+        AfterCopy(last - first);
     } catch (...) {
         SafeAfterFailure();
         throw;
@@ -187,7 +187,7 @@ void TCopyExecutor::SendBatch()
         Streaming = false;
         ending = true;
         Loader->Finish();
-        AfterCopy();
+        AfterCopy(RowCount());
     } catch (const Exception& e) {
         SafeAfterFailure();
         // Before the end of the COPY was sent the server cannot have kept a row.

@@ -48,10 +48,11 @@ protected:
     // A strategy that copies into a table of its own and merges from there
     // overrides these: the loader of the COPY target, work before each COPY
     // starts, after each COPY ended (a failure there fails the rows copied),
-    // and after any failed send (it may not raise).
+    // and after any failed send (it may not raise). AfterCopy is told how many
+    // rows the COPY held.
     virtual std::unique_ptr<TCopyLoader> MakeLoader();
     virtual void BeforeCopy() {}
-    virtual void AfterCopy() {}
+    virtual void AfterCopy(std::size_t rows) { (void)rows; }
     virtual void AfterFailure() {}
     // The strategy's name in a refused value's message.
     virtual const char* Name() const { return "TCopyExecutor"; }

@@ -131,9 +131,10 @@ std::unique_ptr<TCopyLoader> TMergeExecutor::MakeLoader()
 
 void TMergeExecutor::BeforeCopy() { Conn().StartTransaction(); }
 
-void TMergeExecutor::AfterCopy()
+void TMergeExecutor::AfterCopy(std::size_t rows)
 {
-    const long long rounds = CountRounds();
+    // A single row (a refused batch's rows tried alone) needs no count.
+    const long long rounds = rows > 1 ? CountRounds() : static_cast<long long>(rows);
     for (long long round = 1; round <= rounds; ++round) {
         for (const std::string& statement : RoundStatements(round, rounds)) {
             try {

@@ -27,7 +27,7 @@ public:
 protected:
     std::unique_ptr<TCopyLoader> MakeLoader() override;
     void BeforeCopy() override;
-    void AfterCopy() override;
+    void AfterCopy(std::size_t rows) override;
     void AfterFailure() override;
     const char* Name() const override { return "TMergeExecutor"; }
 
