@@ -47,8 +47,28 @@ void TFieldMapController::FillRows()
 }
 
 // The destination hears of a new source first and may already have chosen the
-// table named after it: the new rows are mapped onto the chosen table.
-void TFieldMapController::SourceChanged() { DestChanged(); }
+// table named after it: the new rows are mapped onto the chosen table. Going
+// back and on again announces the same columns and table: the user's map stays.
+void TFieldMapController::SourceChanged()
+{
+    const std::vector<std::string> none;
+    const std::vector<std::string>& columns = Source ? Source->OriginColumnNames : none;
+    const std::vector<std::string>& fields = Dest ? Dest->TableStruct().AllFields : none;
+    const TTableFieldMapView& view = MapView();
+    const auto& rows = view.Model().Rows();
+    const bool sameColumns = !rows.empty() && rows.size() == columns.size() &&
+                             std::equal(columns.begin(), columns.end(), rows.begin(),
+                                        [](const std::string& name, const TFieldMapModel::TRow& row) {
+                                            return row.FileColumn.toStdString() == name;
+                                        });
+    const bool sameFields = std::equal(fields.begin(), fields.end(), view.TableFields().begin(),
+                                       view.TableFields().end(), [](const std::string& field, const QString& shown) {
+                                           return shown.toStdString() == field;
+                                       });
+    if (sameColumns && sameFields)
+        return;
+    DestChanged();
+}
 
 void TFieldMapController::DestChanged()
 {
