@@ -119,7 +119,6 @@ void TFieldMapController::DoLoadSessionOptions()
     const std::vector<std::string>& selected = Source->ColumnIndexes;
     const int destCount = Dest ? Dest->GetDestFieldCount() : 0;
     TFieldMapModel& model = view.Model();
-    int included = 0;
     for (int j = 0; j < model.rowCount(); ++j) {
         TFieldMapModel::TRow& row = model.Row(j);
         const auto at = std::find(selected.begin(), selected.end(), std::to_string(j));
@@ -130,16 +129,14 @@ void TFieldMapController::DoLoadSessionOptions()
         }
         row.Include = true;
         if (destCount > 0) {
-            const int k = destCount < model.rowCount() ? included
-                          : selected.empty()            ? j
-                                                        : static_cast<int>(at - selected.begin());
+            // The k-th listed column feeds the k-th field, whatever the list's order.
+            const int k = selected.empty() ? j : static_cast<int>(at - selected.begin());
             if (k >= 0 && k < destCount) {
                 row.TableField = QString::fromStdString(Dest->GetDestField(k));
                 row.Format = QString::fromStdString(Dest->GetDateFormat(k));
                 row.NullIf = QString::fromStdString(Dest->GetNullValue(k));
             }
         }
-        ++included;
     }
     model.RowsChanged();
     // A session without a field list is run by the names: show that map.
