@@ -220,6 +220,31 @@ TEST_F(TargetPartsDb, TheMapIsSavedIntoTheSessionAndLoadedBack)
     EXPECT_EQ(DestPackage.Table.cbbDestTable->currentText(), QStringLiteral("orders"));
 }
 
+TEST_F(TargetPartsDb, ASessionsColumnListPairsEachColumnWithItsOwnField)
+{
+    Sql("create table @.orders (id integer, ordered timestamp, note text, total numeric)");
+    SetSource({"id", "when", "remark", "sum"}, {{"1", "2024-01-31", "a", "1.5"}});
+    OpenParts();
+    ChooseTable("orders");
+    DestController->SaveSessionOptions();
+    // A session written by hand lists its columns out of order; "gone" has left the source.
+    SourceSet.Source.MapColumns = true;
+    SourceSet.Source.ColumnIndexes.clear();
+    for (const auto& [names, expected] :
+         std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>>{
+             {{"sum", "id"}, {"id", "", "", "total"}},
+             {{"id", "gone", "sum"}, {"id", "", "", "total"}}}) {
+        SourceSet.Source.SelectedColumnNames = names;
+        Dest->ClearDestItems();
+        for (const std::string& name : names)
+            Dest->AddDestItem({name == "sum" ? "total" : name == "id" ? "id" : "note", "", name == "sum" ? "-" : "",
+                               false});
+        OpenParts();
+        EXPECT_EQ(MappedFields(), expected);
+        EXPECT_EQ(MapController->MapView().Model().Rows()[3].NullIf, QStringLiteral("-"));
+    }
+}
+
 TEST_F(TargetPartsDb, TheDestinationSetControllerServesTheTableParts)
 {
     Sql("create table @.orders (id integer, name text)");

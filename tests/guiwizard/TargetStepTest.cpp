@@ -163,6 +163,32 @@ TEST_F(WizardDbTest, ACustomMapLoadsTheSameTableFromTheWizardAndFromTheSavedSess
     EXPECT_EQ(Number("select count(*) from (select * from wiz_map_cli except select * from wiz_map) d"), "0");
 }
 
+TEST_F(WizardDbTest, BackToTheSourceAndOnAgainKeepsTheEditedMap)
+{
+    Sql(std::string("drop table if exists wiz_keep; create table wiz_keep ") + kPeopleColumns);
+    const std::string file = Home->write("people.json", kPeople);
+    NewWizard();
+    OpenFileAt(file, {"[]"}, 1);
+    Click("btnNext");
+    TWizardDlg* target = Visible();
+    SetTarget(QStringLiteral("wiz_keep"));
+    auto* grid = Child<QTableView>(target, "grdFields");
+    const QAbstractItemModel* map = grid->model();
+    const int name = RowOf(map, "name"), note = RowOf(map, "note"), extra = RowOf(map, "extra");
+    ChooseInCell(grid, name, TFieldMapModel::colTableField, QStringLiteral("full_name"));
+    TypeInCell(grid, note, TFieldMapModel::colNullIf, QStringLiteral("n/a"));
+    grid->setCurrentIndex(map->index(extra, TFieldMapModel::colInclude));
+    QTest::keyClick(grid, Qt::Key_Space);
+
+    Click("btnBack");
+    Click("btnNext");
+    ASSERT_EQ(Visible(), target);
+    EXPECT_EQ(Cell(map, name, TFieldMapModel::colTableField), QStringLiteral("full_name"));
+    EXPECT_EQ(Cell(map, note, TFieldMapModel::colNullIf), QStringLiteral("n/a"));
+    EXPECT_EQ(map->index(extra, TFieldMapModel::colInclude).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    Sql("drop table wiz_keep");
+}
+
 TEST_F(WizardDbTest, CreateNewTableFromTheTargetStepMakesTheTableTheLoadFills)
 {
     Sql("drop table if exists wiz_new_people");

@@ -47,8 +47,28 @@ void TFieldMapController::FillRows()
 }
 
 // The destination hears of a new source first and may already have chosen the
-// table named after it: the new rows are mapped onto the chosen table.
-void TFieldMapController::SourceChanged() { DestChanged(); }
+// table named after it: the new rows are mapped onto the chosen table. Going
+// back and on again announces the same columns and table: the user's map stays.
+void TFieldMapController::SourceChanged()
+{
+    const std::vector<std::string> none;
+    const std::vector<std::string>& columns = Source ? Source->OriginColumnNames : none;
+    const std::vector<std::string>& fields = Dest ? Dest->TableStruct().AllFields : none;
+    const TTableFieldMapView& view = MapView();
+    const auto& rows = view.Model().Rows();
+    const bool sameColumns = !rows.empty() && rows.size() == columns.size() &&
+                             std::equal(columns.begin(), columns.end(), rows.begin(),
+                                        [](const std::string& name, const TFieldMapModel::TRow& row) {
+                                            return row.FileColumn.toStdString() == name;
+                                        });
+    const bool sameFields = std::equal(fields.begin(), fields.end(), view.TableFields().begin(),
+                                       view.TableFields().end(), [](const std::string& field, const QString& shown) {
+                                           return shown.toStdString() == field;
+                                       });
+    if (sameColumns && sameFields)
+        return;
+    DestChanged();
+}
 
 void TFieldMapController::DestChanged()
 {
@@ -99,7 +119,6 @@ void TFieldMapController::DoLoadSessionOptions()
     const std::vector<std::string>& selected = Source->ColumnIndexes;
     const int destCount = Dest ? Dest->GetDestFieldCount() : 0;
     TFieldMapModel& model = view.Model();
-    int included = 0;
     for (int j = 0; j < model.rowCount(); ++j) {
         TFieldMapModel::TRow& row = model.Row(j);
         const auto at = std::find(selected.begin(), selected.end(), std::to_string(j));
@@ -110,16 +129,14 @@ void TFieldMapController::DoLoadSessionOptions()
         }
         row.Include = true;
         if (destCount > 0) {
-            const int k = destCount < model.rowCount() ? included
-                          : selected.empty()            ? j
-                                                        : static_cast<int>(at - selected.begin());
+            // The k-th listed column feeds the k-th field, whatever the list's order.
+            const int k = selected.empty() ? j : static_cast<int>(at - selected.begin());
             if (k >= 0 && k < destCount) {
                 row.TableField = QString::fromStdString(Dest->GetDestField(k));
                 row.Format = QString::fromStdString(Dest->GetDateFormat(k));
                 row.NullIf = QString::fromStdString(Dest->GetNullValue(k));
             }
         }
-        ++included;
     }
     model.RowsChanged();
     // A session without a field list is run by the names: show that map.
