@@ -182,7 +182,8 @@ void TPanDBGrid::CellClicked(const QModelIndex& index)
     Select.ColumnIndex = index.column();
     Select.RowNo = index.row();
     const TSqlColumn& column = GridModel->Columns()[static_cast<std::size_t>(index.column())];
-    const QVariant value = GridModel->CachedValue(index.row(), index.column());
+    // The value the cell shows, edits and posted changes included.
+    const QVariant value = GridModel->data(index, Qt::DisplayRole);
     if (column.TypeOid == kByteaOid)
         emit showText(ByteaAsHex(value.toString()));
     else if (column.FieldType == ftMemo || column.FieldType == ftWideMemo)

@@ -14,10 +14,10 @@
 #include "log/Log.h"
 #include "platform/Exception.h"
 #include "ui/framework/MessageService.h"
+#include "ui/tablecreate/SqlView.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
-#include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
@@ -134,17 +134,9 @@ QAction* TSqlForm::NewAction(const char* name, const QString& text, const QStrin
 
 void TSqlForm::BuildEditor()
 {
-    edtSql = new QsciScintilla(this);
-    edtSql->setObjectName(QStringLiteral("edtSql"));
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    auto* lexer = new QsciLexerSQL(edtSql);
-    lexer->setDefaultFont(fixed);
-    lexer->setFont(fixed);
-    edtSql->setLexer(lexer);
-    edtSql->setFont(fixed);
-    edtSql->setMarginsFont(fixed);
-    edtSql->setMarginType(0, QsciScintilla::NumberMargin);
-    edtSql->setMarginWidth(0, QStringLiteral("0000"));
+    edtSql = NewSqlView(this, QStringLiteral("edtSql"));
+    edtSql->setReadOnly(false);
+    edtSql->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // The horizontal scroll bar follows the longest line instead of a fixed width.
     edtSql->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
     edtSql->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);

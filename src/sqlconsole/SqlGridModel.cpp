@@ -191,6 +191,9 @@ bool TSqlGridModel::setData(const QModelIndex& index, const QVariant& value, int
     if (value.toString().isEmpty() && type != ftString && type != ftWideString && type != ftMemo && type != ftWideMemo)
         stored = QVariant();
     const QVariant old = StoredValue(index.row(), index.column());
+    // An editor opened on a NULL text cell hands back empty text: the cell looks the same, so it stays NULL.
+    if (!old.isValid() && stored.toString().isEmpty())
+        stored = QVariant();
     if (NewRows.count(index.row()) == 0 && old.isValid() == stored.isValid() && old.toString() == stored.toString())
         return true;   // unchanged: nothing to post
     Edits[index.row()][index.column()] = stored;

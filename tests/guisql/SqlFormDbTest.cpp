@@ -393,6 +393,25 @@ TEST_F(SqlFormEditDbTest, PostedEditsReachTheTable)
     EXPECT_NO_THROW(Db.Execute("alter table sqlwin_t add column extra int"));
 }
 
+TEST_F(SqlFormEditDbTest, NullTextCellKeepsItsNullAndTheViewerShowsEdits)
+{
+    Db.Execute("drop table if exists sqlwin_n; create table sqlwin_n (id int primary key, note text);"
+               "insert into sqlwin_n values (1, null)");
+    Run("select * from sqlwin_n");
+    TSqlGridModel& model = Grid().Model();
+    ASSERT_TRUE(model.setData(model.index(0, 1), QString(), Qt::EditRole));
+    EXPECT_FALSE(model.HasChanges(0));
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("x"), Qt::EditRole));
+    EXPECT_TRUE(model.HasChanges(0));
+
+    // The text viewer shows the edited value, not the one read from the server.
+    QString shown;
+    QObject guard;
+    QObject::connect(&Grid(), &TPanDBGrid::showText, &guard, [&](const QString& text) { shown = text; });
+    emit Grid().clicked(model.index(0, 1));
+    EXPECT_EQ(shown, "x");
+}
+
 TEST_F(SqlFormEditDbTest, FailedApplyIsShownAndTheChangeStays)
 {
     Run("select * from sqlwin_t order by id");
