@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -23,17 +22,6 @@
 #include <cstdlib>
 
 namespace tarnwick::test {
-
-bool WaitFor(const std::function<bool()>& done, int limitMs)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 void MainWindowTest::SetUp()
 {

@@ -4,6 +4,7 @@
 // widgets by objectName, and a wait that processes events until a condition
 // holds (the test's own time limit ends a hang).
 #include "guisupport/ScriptedMessageService.h"
+#include "guisupport/WaitFor.h"
 #include "support/TempDir.h"
 #include "convert/DBObjectFactory.h"
 #include "ui/main/MainForm.h"
@@ -48,9 +49,6 @@ protected:
     std::unique_ptr<TDBObjectFactory> Factory;
     std::unique_ptr<TMainForm> Form;
 };
-
-// Processes events until `done` holds; false when it never did within the limit.
-bool WaitFor(const std::function<bool()>& done, int limitMs = 20000);
 
 template <class T>
 T* Find(const QObject* parent, const char* name)

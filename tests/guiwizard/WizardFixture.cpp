@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -23,17 +22,6 @@
 #include <sys/wait.h>
 
 namespace tarnwick::test {
-
-bool WaitFor(const std::function<bool()>& done, int limitMs)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 bool TScriptedSessionDialogs::AskYesNo(const std::string&)
 {

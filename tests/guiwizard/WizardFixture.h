@@ -5,6 +5,7 @@
 #include "connection/Connection.h"
 #include "convert/DBObjectFactory.h"
 #include "guisupport/ScriptedMessageService.h"
+#include "guisupport/WaitFor.h"
 #include "session/SessionManager.h"
 #include "support/TempDir.h"
 
@@ -77,8 +78,6 @@ protected:
     TScriptedSessionDialogs* Dialogs = nullptr;
     QPointer<TConvertWizard> Wizard;
 };
-
-bool WaitFor(const std::function<bool()>& done, int limitMs = 20000);
 
 template <class T>
 T* Child(const QWidget* parent, const char* name)

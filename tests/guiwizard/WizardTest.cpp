@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -423,6 +424,25 @@ TEST_F(WizardDbTest, ASavedSessionOpensAtItsSummaryWalksBackWithItsValuesAndRuns
     RunAndWait();
     EXPECT_EQ(Number("select count(*) from wiz_reopen"), "3");
     EXPECT_EQ(Number("select customer_name from wiz_reopen where id = 1"), "Ada");
+}
+
+TEST_F(WizardDbTest, ASessionsRowChoiceInAnyCaseShowsAsPartWithItsCounts)
+{
+    Sql("drop table if exists wiz_part; " + Format(kOrdersTable, "wiz_part"));
+    const std::string file = Home->write("orders.json", kOrders);
+    const std::string session = Home->write("part.jif", "[Load]\nConvertType=JsonToTable\nSourceType=Json\n"
+                                                      "DestType=Table\nSourceStoreType=File\nSourceFile=" +
+                                                          file +
+                                                          "\nDataItem={}|orders\nSublevel=2\nRecordOn=\n"
+                                                          "DestSchema=public\nDestTable=wiz_part\nLoadType=0\n"
+                                                          "LoadRowsType=part\nLoadRows=2\nSkipRows=1\n"
+                                                          "ErrorsToAllow=50\nLogFile=\n");
+    Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(session));
+    ASSERT_FALSE(Wizard.isNull());
+    ASSERT_TRUE(WaitFor([this] { return Visible() == Wizard->SummaryDialog(); }));
+    EXPECT_EQ(Child<QComboBox>(Visible(), "cbbConvertRows")->currentText(), QStringLiteral("Part"));
+    EXPECT_EQ(Child<QSpinBox>(Visible(), "edtConvertRows")->value(), 2);
+    EXPECT_EQ(Child<QSpinBox>(Visible(), "edtSkipRows")->value(), 1);
 }
 
 } // namespace tarnwick::test

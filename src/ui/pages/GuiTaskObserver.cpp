@@ -1,17 +1,8 @@
 #include "ui/pages/GuiTaskObserver.h"
 
-namespace tarnwick {
+#include "platform/Exception.h"
 
-QString ErrorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
+namespace tarnwick {
 
 void TGuiTaskObserver::TaskProgress(std::int64_t position, std::int64_t total)
 {
@@ -27,7 +18,7 @@ void TGuiTaskObserver::TaskFinished(int outcome)
 
 void TGuiTaskObserver::TaskFailed(std::exception_ptr error)
 {
-    const QString text = ErrorText(error);
+    const QString text = QString::fromStdString(ExceptionMessage(error));
     QMetaObject::invokeMethod(Context, [this, text] { Ended(2, text); }, Qt::QueuedConnection);
 }
 

@@ -13,9 +13,6 @@
 
 namespace tarnwick {
 
-// The message of a failure, for the window.
-QString ErrorText(std::exception_ptr error);
-
 class TGuiTaskObserver : public TTaskObserver {
 public:
     // On the GUI thread: the outcome (0, 1, 2; 2 on failure) and the failure's text.

@@ -83,7 +83,8 @@ void TConvertRowsSelectController::DoLoadSessionOptions()
     auto& ui = Package<TConvertRowsSelectUIPackage>();
     const auto& options = dynamic_cast<const TConvertRowsSelectOptions&>(*Options);
     const TNestedMute muted(*View());
-    const int index = ui.cbbConvertRows->findText(QString::fromStdString(options.LoadRowsType));
+    // The run takes the type in any case; so does the page, or "part" would be saved back as "All".
+    const int index = ui.cbbConvertRows->findText(QString::fromStdString(options.LoadRowsType), Qt::MatchFixedString);
     if (index >= 0)
         ui.cbbConvertRows->setCurrentIndex(index);
     ShowPartControls();
