@@ -445,4 +445,41 @@ TEST_F(WizardDbTest, ASessionsRowChoiceInAnyCaseShowsAsPartWithItsCounts)
     EXPECT_EQ(Child<QSpinBox>(Visible(), "edtSkipRows")->value(), 1);
 }
 
+// Choosing a log file checks that it can be written and empties no file: not
+// the session's earlier log when the session opens, not an existing file
+// picked by mistake (here the source itself).
+TEST_F(WizardDbTest, TheLogFileFieldEmptiesNoFile)
+{
+    const auto content = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    Sql("drop table if exists wiz_logged; " + Format(kOrdersTable, "wiz_logged"));
+    const std::string file = Home->write("orders.json", kOrders);
+    const std::string log = Home->write("earlier.log", "the earlier run\n");
+    const std::string session = Home->write("logged.jif", "[Load]\nConvertType=JsonToTable\nSourceType=Json\n"
+                                                        "DestType=Table\nSourceStoreType=File\nSourceFile=" +
+                                                            file +
+                                                            "\nDataItem={}|orders\nSublevel=2\nRecordOn=\n"
+                                                            "DestSchema=public\nDestTable=wiz_logged\nLoadType=0\n"
+                                                            "ErrorsToAllow=50\nLogFile=" + log + "\n");
+    Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(session));
+    ASSERT_FALSE(Wizard.isNull());
+    ASSERT_TRUE(WaitFor([this] { return Visible() == Wizard->SummaryDialog(); }));
+    auto* edit = Child<QLineEdit>(Visible(), "edtLogFile");
+    EXPECT_EQ(edit->text(), QString::fromStdString(log));
+    EXPECT_EQ(content(log), "the earlier run\n");
+
+    // The edit is filled by its browse button's file dialog.
+    edit->setText(QString::fromStdString(file));
+    EXPECT_EQ(content(file), kOrders);
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
+
+    edit->setText(QString::fromStdString(Home->file("no/such/folder/run.log")));
+    ASSERT_EQ(ScriptedMessages().Texts().size(), 1u);
+    EXPECT_TRUE(ScriptedMessages().Texts().front().startsWith(QStringLiteral("Can not create log file \"")))
+        << ScriptedMessages().Texts().front().toStdString();
+    EXPECT_TRUE(edit->text().isEmpty());
+}
+
 } // namespace tarnwick::test

@@ -126,8 +126,11 @@ void TConvertMiscController::LogFileChanged()
     const QString name = edit->text();
     if (name.isEmpty())
         return;
+    // Opened to append, as the run writes its log: an existing file (the
+    // session's earlier log when a session opens, or whatever file was
+    // picked, the source file itself included) keeps what it holds.
     QFile file(name);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) && file.write("\n") == 1)
+    if (file.open(QIODevice::Append | QIODevice::Text))
         return;
     Messages().Warning(edit->window(), QStringLiteral("Tarnwick"),
                        "Can not create log file \"" + name + "\": " + file.errorString() +
