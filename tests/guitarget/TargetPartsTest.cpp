@@ -7,6 +7,7 @@
 #include "ui/pages/FieldMapModel.h"
 #include "ui/pages/FieldMapView.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,8 +99,14 @@ TEST_F(TargetPartsDb, ANewSourceProposesItsTableAndANewSchemaKeepsTheTableName)
     schemas->setFocus();
     const int target = schemas->findText(QString::fromStdString(second));
     ASSERT_GE(target, 0);
-    while (schemas->currentIndex() != target)
-        QTest::keyClick(schemas, schemas->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    // Picked from the list, as a user would: walking there by arrow keys would
+    // choose every schema on the way, other tests' schemas among them.
+    schemas->showPopup();
+    QAbstractItemView* list = schemas->view();
+    const QModelIndex item = list->model()->index(target, 0);
+    list->scrollTo(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    ASSERT_EQ(schemas->currentIndex(), target);
     EXPECT_EQ(Dest->SchemaOptions().Schema, second);
     EXPECT_EQ(Dest->TableOptions().Schema, second);
     EXPECT_EQ(DestPackage.Table.cbbDestTable->count(), 1);
