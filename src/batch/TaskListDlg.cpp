@@ -211,6 +211,10 @@ void TTaskListDlg::RunPending()
     if (Work->Busy())
         return;
     if (PendingChanges.empty()) {
+        if (CloseResult) {
+            QDialog::done(*CloseResult);
+            return;
+        }
         if (RefreshPending)
             Refresh();
         return;
@@ -223,6 +227,16 @@ void TTaskListDlg::RunPending()
                         Messages().Error(this, kTitle, error);
                     RefreshPending = true;
                 });
+}
+
+void TTaskListDlg::done(int result)
+{
+    if (Work->Busy() || !PendingChanges.empty()) {
+        CloseResult = result;
+        setEnabled(false);
+        return;
+    }
+    QDialog::done(result);
 }
 
 void TTaskListDlg::NewTask(const QString& program)

@@ -38,6 +38,9 @@ public:
     // Deletes the selected tasks after a question.
     void DeleteSelected();
     void ShowProperties();
+    // Closing waits for the changes still queued (a task just made in the
+    // wizard): they are the user's, and the list's worker applies them.
+    void done(int result) override;
 
     // The row's columns.
     enum { ColName, ColSchedule, ColNextRun, ColLastRun, ColStatus, ColCreator, ColumnCount };
@@ -67,6 +70,7 @@ private:
     std::vector<TRow> Rows;
     std::deque<std::function<void()>> PendingChanges;
     bool RefreshPending = false;
+    std::optional<int> CloseResult;   // closing, once the queued changes are applied
     QLabel* lblHeading = nullptr;
     QTreeWidget* lvTasks = nullptr;
     QPushButton* btnRefresh = nullptr;

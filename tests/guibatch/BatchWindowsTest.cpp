@@ -309,6 +309,25 @@ TEST_F(BatchWindowsDbTest, ScheduledScriptIsListedRunAndDeletedBesideTheUsersLin
     EXPECT_TRUE(readFile(Commands->OpenedFile()).empty());
 }
 
+TEST_F(BatchWindowsTest, ClosingTheListRightAfterTheWizardStillAddsTheTask)
+{
+    auto* list = new TTaskListDlg(nullptr, Home->file("status"));
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    list->open();
+    list->NewTask("/jobs/orders.sh");
+    TNewTaskWizard* wizard = Wizard(list);
+    ASSERT_NE(wizard, nullptr);
+    FillTaskPage(*wizard, "Orders");
+    // The worker is busy reading the list when the task is asked for, so the
+    // change waits its turn; Close comes before it ran.
+    list->Refresh();
+    QTest::mouseClick(wizard->button(QWizard::FinishButton), Qt::LeftButton);
+    QPointer<TTaskListDlg> guard(list);
+    Click(list, "btnClose");
+    ASSERT_TRUE(WaitFor([&] { return guard.isNull(); }));
+    EXPECT_NE(readFile(Commands->TableFile()).find("/jobs/orders.sh"), std::string::npos);
+}
+
 TEST_F(BatchWindowsTest, WizardTurnsEachKindOfScheduleIntoItsCronLine)
 {
     TTaskListDlg list(nullptr, Home->file("status"));
