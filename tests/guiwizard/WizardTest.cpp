@@ -242,6 +242,19 @@ TEST_F(WizardDbTest, AFileTheReaderRefusesIsSaidInABoxAndThePageStaysUsable)
     edit->clear();
     OpenFileAt(good, {"[]"}, 1);
     EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), QStringLiteral("1 Rows"));
+
+    // A second file is read on the worker too: while the edit is finished
+    // nothing reads it (a read here would be a frozen window for a large
+    // file, and its failure a box at once), and its failure is said once.
+    ScriptedMessages().Clear();
+    edit->setText(QString::fromStdString(bad));
+    edit->setModified(true);
+    emit edit->editingFinished();
+    EXPECT_TRUE(ScriptedMessages().Asked().empty());
+    EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), QStringLiteral("Reading..."));
+    ASSERT_TRUE(WaitFor([] { return !ScriptedMessages().Asked().empty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(ScriptedMessages().Asked().size(), 1u);
 }
 
 TEST_F(WizardDbTest, TheTreeShowsTheFilesLayoutAndSelectsTheNodeOfTheRecords)

@@ -143,6 +143,31 @@ TEST(StreamedArray, OtherFilesAreReadWhole)
     TJsonNodeCache::Clear();
 }
 
+// A data item whose records hold a streamed array needs the whole tree: it is
+// parsed once per version of the file, and only the latest such tree is kept.
+TEST(StreamedArray, TheWholeTreeIsParsedOncePerFileVersionAndOnlyTheLatestIsKept)
+{
+    test::TempDir dir;
+    const std::string a = dir.file("a.json");
+    const std::string b = dir.file("b.json");
+    std::ofstream(a, std::ios::binary) << "{\"meta\": 1, \"data\": [" << Records(30, false) << "]}";
+    std::ofstream(b, std::ios::binary) << "{\"meta\": 2, \"data\": [" << Records(30, false) << "]}";
+    TJsonNodeCache::Clear();
+    TWholeJsonObjectReader::SetStreamLimits(0, 64);
+    auto first = TJsonNodeCache::GetWholeDocument(TJsonNodeCache::GetObjectReader(a));
+    EXPECT_EQ(TJsonNodeCache::GetWholeDocument(TJsonNodeCache::GetObjectReader(a)), first);
+    std::weak_ptr<const TJsonDocument> kept = first;
+    first.reset();
+    auto other = TJsonNodeCache::GetWholeDocument(TJsonNodeCache::GetObjectReader(b));
+    EXPECT_TRUE(kept.expired());
+    std::ofstream(b, std::ios::binary) << "{\"meta\": 22, \"data\": [" << Records(31, false) << "]}";
+    auto rewritten = TJsonNodeCache::GetWholeDocument(TJsonNodeCache::GetObjectReader(b));
+    EXPECT_NE(rewritten, other);
+    EXPECT_EQ(rewritten->Root().Member("meta").ToJson(), "22");
+    TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
+    TJsonNodeCache::Clear();
+}
+
 // The skeleton keeps the leading records only: what stays in memory does not grow with the file.
 TEST(StreamedArray, SkeletonStaysSmall)
 {

@@ -194,7 +194,13 @@ void TJsonSourceView::FileEdited()
     Reader_.Wait();
     ReadingFile = true;
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    Ui.tvNodes->clear();
+    {
+        // Emptying the tree moves its selection, which would read the new
+        // file here, on the GUI thread, before the worker has read it.
+        const TNestedMute muted(*this);
+        Ui.tvNodes->clear();
+    }
+    CancelCount();
     Ui.grdSheet->clear();
     Ui.lblRows->setText(QStringLiteral("Reading..."));
     const std::string path = name.toStdString();
