@@ -114,6 +114,31 @@ TEST(StreamedArray, SameRowsAsTheParsedTree)
     }
 }
 
+// Escaped quotes read right wherever the reader's 1 MiB blocks end: the first
+// element's length moves every byte of the others onto a block end once.
+TEST(StreamedArray, EscapesAcrossTheReadersBlocks)
+{
+    test::TempDir dir;
+    const std::string quotes(8, '"');
+    std::string element = "{\"s\": \"";
+    for (int i = 0; i < 8; ++i)
+        element += "\\\"";
+    element += "\"}";
+    const std::size_t count = (1u << 20) / (element.size() + 1) + 20;
+    for (std::size_t shift = 0; shift <= element.size(); ++shift) {
+        std::string text = "[{\"p\": \"" + std::string(shift, '-') + "\"}";
+        for (std::size_t i = 1; i < count; ++i)
+            text += "," + element;
+        text += "]";
+        const std::string file = dir.file("escapes.json");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        const ReadResult streamed = Read(file, "", "", true);
+        ASSERT_EQ(streamed.Rows.size(), count) << shift;
+        for (std::size_t i = 1; i < count; ++i)
+            ASSERT_EQ(streamed.Rows[i], "|" + quotes + "|") << "shift " << shift << ", row " << i;
+    }
+}
+
 // Files the skeleton cannot take are read whole, with that reader's recovery and messages.
 TEST(StreamedArray, OtherFilesAreReadWhole)
 {
