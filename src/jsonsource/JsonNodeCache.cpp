@@ -66,6 +66,13 @@ std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetObjectReader(const std::st
     return reader;
 }
 
+bool TJsonNodeCache::HoldsCurrent(const std::string& path) {
+    const TFileStamp stamp = GetFileStamp(path);
+    std::lock_guard<std::mutex> guard(CacheLock());
+    return std::any_of(Entries().begin(), Entries().end(),
+                       [&](const TEntry& e) { return e.Path == path && e.Stamp == stamp; });
+}
+
 std::shared_ptr<const TJsonDocument> TJsonNodeCache::GetWholeDocument(const std::shared_ptr<TJsonObjectReader>& reader) {
     auto ofReader = [&](std::list<TEntry>& entries) {
         return std::find_if(entries.begin(), entries.end(), [&](const TEntry& e) { return e.Reader == reader; });

@@ -350,6 +350,30 @@ TEST_F(WizardDbTest, TheTreeShowsTheFilesLayoutAndSelectsTheNodeOfTheRecords)
     EXPECT_TRUE(ScriptedMessages().Texts().empty());
 }
 
+// The page reads on the GUI thread only what the worker has read: a file
+// changed since it was shown is read again there when a node is chosen.
+TEST_F(WizardDbTest, AFileChangedSinceItWasShownIsReadAgainOnTheWorker)
+{
+    const std::string file = Home->write("people.json", "{\"people\": [{\"id\": 1}, {\"id\": 2}]}");
+    NewWizard();
+    TWizardDlg* source = Visible();
+    auto* edit = Child<QLineEdit>(source, "edtDataFile");
+    auto* tree = Child<QTreeWidget>(source, "tvNodes");
+    auto* rows = Child<QLabel>(source, "lblRows");
+    edit->setText(QString::fromStdString(file));
+    edit->setModified(true);
+    emit edit->editingFinished();
+    ASSERT_TRUE(WaitFor([rows] { return rows->text() == QStringLiteral("2 Rows"); }));
+
+    Home->write("people.json", "{\"people\": [{\"id\": 1}, {\"id\": 2}, {\"id\": 3}]}");
+    tree->setCurrentItem(tree->topLevelItem(0));
+    EXPECT_EQ(rows->text(), QStringLiteral("Reading..."));
+    ASSERT_TRUE(WaitFor([rows] { return rows->text() == QStringLiteral("3 Rows"); }));
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("people"));
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
+}
+
 TEST_F(WizardDbTest, ClosingDuringARunAsksFirstAndThenStopsTheRun)
 {
     Sql("drop table if exists wiz_close; create table wiz_close (id integer, name text)");
