@@ -9,9 +9,8 @@
 #include "ui/framework/PartUIPackages.h"
 
 #include <QApplication>
-#include <QMainWindow>
-
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
