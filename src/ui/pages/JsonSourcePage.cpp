@@ -221,7 +221,7 @@ void TJsonSourceView::StartReading(const std::string& path)
 bool TJsonSourceView::ReadAgainIfChanged()
 {
     const std::string path = FileName().toStdString();
-    if (Reading() || path.empty() || TJsonNodeCache::HoldsCurrent(path))
+    if (Reading() || !FileExists(FileName()) || TJsonNodeCache::HoldsCurrent(path))
         return false;
     StartReading(path);
     return true;
@@ -233,6 +233,9 @@ void TJsonSourceView::FileRead(const QString& error)
     ReadingFile = false;
     QApplication::restoreOverrideCursor();
     Ui.lblRows->clear();
+    // Another name typed meanwhile, or the file changed while it was read.
+    if (error.isEmpty() && ReadAgainIfChanged())
+        return;
     try {
         if (!error.isEmpty())
             throw Exception(error.toStdString());
