@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The wizard's figures under Xvfb: how long the JSON source page takes to show
 # the tree and first 20 rows of large files (one object per line, and one
-# whole-document array), when their record count arrives, and how many times a
-# second the run step's controls change during a load of the line file.
+# whole-document array, each opened as the first and as the second file of the
+# page), when their record count arrives, the window's longest pause meanwhile,
+# and how many times a second the run step's controls change during a load of
+# the line file.
 #
 #   bench/wizard.sh [RECORDS] [WORK_DIR]    (RECORDS default 5000000: about 1 GB a file)
+#   KEEP_DATA=1 keeps the generated files; otherwise they are deleted at the end.
 #
 # Uses the server of PGHOST/PGPORT/PGUSER/PGPASSWORD/PGDATABASE, or the dev
 # server of scripts/pg.sh when PGHOST is unset.
@@ -24,8 +27,14 @@ ls -l "$data"/records.ndjson "$data"/records.json
 table=bench_wizard_$$
 psql -X -q -v ON_ERROR_STOP=1 -c "create table $table (id bigint, name text, qty integer, price numeric(12,2),
   created timestamp, active boolean, address_city text, address_zip varchar(10))"
-trap 'psql -X -q -c "drop table if exists $table" >/dev/null 2>&1 || true' EXIT
+cleanup() {
+    psql -X -q -c "drop table if exists $table" >/dev/null 2>&1 || true
+    [ -n "${KEEP_DATA:-}" ] || rm -rf "$data"
+}
+trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share"
 bench=build/release/bench/wizard_bench
+# Each layout as the first and as the second file of the page.
 xvfb-run -a "$bench" "$data/records.ndjson" "$data/records.json"
+xvfb-run -a "$bench" "$data/records.json" "$data/records.ndjson"
 xvfb-run -a "$bench" --run "$table" "$data/records.ndjson"

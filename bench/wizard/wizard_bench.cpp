@@ -1,7 +1,10 @@
 // The wizard's two figures, measured on the real pages under a display:
 //   wizard_bench FILE...                      how long the source page takes to
 //                                             show each file's tree and first
-//                                             rows, and its record count
+//                                             rows, and its record count, the
+//                                             files opened one after another
+//                                             (a later file finds the page and
+//                                             the caches holding the earlier)
 //   wizard_bench --run TABLE FILE             how many times a second the run
 //                                             step's controls change during a
 //                                             load of FILE (one object per line)
@@ -76,7 +79,7 @@ std::string Env(const char* name, const char* fallback)
 }
 
 // Types the file into the source page and waits for the tree, the rows and the count.
-void OpenFile(TWizardDlg* source, const QString& file)
+void OpenFile(TWizardDlg* source, const QString& file, int ordinal)
 {
     auto* edit = source->findChild<QLineEdit*>("edtDataFile");
     auto* rows = source->findChild<QLabel*>("lblRows");
@@ -98,8 +101,8 @@ void OpenFile(TWizardDlg* source, const QString& file)
     WaitFor([rows] { return rows->text() != QLatin1String("Counting..."); }, 600000);
     beat.stop();
     longest = std::max(longest, tick.elapsed());
-    std::printf("%-40s tree and first rows %6lld ms (%d grid rows), count %6lld ms: %s; longest pause of the window %lld ms\n",
-                qPrintable(file), shown, source->findChild<QTableWidget*>("grdSheet")->rowCount() - 1, clock.elapsed(),
+    std::printf("file %d %-40s tree and first rows %6lld ms (%d grid rows), count %6lld ms: %s; longest pause of the window %lld ms\n",
+                ordinal, qPrintable(file), shown, source->findChild<QTableWidget*>("grdSheet")->rowCount() - 1, clock.elapsed(),
                 qPrintable(rows->text()), longest);
 }
 
@@ -124,11 +127,11 @@ int main(int argc, char** argv)
     TWizardDlg* source = wizard->Steps().front();
     if (!run) {
         for (int i = 1; i < argc; ++i)
-            OpenFile(source, QString::fromLocal8Bit(argv[i]));
+            OpenFile(source, QString::fromLocal8Bit(argv[i]), i);
         delete wizard;
         return 0;
     }
-    OpenFile(source, QString::fromLocal8Bit(argv[3]));
+    OpenFile(source, QString::fromLocal8Bit(argv[3]), 1);
     // The nested address becomes address.city and address.zip.
     auto* sublevel = source->findChild<QComboBox*>("cbbSublevel");
     sublevel->setCurrentIndex(1);

@@ -19,7 +19,14 @@ bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // of the time of an array.
 struct TStops {
     bool InString[256] = {};
-    constexpr TStops() { InString[static_cast<unsigned char>('"')] = InString[static_cast<unsigned char>('\\')] = true; }
+    // Outside strings: the bytes that change the nesting or start a string or comment.
+    bool Structural[256] = {};
+    constexpr TStops()
+    {
+        InString[static_cast<unsigned char>('"')] = InString[static_cast<unsigned char>('\\')] = true;
+        for (const char c : {'"', '{', '[', '}', ']', '/'})
+            Structural[static_cast<unsigned char>(c)] = true;
+    }
 };
 constexpr TStops kStops;
 
@@ -171,18 +178,35 @@ void ReadJsonValueText(TJsonByteStream& in, std::string& text, std::size_t bytes
         const std::string_view buffered = in.Buffered();
         if (buffered.empty())
             Malformed();
+        const std::size_t size = buffered.size();
+        const auto at = [&buffered](std::size_t k) { return static_cast<unsigned char>(buffered[k]); };
         std::size_t i = 0;
+        if (escaped) {
+            escaped = false;   // the byte after a backslash that ended the previous buffer
+            i = 1;
+        }
         bool done = false, comment = false;
-        for (; i < buffered.size(); ++i) {
-            const char c = buffered[i];
+        // Runs of plain bytes are skipped by table, inside strings and out.
+        for (; i < size; ++i) {
             if (inString) {
-                if (escaped)
-                    escaped = false;
-                else if (c == '\\')
-                    escaped = true;
-                else if (c == '"')
+                while (i < size && !kStops.InString[at(i)])
+                    ++i;
+                if (i == size)
+                    break;
+                if (buffered[i] == '"') {
                     inString = false;
-            } else if (c == '"') {
+                } else if (++i == size) {
+                    escaped = true;   // the escaped byte is in the next buffer
+                    break;
+                }
+                continue;
+            }
+            while (i < size && !kStops.Structural[at(i)])
+                ++i;
+            if (i == size)
+                break;
+            const char c = buffered[i];
+            if (c == '"') {
                 inString = true;
             } else if (c == '{' || c == '[') {
                 ++depth;

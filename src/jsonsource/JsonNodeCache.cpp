@@ -1,5 +1,6 @@
 #include "jsonsource/JsonNodeCache.h"
 
+#include "jsonsource/JsonDocument.h"
 #include "jsonsource/JsonObjectReader.h"
 #include "jsonsource/TextFile.h"
 
@@ -16,6 +17,7 @@ struct TEntry {
     std::string Path;
     TFileStamp Stamp;
     std::shared_ptr<TJsonObjectReader> Reader;
+    std::shared_ptr<const TJsonDocument> Whole;
 };
 
 std::list<TEntry>& Entries() {
@@ -55,12 +57,45 @@ std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetObjectReader(const std::st
             return it->Reader;
         it->Stamp = stamp;
         it->Reader = reader;
+        it->Whole.reset();
         return reader;
     }
     if (entries.size() >= MaxEntries)
         entries.pop_front();
     entries.push_back(TEntry{path, stamp, reader});
     return reader;
+}
+
+bool TJsonNodeCache::HoldsCurrent(const std::string& path) {
+    const TFileStamp stamp = GetFileStamp(path);
+    std::lock_guard<std::mutex> guard(CacheLock());
+    return std::any_of(Entries().begin(), Entries().end(),
+                       [&](const TEntry& e) { return e.Path == path && e.Stamp == stamp; });
+}
+
+std::shared_ptr<const TJsonDocument> TJsonNodeCache::GetWholeDocument(const std::shared_ptr<TJsonObjectReader>& reader) {
+    auto ofReader = [&](std::list<TEntry>& entries) {
+        return std::find_if(entries.begin(), entries.end(), [&](const TEntry& e) { return e.Reader == reader; });
+    };
+    {
+        std::lock_guard<std::mutex> guard(CacheLock());
+        auto it = ofReader(Entries());
+        if (it != Entries().end() && it->Whole)
+            return it->Whole;
+    }
+    // Parsed without the lock, like a new reader.
+    auto whole = std::make_shared<TJsonDocument>();
+    whole->ParseFile(reader->FileName());
+    std::lock_guard<std::mutex> guard(CacheLock());
+    auto it = ofReader(Entries());
+    if (it == Entries().end())
+        return whole;   // the file changed meanwhile: this walk keeps its own tree
+    if (it->Whole)
+        return it->Whole;
+    for (TEntry& entry : Entries())
+        entry.Whole.reset();
+    it->Whole = whole;
+    return whole;
 }
 
 void TJsonNodeCache::Clear() {

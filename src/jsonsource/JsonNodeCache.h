@@ -7,6 +7,7 @@
 
 namespace tarnwick {
 
+class TJsonDocument;
 class TJsonObjectReader;
 
 class TJsonNodeCache {
@@ -16,6 +17,13 @@ public:
     // Shared: a reader evicted or replaced while a JSON reader still walks it
     // stays alive until that JSON reader lets it go.
     static std::shared_ptr<TJsonObjectReader> GetObjectReader(const std::string& path);
+    // Whether the file's current version is cached (its reading then costs nothing).
+    static bool HoldsCurrent(const std::string& path);
+    // The whole tree of the reader's file, parsed once (a large file otherwise
+    // keeps only a skeleton) for a data item whose records hold a streamed
+    // array. Only the latest such tree is kept, and only while its reader is
+    // the cached one of the file: each is about as large as its file.
+    static std::shared_ptr<const TJsonDocument> GetWholeDocument(const std::shared_ptr<TJsonObjectReader>& reader);
     // Frees every cached reader.
     static void Clear();
 

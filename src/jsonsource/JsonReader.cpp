@@ -105,8 +105,7 @@ void TJsonReader::LocateDataItemContainer() {
     if (!StreamedItem && ObjectReader->HasStreamedArrayBelow(path)) {
         if (!WholeDocument) {
             TLog::Global().Debug("TJsonReader: " + FileName + ": the records hold a streamed array; reading the whole tree");
-            WholeDocument = std::make_unique<TJsonDocument>();
-            WholeDocument->ParseFile(ObjectReader->FileName());
+            WholeDocument = TJsonNodeCache::GetWholeDocument(ObjectReader);
         }
         path.clear();
         FollowDataItemPath(true, path);

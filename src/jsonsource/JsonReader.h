@@ -107,8 +107,9 @@ private:
     std::unique_ptr<TJsonArrayStream> ArrayStream;
     std::string ElementText;
     // The whole tree of a streamed file, for a data item that holds a streamed
-    // array inside its records (its values need every element).
-    std::unique_ptr<TJsonDocument> WholeDocument;
+    // array inside its records (its values need every element). Shared with
+    // the node cache, which keeps the latest one.
+    std::shared_ptr<const TJsonDocument> WholeDocument;
 
     int RecordCount = 0;
     int RecordIndex = 0;

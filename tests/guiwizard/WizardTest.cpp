@@ -4,6 +4,7 @@
 // session at its summary.
 #include "WizardFixture.h"
 
+#include "connection/DBLogon.h"
 #include "support/TestServer.h"
 #include "session/ConvertSession.h"
 #include "ui/pages/ExecutePage.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -200,6 +202,8 @@ TEST_F(WizardDbTest, StopEndsALongRunWithinASecondAndTheOutputSaysStopped)
         for (int i = 0; i < 1000000; ++i)
             out << "{\"id\": " << i << ", \"name\": \"n" << i << "\", \"value\": \"some text to load\"}\n";
     }
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Tarnwick"));
     TConvertWizard& wizard = NewWizard();
     OpenFileAt(file, {"[]"}, 1);
     Click("btnNext");
@@ -220,8 +224,52 @@ TEST_F(WizardDbTest, StopEndsALongRunWithinASecondAndTheOutputSaysStopped)
     EXPECT_LT(clock.elapsed(), 1000);
     const QString output = Child<QPlainTextEdit>(convert, "memOutput")->toPlainText();
     EXPECT_TRUE(output.contains(QStringLiteral("Stopped"))) << output.toStdString();
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("TarnwickConvert Stop"));
     EXPECT_LT(std::stol(Number("select count(*) from wiz_big")), 1000000);
     EXPECT_TRUE(Child<QPushButton>(convert, "btnClose")->isEnabled());
+}
+
+// The run's connection is tested before each run and reopened once: a
+// connection the server dropped is reopened and the run loads; one that cannot
+// be reopened loads nothing, says why in a box and leaves the step usable.
+TEST_F(WizardDbTest, ARunFirstChecksItsConnectionAndReopensItOnce)
+{
+    Sql("drop table if exists wiz_check; create table wiz_check (id integer)");
+    const std::string file = Home->write("check.json", "{\"id\": 1}\n{\"id\": 2}\n{\"id\": 3}\n");
+    TConvertWizard& wizard = NewWizard();
+    OpenFileAt(file, {"[]"}, 1);
+    Click("btnNext");
+    SetTarget(QStringLiteral("wiz_check"));
+    Click("btnNext");
+    struct TCase {
+        const char* Name;
+        bool ReopenFails;
+        const char* Rows;
+    };
+    for (const TCase& c : {TCase{"reopened", false, "3"}, TCase{"cannot reopen", true, "3"}}) {
+        SCOPED_TRACE(c.Name);
+        ScriptedMessages().Clear();
+        const std::string pid = Database->GetConnection().Execute("select pg_backend_pid()").Value(0, 0);
+        if (c.ReopenFails)
+            Database->GetLogon().GetLogonOption().Password = "not the password";
+        Sql("select pg_terminate_backend(" + pid + ")");
+        ASSERT_TRUE(WaitFor([&] { return Number("select count(*) from pg_stat_activity where pid = " + pid) == "0"; }));
+        RunAndWait();
+        TOutputDlg* convert = wizard.ConvertDialog();
+        EXPECT_EQ(Number("select count(*) from wiz_check"), c.Rows);
+        EXPECT_EQ(Database->GetLogon().IsConnected(), !c.ReopenFails);
+        if (c.ReopenFails) {
+            ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
+            EXPECT_EQ(ScriptedMessages().Asked()[0].Kind, TBoxKind::Error);
+            EXPECT_TRUE(ScriptedMessages().Texts()[0].contains(QStringLiteral("password")))
+                << ScriptedMessages().Texts()[0].toStdString();
+        } else {
+            EXPECT_TRUE(ScriptedMessages().Asked().empty());
+        }
+        for (const char* button : {"btnBack", "btnClose"})
+            EXPECT_TRUE(Child<QPushButton>(convert, button)->isEnabled()) << button;
+        Click("btnBack");
+    }
 }
 
 TEST_F(WizardDbTest, AFileTheReaderRefusesIsSaidInABoxAndThePageStaysUsable)
@@ -242,6 +290,19 @@ TEST_F(WizardDbTest, AFileTheReaderRefusesIsSaidInABoxAndThePageStaysUsable)
     edit->clear();
     OpenFileAt(good, {"[]"}, 1);
     EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), QStringLiteral("1 Rows"));
+
+    // A second file is read on the worker too: while the edit is finished
+    // nothing reads it (a read here would be a frozen window for a large
+    // file, and its failure a box at once), and its failure is said once.
+    ScriptedMessages().Clear();
+    edit->setText(QString::fromStdString(bad));
+    edit->setModified(true);
+    emit edit->editingFinished();
+    EXPECT_TRUE(ScriptedMessages().Asked().empty());
+    EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), QStringLiteral("Reading..."));
+    ASSERT_TRUE(WaitFor([] { return !ScriptedMessages().Asked().empty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(ScriptedMessages().Asked().size(), 1u);
 }
 
 TEST_F(WizardDbTest, TheTreeShowsTheFilesLayoutAndSelectsTheNodeOfTheRecords)
@@ -286,6 +347,30 @@ TEST_F(WizardDbTest, TheTreeShowsTheFilesLayoutAndSelectsTheNodeOfTheRecords)
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("{}"));
     EXPECT_TRUE(root->child(0)->isExpanded());
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
+}
+
+// The page reads on the GUI thread only what the worker has read: a file
+// changed since it was shown is read again there when a node is chosen.
+TEST_F(WizardDbTest, AFileChangedSinceItWasShownIsReadAgainOnTheWorker)
+{
+    const std::string file = Home->write("people.json", "{\"people\": [{\"id\": 1}, {\"id\": 2}]}");
+    NewWizard();
+    TWizardDlg* source = Visible();
+    auto* edit = Child<QLineEdit>(source, "edtDataFile");
+    auto* tree = Child<QTreeWidget>(source, "tvNodes");
+    auto* rows = Child<QLabel>(source, "lblRows");
+    edit->setText(QString::fromStdString(file));
+    edit->setModified(true);
+    emit edit->editingFinished();
+    ASSERT_TRUE(WaitFor([rows] { return rows->text() == QStringLiteral("2 Rows"); }));
+
+    Home->write("people.json", "{\"people\": [{\"id\": 1}, {\"id\": 2}, {\"id\": 3}]}");
+    tree->setCurrentItem(tree->topLevelItem(0));
+    EXPECT_EQ(rows->text(), QStringLiteral("Reading..."));
+    ASSERT_TRUE(WaitFor([rows] { return rows->text() == QStringLiteral("3 Rows"); }));
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("people"));
     EXPECT_TRUE(ScriptedMessages().Texts().empty());
 }
 

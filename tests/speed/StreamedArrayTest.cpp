@@ -114,6 +114,31 @@ TEST(StreamedArray, SameRowsAsTheParsedTree)
     }
 }
 
+// Escaped quotes read right wherever the reader's 1 MiB blocks end: the first
+// element's length moves every byte of the others onto a block end once.
+TEST(StreamedArray, EscapesAcrossTheReadersBlocks)
+{
+    test::TempDir dir;
+    const std::string quotes(8, '"');
+    std::string element = "{\"s\": \"";
+    for (int i = 0; i < 8; ++i)
+        element += "\\\"";
+    element += "\"}";
+    const std::size_t count = (1u << 20) / (element.size() + 1) + 20;
+    for (std::size_t shift = 0; shift <= element.size(); ++shift) {
+        std::string text = "[{\"p\": \"" + std::string(shift, '-') + "\"}";
+        for (std::size_t i = 1; i < count; ++i)
+            text += "," + element;
+        text += "]";
+        const std::string file = dir.file("escapes.json");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        const ReadResult streamed = Read(file, "", "", true);
+        ASSERT_EQ(streamed.Rows.size(), count) << shift;
+        for (std::size_t i = 1; i < count; ++i)
+            ASSERT_EQ(streamed.Rows[i], "|" + quotes + "|") << "shift " << shift << ", row " << i;
+    }
+}
+
 // Files the skeleton cannot take are read whole, with that reader's recovery and messages.
 TEST(StreamedArray, OtherFilesAreReadWhole)
 {
@@ -139,6 +164,31 @@ TEST(StreamedArray, OtherFilesAreReadWhole)
     TJsonReader reader;
     reader.SetFileName(broken);
     EXPECT_THROW(reader.Open(), Exception);
+    TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
+    TJsonNodeCache::Clear();
+}
+
+// A data item whose records hold a streamed array needs the whole tree: it is
+// parsed once per version of the file, and only the latest such tree is kept.
+TEST(StreamedArray, TheWholeTreeIsParsedOncePerFileVersionAndOnlyTheLatestIsKept)
+{
+    test::TempDir dir;
+    const std::string a = dir.file("a.json");
+    const std::string b = dir.file("b.json");
+    std::ofstream(a, std::ios::binary) << "{\"meta\": 1, \"data\": [" << Records(30, false) << "]}";
+    std::ofstream(b, std::ios::binary) << "{\"meta\": 2, \"data\": [" << Records(30, false) << "]}";
+    TJsonNodeCache::Clear();
+    TWholeJsonObjectReader::SetStreamLimits(0, 64);
+    auto first = TJsonNodeCache::GetWholeDocument(TJsonNodeCache::GetObjectReader(a));
+    EXPECT_EQ(TJsonNodeCache::GetWholeDocument(TJsonNodeCache::GetObjectReader(a)), first);
+    std::weak_ptr<const TJsonDocument> kept = first;
+    first.reset();
+    auto other = TJsonNodeCache::GetWholeDocument(TJsonNodeCache::GetObjectReader(b));
+    EXPECT_TRUE(kept.expired());
+    std::ofstream(b, std::ios::binary) << "{\"meta\": 22, \"data\": [" << Records(31, false) << "]}";
+    auto rewritten = TJsonNodeCache::GetWholeDocument(TJsonNodeCache::GetObjectReader(b));
+    EXPECT_NE(rewritten, other);
+    EXPECT_EQ(rewritten->Root().Member("meta").ToJson(), "22");
     TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
     TJsonNodeCache::Clear();
 }

@@ -1,12 +1,16 @@
 #include "ui/pages/ExecutePage.h"
 
+#include "connection/DBLogon.h"
 #include "convert/ConvertStatus.h"
 #include "convert/ProgressMonitor.h"
 #include "convert/SessionExecutor.h"
 #include "session/ConvertSession.h"
+#include "ui/framework/MessageService.h"
 #include "ui/framework/PartUIPackages.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
@@ -320,7 +324,13 @@ bool TConvertSessionExecuteController::Execute(std::function<void(bool)> ended)
         BatchDisplay->Reset();
     Outputer->Output("Converting...");
     Executor->SetConvertSession(*Session);
+    CheckError.clear();
     Runner.Start([this](TTaskContext& context) {
+        // The check talks to the server, so it runs here, not on the GUI thread.
+        if (Logon && !Logon->CheckConnection(TestSql)) {
+            CheckError = Logon->LastError().empty() ? "Can not connect to the database." : Logon->LastError();
+            return static_cast<int>(TRunOutcome::Failed);
+        }
         const TScopedStopHook hook(context, [this] { Executor->Stop(); });
         Executor->Execute();
         return static_cast<int>(Executor->Outcome());
@@ -328,7 +338,19 @@ bool TConvertSessionExecuteController::Execute(std::function<void(bool)> ended)
     return true;
 }
 
-void TConvertSessionExecuteController::Stop() { Runner.RequestStop(); }
+void TConvertSessionExecuteController::SetConnectionCheck(TDBLogon* logon, std::string testSql)
+{
+    Logon = logon;
+    TestSql = std::move(testSql);
+}
+
+void TConvertSessionExecuteController::Stop()
+{
+    Runner.RequestStop();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(window))
+            window->setWindowTitle(QStringLiteral("TarnwickConvert Stop"));
+}
 
 void TConvertSessionExecuteController::RunEnded(int outcome, const QString& error)
 {
@@ -339,6 +361,11 @@ void TConvertSessionExecuteController::RunEnded(int outcome, const QString& erro
     Display_->Flush();
     if (BatchDisplay)
         BatchDisplay->Flush();
+    if (!CheckError.empty()) {
+        QWidget* window = Package<TConvertExecuteUIPackage>().Output.memOutput;
+        Messages().Error(window ? window->window() : nullptr, QStringLiteral("Tarnwick"),
+                         QString::fromStdString(CheckError));
+    }
     if (auto ended = std::move(Ended))
         ended(success);
 }

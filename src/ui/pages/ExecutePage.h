@@ -28,6 +28,7 @@ namespace tarnwick {
 
 class TConvertSession;
 class TConvertSessionExecutor;
+class TDBLogon;
 
 // The progress bar, percent, status and error labels and the output box of a
 // run. Every Post... call is safe from any thread; the controls change only
@@ -132,7 +133,13 @@ public:
     // Starts the run; false when it could not start. `ended` runs on the GUI
     // thread once the run has ended, with whether it succeeded.
     bool Execute(std::function<void(bool success)> ended);
-    // Ends the item in progress at its next record and starts no further item.
+    // The logon whose connection the run writes through and its test
+    // statement: before each run, on the worker, the connection is tested and
+    // reopened once when it fails; a run whose connection stays broken loads
+    // nothing, ends as failed and says why in a box.
+    void SetConnectionCheck(TDBLogon* logon, std::string testSql);
+    // Ends the item in progress at its next record and starts no further item;
+    // the main window's title says so.
     void Stop();
     bool Running() const { return Runner.Running(); }
     TRunDisplay* Display() const { return Display_.get(); }
@@ -144,6 +151,11 @@ private:
     void RunEnded(int outcome, const QString& error);
 
     TConvertSession* Session = nullptr;
+    TDBLogon* Logon = nullptr;
+    std::string TestSql;
+    // Why the connection check before the run failed; written on the worker,
+    // read once the run has ended.
+    std::string CheckError;
     std::unique_ptr<TRunDisplay> Display_;
     std::unique_ptr<TProgressConvertOutputer> Outputer;
     std::unique_ptr<TRunDisplay> BatchDisplay;

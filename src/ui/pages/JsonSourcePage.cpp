@@ -120,7 +120,8 @@ TJsonSourceView::TJsonSourceView(TJsonSourceUIPackage& package) : Ui(package)
     // The tree lists a node's children when it is first opened, whoever opens it.
     connect(Ui.tvNodes, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
         try {
-            ListChildren(node);
+            if (!ReadAgainIfChanged())
+                ListChildren(node);
         } catch (const std::exception&) {
             // The muted handler, or the fill that expanded it, reports the reader's error.
         }
@@ -188,16 +189,26 @@ void TJsonSourceView::FileEdited()
         ShowMessage("Json File: \"" + name + "\" not exists.");
         return;
     }
+    StartReading(name.toStdString());
+}
+
+void TJsonSourceView::StartReading(const std::string& path)
+{
     // The file's first reading (a whole-document array is indexed then, which
     // takes seconds for a large one) goes on a worker; the reads that show the
     // tree and the rows then find it in the node cache.
     Reader_.Wait();
     ReadingFile = true;
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    Ui.tvNodes->clear();
+    {
+        // Emptying the tree moves its selection, which would read the new
+        // file here, on the GUI thread, before the worker has read it.
+        const TNestedMute muted(*this);
+        Ui.tvNodes->clear();
+    }
+    CancelCount();
     Ui.grdSheet->clear();
     Ui.lblRows->setText(QStringLiteral("Reading..."));
-    const std::string path = name.toStdString();
     Reader_.Start([path](TTaskContext&) {
         TJsonReader first;
         first.SetFileName(path);
@@ -207,12 +218,24 @@ void TJsonSourceView::FileEdited()
     });
 }
 
+bool TJsonSourceView::ReadAgainIfChanged()
+{
+    const std::string path = FileName().toStdString();
+    if (Reading() || !FileExists(FileName()) || TJsonNodeCache::HoldsCurrent(path))
+        return false;
+    StartReading(path);
+    return true;
+}
+
 void TJsonSourceView::FileRead(const QString& error)
 {
     Reader_.Wait();
     ReadingFile = false;
     QApplication::restoreOverrideCursor();
     Ui.lblRows->clear();
+    // Another name typed meanwhile, or the file changed while it was read.
+    if (error.isEmpty() && ReadAgainIfChanged())
+        return;
     try {
         if (!error.isEmpty())
             throw Exception(error.toStdString());
@@ -353,6 +376,8 @@ void TJsonSourceView::ListChildren(QTreeWidgetItem* node)
 
 void TJsonSourceView::NodeExpanded(QTreeWidgetItem* node)
 {
+    if (ReadAgainIfChanged())
+        return;
     ListChildren(node);
     SelectNode(node);
     NotifyChanged(Ui.tvNodes);
@@ -361,7 +386,7 @@ void TJsonSourceView::NodeExpanded(QTreeWidgetItem* node)
 void TJsonSourceView::NodeSelected()
 {
     QTreeWidgetItem* node = Ui.tvNodes->currentItem();
-    if (!node)
+    if (!node || ReadAgainIfChanged())
         return;
     DataItemPath_ = PathOf(node);
     Reload(true);
@@ -370,7 +395,8 @@ void TJsonSourceView::NodeSelected()
 
 void TJsonSourceView::SublevelChanged()
 {
-    if (FileName().trimmed().isEmpty())
+    // While the file is read the new level waits for the rows it then shows.
+    if (FileName().trimmed().isEmpty() || Reading() || ReadAgainIfChanged())
         return;
     Reload(true);
     NotifyChanged(Ui.cbbSublevel);
@@ -378,7 +404,7 @@ void TJsonSourceView::SublevelChanged()
 
 void TJsonSourceView::RecordOnChanged()
 {
-    if (FileName().trimmed().isEmpty())
+    if (FileName().trimmed().isEmpty() || Reading() || ReadAgainIfChanged())
         return;
     Reload(false);
     NotifyChanged(Ui.cbbRecordOn);

@@ -82,6 +82,12 @@ signals:
 
 private:
     void FileEdited();
+    // Reads the file on the worker, then shows it (FileRead).
+    void StartReading(const std::string& path);
+    // A file that changed since it was read is read again on the worker and
+    // shown anew; true then. The page's own reads stay on the GUI thread only
+    // while the file's reading is cached.
+    bool ReadAgainIfChanged();
     // The first reading of a file (a whole-document array is indexed then) ends.
     void FileRead(const QString& error);
     void FillPreview(const std::string& path);

@@ -1,6 +1,8 @@
 #include "ui/wizard/ConvertWizard.h"
 
 #include "convert/CorvandSessionObjectFactory.h"
+#include "convert/DBObjectFactory.h"
+#include "dbschema/DBHelper.h"
 #include "dbwrite/TableDestOptions.h"
 #include "jsonsource/SourceOptions.h"
 #include "log/Log.h"
@@ -78,7 +80,7 @@ std::string SessionStoreKind(const std::string& fileName)
 
 TConvertWizard::TConvertWizard(const std::string& convertType, const std::string& storeKind, TDBSchemaSource* dest,
                                QWidget* parent)
-    : QObject(parent), Parent(parent), Factory(std::make_unique<TCorvandSessionObjectFactory>(dest))
+    : QObject(parent), Parent(parent), Dest(dest), Factory(std::make_unique<TCorvandSessionObjectFactory>(dest))
 {
     // A saved session that names a URL is downloaded only when its file is missing.
     TFileSourceOptions::WindowedRun = true;
@@ -161,6 +163,11 @@ void TConvertWizard::Create()
     TJsonTableControllerFactory controllers;
     Config = std::make_unique<TConvertSessionViewConfiguration>(*Session_, *Package, controllers);
     Agent = std::make_unique<TConvertSessionSaveLoadAgent>(*Session_, Config->FormMapper());
+
+    // The run writes through the destination database's connection.
+    if (auto* database = dynamic_cast<TDBObjectFactory*>(Dest))
+        Executer().SetConnectionCheck(&database->GetLogon(),
+                                      TDBObjectFactory::NewDBHelper(database->GetDBType())->GetTestSql());
 
     FillSteps();
     for (std::size_t i = 0; i < Dialogs.size(); ++i)

@@ -79,6 +79,7 @@ protected:
     void Guarded(const std::function<void()>& handler);
 
     QWidget* Parent;
+    TDBSchemaSource* Dest;
     std::unique_ptr<TCorvandSessionObjectFactory> Factory;
     std::unique_ptr<TConvertSession> Session_;
     std::unique_ptr<TConvertUIPackage> Package;
