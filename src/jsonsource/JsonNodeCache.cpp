@@ -62,7 +62,7 @@ std::shared_ptr<TJsonObjectReader> TJsonNodeCache::GetObjectReader(const std::st
     }
     if (entries.size() >= MaxEntries)
         entries.pop_front();
-    entries.push_back(TEntry{path, stamp, reader});
+    entries.push_back(TEntry{path, stamp, reader, nullptr});
     return reader;
 }
 
