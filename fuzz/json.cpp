@@ -1,7 +1,8 @@
 // The JSON document parser, the layout detection with its object readers, and
 // the data item paths, fed with one input:
 //  - the bytes as a document, whole and first-value-only; a parsed document
-//    written compactly must parse again to the same compact text;
+//    written compactly must parse again to the same compact text; the check
+//    that builds nothing must fail exactly where the parse fails;
 //  - the bytes as a file, read through the JSON reader: as a stream of records,
 //    then through the data item and record-on paths it offers, every row and value;
 //  - each of the first lines as a data item path.
@@ -11,6 +12,7 @@
 #include "jsonsource/JsonDocument.h"
 #include "jsonsource/JsonNodeCache.h"
 #include "jsonsource/JsonObjectReader.h"
+#include "jsonsource/JsonParser.h"
 #include "jsonsource/JsonReader.h"
 #include "platform/Exception.h"
 
@@ -19,15 +21,33 @@ using namespace tarnwick::fuzz;
 
 namespace {
 
+// What the check of a text says: empty when it passes, else its message.
+std::string CheckOutcome(std::string_view text)
+{
+    static TJsonParser checker;
+    const std::string copy(text);   // ends in the NUL the check needs
+    try {
+        checker.Check(copy);
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return {};
+}
+
 void ParseDocument(std::string_view text)
 {
     static TJsonDocument doc;
     static TJsonDocument again;
+    const std::string checked = CheckOutcome(text);
     try {
         doc.Parse(text);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        if (checked != e.message())
+            Fail("the check says \"" + checked + "\" where the parse fails with \"" + e.message() + "\"", text);
         return;
     }
+    if (!checked.empty())
+        Fail("the check fails (" + checked + ") where the parse passes", text);
     const std::string compact = doc.Root().ToJson();
     if (!doc.Root())
         return;
@@ -53,36 +73,59 @@ void ParseFirstValue(std::string_view text)
     doc.StopLine();
 }
 
-void ReadAllRows(TJsonReader& reader)
+// The columns, the total and every row (values, or the read error) as one text.
+std::string ReadAllRows(TJsonReader& reader)
 {
     reader.Open();
+    std::string rows;
     const int fields = reader.GetFieldCount();
     for (int i = 0; i < fields; ++i)
-        reader.GetFieldName(i);
-    reader.GetTotalRows();
+        rows += reader.GetFieldName(i) + "|";
+    rows += "\n" + std::to_string(reader.GetTotalRows()) + "\n";
     // Bounded so that one input cannot hold the fuzzer for long.
-    for (int rows = 0; reader.HasNext() && rows < 2000; ++rows, reader.Next()) {
+    for (int row = 0; reader.HasNext() && row < 2000; ++row, reader.Next()) {
         try {
             for (int i = 0; i < fields; ++i)
-                reader.FilteredValue(i);
-        } catch (const TDataReadError&) {
+                rows += reader.FilteredValue(i) + "|";
+        } catch (const TDataReadError& e) {
+            rows += "!" + e.message();
         }
+        rows += "\n";
     }
+    return rows;
 }
 
-void ReadFile(const std::string& path, const std::string& dataItem, int sublevel, const std::string& recordOn,
-              std::vector<std::string>* dataItems, std::vector<std::string>* recordOns)
+std::string ReadFile(const std::string& path, const std::string& dataItem, int sublevel, const std::string& recordOn,
+                     std::vector<std::string>* dataItems, std::vector<std::string>* recordOns)
 {
     TJsonReader reader;
     reader.SetFileName(path);
     reader.DataItem = dataItem;
     reader.Sublevel = sublevel;
     reader.RecordOn = recordOn;
-    ReadAllRows(reader);
+    std::string rows = ReadAllRows(reader);
     if (dataItems)
         *dataItems = reader.DataItemChoices;
     if (recordOns)
         *recordOns = reader.RecordOnChoices;
+    return rows;
+}
+
+// The rows of the file read as a parsed tree, or the error that stops the read.
+std::string ReadRecords(const std::string& path, int sublevel, bool streamed)
+{
+    TJsonNodeCache::Clear();
+    if (streamed)
+        TWholeJsonObjectReader::SetStreamLimits(0, 16);
+    std::string rows;
+    try {
+        rows = ReadFile(path, "", sublevel, "", nullptr, nullptr);
+    } catch (const Exception& e) {
+        rows = "error: " + e.message();
+    }
+    TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
+    TJsonNodeCache::Clear();
+    return rows;
 }
 
 void ReadAsFile(std::string_view text)
@@ -102,6 +145,13 @@ void ReadAsFile(std::string_view text)
             ReadFile(path, dataItems[i], sublevel, recordOns.empty() ? "" : recordOns.front(), nullptr, nullptr);
         } catch (const Exception&) {
         }
+    }
+    // A document whose record array is read element by element gives what its parsed tree gives.
+    if (!text.empty() && text.front() == '[') {
+        const std::string tree = ReadRecords(path, sublevel, false);
+        const std::string streamed = ReadRecords(path, sublevel, true);
+        if (streamed != tree)
+            Fail("read element by element:\n" + streamed + "\nread as a tree:\n" + tree, text);
     }
     try {
         ExtractJsonText(path);

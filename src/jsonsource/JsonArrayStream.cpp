@@ -1,8 +1,12 @@
 #include "jsonsource/JsonArrayStream.h"
 
 #include "jsonsource/JsonDocument.h"
+#include "jsonsource/JsonParser.h"
 #include "jsonsource/TextFile.h"
 #include "platform/Exception.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace tarnwick {
 namespace {
@@ -118,6 +122,81 @@ void Scalar(TJsonByteStream& in, TBoundedText* out)
         Take(in, out);
 }
 
+// The next '"' or '\\' from p on, or end; eight bytes at a time, the lowest
+// flagged byte of a word being exact.
+const char* FindQuoteOrBackslash(const char* p, const char* end)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        const std::uint64_t quote = w ^ (Ones * '"'), backslash = w ^ (Ones * '\\');
+        const std::uint64_t hit = (((quote - Ones) & ~quote) | ((backslash - Ones) & ~backslash)) & Highs;
+        if (hit)
+            return p + __builtin_ctzll(hit) / 8;
+        p += 8;
+    }
+    while (p < end && *p != '"' && *p != '\\')
+        ++p;
+    return p;
+}
+
+// Follows the brackets of an object or array (outside strings) over its text,
+// given in pieces, to the bracket that closes it. Stops before a "/" outside a
+// string: a comment is for the caller to take.
+struct TContainerScan {
+    enum class TStop { More, Done, Comment };
+    std::size_t Depth = 0;
+    bool InString = false;
+    bool Escaped = false;
+    TStop Stop = TStop::More;
+
+    // How many bytes of `text` belong to the value before the scan stops (all
+    // of them when it is still open, Stop then More).
+    std::size_t Feed(std::string_view text)
+    {
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        for (const char* p = begin; p < end;) {
+            if (InString) {
+                if (Escaped) {
+                    Escaped = false;
+                    ++p;
+                    continue;
+                }
+                p = FindQuoteOrBackslash(p, end);
+                if (p == end)
+                    break;
+                if (*p++ == '"')
+                    InString = false;
+                else
+                    Escaped = true;
+                continue;
+            }
+            // Runs of plain bytes outside strings are skipped by table.
+            while (p < end && !kStops.Structural[static_cast<unsigned char>(*p)])
+                ++p;
+            if (p == end)
+                break;
+            switch (*p++) {
+            case '"': InString = true; break;
+            case '{':
+            case '[': ++Depth; break;
+            case '}':
+            case ']':
+                if (--Depth == 0) {
+                    Stop = TStop::Done;
+                    return static_cast<std::size_t>(p - begin);
+                }
+                break;
+            case '/': Stop = TStop::Comment; return static_cast<std::size_t>(p - 1 - begin);
+            default: break;
+            }
+        }
+        return text.size();
+    }
+};
+
 } // namespace
 
 void TBoundedText::Refuse() const
@@ -127,7 +206,7 @@ void TBoundedText::Refuse() const
 }
 
 TJsonByteStream::TJsonByteStream(const std::string& path)
-    : Path_(path), File(std::fopen(path.c_str(), "rb")), Buffer(kBlockSize)
+    : Path_(path), File(std::fopen(path.c_str(), "rb")), Buffer(kBlockSize + 1)
 {
     if (!File)
         throw Exception("Cannot open file \"" + path + "\"");
@@ -151,7 +230,7 @@ bool TJsonByteStream::Fill()
 {
     BlockOffset += End;
     Pos = 0;
-    End = std::fread(Buffer.data(), 1, Buffer.size(), File);
+    End = std::fread(Buffer.data(), 1, Buffer.size() - 1, File);   // the last byte is for WithEndMark
     return End > 0;
 }
 
@@ -172,65 +251,26 @@ void ReadJsonValueText(TJsonByteStream& in, std::string& text, std::size_t bytes
     }
     // An object or array: one tight pass over the buffered bytes finds its end,
     // and each buffer's part of it is taken whole.
-    std::size_t depth = 0;
-    bool inString = false, escaped = false;
+    TContainerScan scan;
     for (;;) {
         const std::string_view buffered = in.Buffered();
         if (buffered.empty())
             Malformed();
-        const std::size_t size = buffered.size();
-        const auto at = [&buffered](std::size_t k) { return static_cast<unsigned char>(buffered[k]); };
-        std::size_t i = 0;
-        if (escaped) {
-            escaped = false;   // the byte after a backslash that ended the previous buffer
-            i = 1;
-        }
-        bool done = false, comment = false;
-        // Runs of plain bytes are skipped by table, inside strings and out.
-        for (; i < size; ++i) {
-            if (inString) {
-                while (i < size && !kStops.InString[at(i)])
-                    ++i;
-                if (i == size)
-                    break;
-                if (buffered[i] == '"') {
-                    inString = false;
-                } else if (++i == size) {
-                    escaped = true;   // the escaped byte is in the next buffer
-                    break;
-                }
-                continue;
-            }
-            while (i < size && !kStops.Structural[at(i)])
-                ++i;
-            if (i == size)
-                break;
-            const char c = buffered[i];
-            if (c == '"') {
-                inString = true;
-            } else if (c == '{' || c == '[') {
-                ++depth;
-            } else if (c == '}' || c == ']') {
-                if (--depth == 0) {
-                    ++i;
-                    done = true;
-                    break;
-                }
-            } else if (c == '/') {
-                comment = true;
-                break;
-            }
-        }
-        out.Append(buffered.substr(0, i));
-        in.Skip(i);
-        if (done)
+        scan.Stop = TContainerScan::TStop::More;
+        const std::size_t length = scan.Feed(buffered);
+        out.Append(buffered.substr(0, length));
+        in.Skip(length);
+        if (scan.Stop == TContainerScan::TStop::Done)
             return;
-        if (comment) {
+        if (scan.Stop == TContainerScan::TStop::Comment) {
             Take(in, &out);
             Comment(in, &out);
         }
     }
 }
+
+TJsonSkeleton::TJsonSkeleton() = default;
+TJsonSkeleton::~TJsonSkeleton() = default;
 
 bool TJsonSkeleton::Build(const std::string& path, std::size_t streamAfterBytes, std::size_t recordBytes)
 {
@@ -338,12 +378,10 @@ void TJsonSkeleton::Array(int depth, bool emit)
     bool streamed = false;
     std::uint64_t bytes = 0;
     std::size_t count = 0;
-    std::string element;
     for (;; ++count) {
         const std::uint64_t start = In->Offset();
         if (streamed) {
-            ReadJsonValueText(*In, element, RecordBytes);
-            CheckElement(element);
+            CheckElement();
         } else {
             SkipSpace(*In, out);
             if (count == 0)
@@ -375,12 +413,41 @@ void TJsonSkeleton::Array(int depth, bool emit)
         Arrays_.push_back({Path, offset, count + 1});
 }
 
-void TJsonSkeleton::CheckElement(const std::string& text)
+// A streamed element is checked as the load's parse will take it (the same text,
+// grammar and limits), but no value is built: the load parses it once.
+void TJsonSkeleton::CheckElement()
 {
-    if (ValidUtf8Length(text) != text.size())
-        Malformed();
-    static thread_local TJsonDocument check;
-    check.Parse(text);
+    const auto check = [this](std::string_view text) {
+        if (ValidUtf8Length(text) != text.size())
+            Malformed();
+        Checker->Check(text);
+    };
+    if (!Checker)
+        Checker = std::make_unique<TJsonParser>();
+    SkipSpace(*In, nullptr);
+    // An object or array of plain JSON that ends within the buffered block (most
+    // do) is checked where it is, in one pass that finds its end too: plain JSON
+    // ends where the bracket scan of the load ends it. Any other element, or
+    // one that fails here, is read out as the load reads it and checked on its
+    // own, which gives the verdict and the message.
+    const std::string_view buffered = In->Buffered();
+    if (!buffered.empty() && (buffered[0] == '{' || buffered[0] == '[')) {
+        std::size_t length = 0;
+        try {
+            In->WithEndMark(buffered.size(), [&](std::string_view text) {
+                length = Checker->Check(text, TJsonParseMode::FirstValue);
+            });
+        } catch (const Exception&) {
+            length = 0;
+        }
+        if (length > 0 && length <= RecordBytes && !Checker->SawExtension() &&
+            ValidUtf8Length(buffered.substr(0, length)) == length) {
+            In->Skip(length);
+            return;
+        }
+    }
+    ReadJsonValueText(*In, Element, RecordBytes);
+    check(Element);
 }
 
 TJsonArrayStream::TJsonArrayStream(const std::string& path, const TStreamedArray& array)
@@ -391,7 +458,7 @@ TJsonArrayStream::TJsonArrayStream(const std::string& path, const TStreamedArray
         throw Exception("The JSON file changed while it was read");
 }
 
-bool TJsonArrayStream::Next(std::string& text)
+bool TJsonArrayStream::Advance()
 {
     if (Index_ >= Count)
         return false;
@@ -400,8 +467,37 @@ bool TJsonArrayStream::Next(std::string& text)
         if (In.Get() != ',')
             throw Exception("The JSON file changed while it was read");
     }
+    return true;
+}
+
+bool TJsonArrayStream::Next(std::string& text)
+{
+    if (!Advance())
+        return false;
     ReadJsonValueText(In, text);
     ++Index_;
+    return true;
+}
+
+bool TJsonArrayStream::Next(TJsonDocument& doc, std::string& text)
+{
+    if (!Advance())
+        return false;
+    SkipSpace(In, nullptr);
+    // Parsed straight from a little of the buffered block when it ends there
+    // as plain JSON: one scan and one copy instead of a bracket scan, a copy
+    // and the parse. The look-ahead follows the elements' size.
+    const std::string_view buffered = In.Buffered();
+    const std::size_t length = doc.ParseLeadingValue(buffered.substr(0, Lookahead));
+    if (length > 0 && length <= TJsonLimits::MaxRecordBytes) {
+        In.Skip(length);
+    } else {
+        ReadJsonValueText(In, text);
+        doc.ParseSwapped(text);   // a malformed element fails here, as it always did
+    }
+    ++Index_;
+    const std::size_t size = length > 0 ? length : doc.Text().size();
+    Lookahead = std::max(kMinLookahead, 2 * size);
     return true;
 }
 

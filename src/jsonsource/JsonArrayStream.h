@@ -5,8 +5,9 @@
 // elements are objects and whose text grows past a limit keeps only its
 // leading elements in the skeleton text (enough for column gathering) and is
 // listed with its path, position and element count. Each element of such an
-// array is parsed on the way, so a file that is not valid UTF-8 JSON is found
-// here and read the ordinary way instead. TJsonArrayStream then hands out the
+// array is checked on the way as the load will parse it (without building its
+// values), so a file that is not valid UTF-8 JSON is found here and read the
+// ordinary way instead. TJsonArrayStream then hands out the
 // elements' texts in order from the file; memory depends on the largest
 // element, not on the file. An element longer than a record may be, or a
 // skeleton larger than a document may be (TJsonLimits), is refused.
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace tarnwick {
+
+class TJsonDocument;
+class TJsonParser;
 
 // One step from a value to a child: "." + member name, or "#" + element index.
 using TJsonPath = std::vector<std::string>;
@@ -74,6 +78,22 @@ public:
             return {};
         return {Buffer.data() + Pos, End - Pos};
     }
+    // Calls f with the next `bytes` buffered bytes (at most Buffered().size())
+    // followed by a NUL for the time of the call: the end mark a parser needs,
+    // without copying the text out.
+    template <class F>
+    void WithEndMark(std::size_t bytes, F&& f)
+    {
+        char& after = Buffer[Pos + bytes];   // the buffer has a byte beyond its block for this
+        const char kept = after;
+        after = '\0';
+        struct TRestore {
+            char& At;
+            char Kept;
+            ~TRestore() { At = Kept; }
+        } restore{after, kept};
+        f(std::string_view(Buffer.data() + Pos, bytes));
+    }
 
 private:
     bool Fill();
@@ -112,6 +132,9 @@ struct TBoundedText {
 
 class TJsonSkeleton {
 public:
+    TJsonSkeleton();
+    ~TJsonSkeleton();
+
     // An array is streamed once the text of its elements passes this many bytes.
     static constexpr std::size_t kStreamAfterBytes = 1024 * 1024;
 
@@ -129,7 +152,8 @@ private:
     void Value(int depth, bool emit);
     void Array(int depth, bool emit);
     void Object(int depth, bool emit);
-    static void CheckElement(const std::string& text);
+    // Reads the next element of a streamed array and checks that it parses.
+    void CheckElement();
     bool Fail(const std::string& problem);
 
     std::unique_ptr<TJsonByteStream> In;
@@ -140,6 +164,8 @@ private:
     std::vector<TStreamedArray> Arrays_;
     TJsonPath Path;
     std::size_t StreamAfter = kStreamAfterBytes;
+    std::unique_ptr<TJsonParser> Checker;
+    std::string Element;   // an element read out of the buffer to be checked
 };
 
 // The elements of one streamed array, in order.
@@ -148,10 +174,18 @@ public:
     TJsonArrayStream(const std::string& path, const TStreamedArray& array);
     // The next element's text; false after the last.
     bool Next(std::string& text);
+    // The next element parsed into `doc` (as doc.Parse of its text would),
+    // with `text` as working space; false after the last.
+    bool Next(TJsonDocument& doc, std::string& text);
     std::size_t Index() const { return Index_; }
 
 private:
+    static constexpr std::size_t kMinLookahead = 512;
+    // Past the "," before an element; false after the last.
+    bool Advance();
+
     TJsonByteStream In;
+    std::size_t Lookahead = kMinLookahead;
     std::size_t Count;
     std::size_t Index_ = 0;
 };

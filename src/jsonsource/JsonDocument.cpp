@@ -29,6 +29,30 @@ void TJsonDocument::Parse(std::string_view text, TJsonParseMode mode)
     ParseBuffer(mode);
 }
 
+void TJsonDocument::ParseSwapped(std::string& text, TJsonParseMode mode)
+{
+    Buffer.swap(text);
+    ParseBuffer(mode);
+}
+
+std::size_t TJsonDocument::ParseLeadingValue(std::string_view text)
+{
+    if (text.empty() || (text.front() != '{' && text.front() != '['))
+        return 0;
+    Buffer.assign(text);
+    try {
+        ParseBuffer(TJsonParseMode::FirstValue);
+    } catch (const Exception&) {
+        return 0;   // cut off, or malformed: the caller's own read tells which
+    }
+    if (Parser->SawExtension()) {
+        Clear();
+        return 0;
+    }
+    Buffer.resize(Stop);   // the values all lie before Stop
+    return Stop;
+}
+
 void TJsonDocument::ParseBuffer(TJsonParseMode mode)
 {
     // Offsets and counts are 32-bit to keep the value table small.

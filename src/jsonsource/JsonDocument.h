@@ -94,6 +94,16 @@ public:
     // "<reason>, at line 1, col C" on the first line; the document is then empty.
     // Columns count characters, offsets bytes of the UTF-8 text, both from the start.
     void Parse(std::string_view text, TJsonParseMode mode = TJsonParseMode::Whole);
+    // As Parse, but takes the characters of `text` rather than copying them:
+    // `text` is left holding the document's earlier buffer, to be filled again.
+    void ParseSwapped(std::string& text, TJsonParseMode mode = TJsonParseMode::Whole);
+    // Parses the object or array at the start of `text` when it ends within
+    // `text` and holds plain JSON (no comment, no bare word): the document then
+    // holds that value's text alone, as Parse of it would, and its length is
+    // returned. Otherwise 0 and the document is empty: the value's extent is
+    // for the caller to find another way (a bracket scan, which plain JSON
+    // ends where this parse ends).
+    std::size_t ParseLeadingValue(std::string_view text);
     // Reads a whole file and decodes it (byte-order mark, else UTF-16 by its zero
     // bytes, else UTF-8 with Windows-1252 for lines that are not UTF-8), then Parse.
     // A file larger than TJsonLimits::MaxDocumentBytes is refused unread.

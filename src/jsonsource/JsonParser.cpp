@@ -78,6 +78,7 @@ void TJsonParser::SkipSpaceSlow()
 
 void TJsonParser::SkipComment()
 {
+    SawExtension_ = true;
     const char* start = P;
     if (P[1] == '/') {
         const void* lf = std::memchr(P, '\n', static_cast<std::size_t>(End - P));
@@ -95,8 +96,8 @@ void TJsonParser::SkipComment()
 
 inline std::uint32_t TJsonParser::AddNode(TJsonKind kind, std::uint8_t flags, std::uint32_t a, std::uint32_t b)
 {
-    Doc.Nodes.push_back({kind, flags, a, b});
-    return static_cast<std::uint32_t>(Doc.Nodes.size() - 1);
+    Doc->Nodes.push_back({kind, flags, a, b});
+    return static_cast<std::uint32_t>(Doc->Nodes.size() - 1);
 }
 
 std::uint32_t TJsonParser::ReadHex4(const char* at) const
@@ -133,20 +134,25 @@ inline void TJsonParser::ScanStringRun()
         ++P;
 }
 
+template <bool Build>
 void TJsonParser::ParseString()
 {
     const char* open = P;
     const char* start = ++P;
     ScanStringRun();
     if (*P == '"') {
-        AddNode(TJsonKind::String, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(P - start));
+        if constexpr (Build)
+            AddNode(TJsonKind::String, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(P - start));
         ++P;
         return;
     }
     // Escapes: the resolved text goes to the document's side buffer, the input stays as it is.
-    std::string& out = Doc.Decoded;
+    // Only checking, the text is resolved into a scratch string that is never kept.
+    std::string unused;
+    std::string& out = Build ? Doc->Decoded : unused;
     const std::size_t outStart = out.size();
-    out.append(start, P);
+    if constexpr (Build)
+        out.append(start, P);
     for (;;) {
         const char c = *P;
         if (c == '"')
@@ -158,7 +164,8 @@ void TJsonParser::ParseString()
         if (c != '\\') {
             const char* run = P;
             ScanStringRun();
-            out.append(run, P);
+            if constexpr (Build)
+                out.append(run, P);
             continue;
         }
         const char* esc = P;
@@ -184,7 +191,8 @@ void TJsonParser::ParseString()
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 P += 6;
             }
-            platform::appendUtf8(out, cp);
+            if constexpr (Build)
+                platform::appendUtf8(out, cp);
             P += 4;
             break;
         }
@@ -194,10 +202,12 @@ void TJsonParser::ParseString()
         P += 2;
     }
     ++P;
-    AddNode(TJsonKind::String, TJsonDocument::InDecoded, static_cast<std::uint32_t>(outStart),
-            static_cast<std::uint32_t>(out.size() - outStart));
+    if constexpr (Build)
+        AddNode(TJsonKind::String, TJsonDocument::InDecoded, static_cast<std::uint32_t>(outStart),
+                static_cast<std::uint32_t>(out.size() - outStart));
 }
 
+template <bool Build>
 void TJsonParser::ParseNumber()
 {
     const char* start = P;
@@ -229,23 +239,28 @@ void TJsonParser::ParseNumber()
     }
     if (IsWordChar(*P) || *P == '+' || *P == '-')
         Fail("Invalid number", start);
-    AddNode(TJsonKind::Number, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(P - start));
+    if constexpr (Build)
+        AddNode(TJsonKind::Number, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(P - start));
 }
 
+template <bool Build>
 void TJsonParser::ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags)
 {
     if (static_cast<std::size_t>(End - P) < word.size() || std::memcmp(P, word.data(), word.size()) != 0 ||
         IsWordChar(P[word.size()]))
         Fail("Invalid literal", P);
     P += word.size();
-    AddNode(kind, flags, 0, 0);
+    if constexpr (Build)
+        AddNode(kind, flags, 0, 0);
 }
 
 // A shell word such as NumberLong(12) or ISODate("2020-01-02"): every character up
 // to the next "," or "}" outside its parentheses; a "]" ends it only after a
 // parenthesised part, so that [NaN] stays malformed rather than a string "NaN".
+template <bool Build>
 void TJsonParser::ParseBareWord()
 {
+    SawExtension_ = true;
     const char* start = P;
     int depth = 0;
     bool parenthesised = false;
@@ -268,28 +283,37 @@ void TJsonParser::ParseBareWord()
     const char* stop = P;
     while (stop > start && IsSpace(stop[-1]))
         --stop;
-    AddNode(TJsonKind::String, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(stop - start));
+    if constexpr (Build)
+        AddNode(TJsonKind::String, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(stop - start));
 }
 
+template <bool Build>
 void TJsonParser::OpenContainer(bool isObject)
 {
     if (Stack.size() >= TJsonDocument::MaxDepth)
         Fail("Nesting deeper than 1024 levels", P);
-    const std::uint32_t node = AddNode(isObject ? TJsonKind::Object : TJsonKind::Array, 0, 0, 0);
+    std::uint32_t node = 0;
+    if constexpr (Build)
+        node = AddNode(isObject ? TJsonKind::Object : TJsonKind::Array, 0, 0, 0);
     Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject});
     ++P;
 }
 
+template <bool Build>
 void TJsonParser::CloseContainer()
 {
     const TFrame frame = Stack.back();
     Stack.pop_back();
+    if constexpr (!Build) {
+        ++P;
+        return;
+    }
     if (frame.IsObject)
         DropEarlierDuplicates(frame.PendingStart);
-    auto& node = Doc.Nodes[frame.Node];
-    node.A = static_cast<std::uint32_t>(Doc.Children.size());
+    auto& node = Doc->Nodes[frame.Node];
+    node.A = static_cast<std::uint32_t>(Doc->Children.size());
     node.B = static_cast<std::uint32_t>(Pending.size() - frame.PendingStart);
-    Doc.Children.insert(Doc.Children.end(), Pending.begin() + frame.PendingStart, Pending.end());
+    Doc->Children.insert(Doc->Children.end(), Pending.begin() + frame.PendingStart, Pending.end());
     Pending.resize(frame.PendingStart);
     ++P;
 }
@@ -302,7 +326,7 @@ void TJsonParser::DropEarlierDuplicates(std::uint32_t start)
     const std::size_t n = Pending.size() - start;
     if (n < 2)
         return;
-    auto name = [&](std::size_t i) { return Doc.NodeText(Doc.Nodes[Pending[start + i]]); };
+    auto name = [&](std::size_t i) { return Doc->NodeText(Doc->Nodes[Pending[start + i]]); };
     constexpr std::uint32_t Dropped = std::numeric_limits<std::uint32_t>::max();
     bool anyDropped = false;
     auto drop = [&](std::size_t i) {
@@ -346,43 +370,65 @@ void TJsonParser::DropEarlierDuplicates(std::uint32_t start)
 
 void TJsonParser::Run(TJsonParseMode mode)
 {
-    Begin = Doc.Buffer.data();
-    End = Begin + Doc.Buffer.size();   // *End is the string's terminating NUL: a sentinel for every scan
+    Begin = Doc->Buffer.data();
+    End = Begin + Doc->Buffer.size();   // *End is the string's terminating NUL: a sentinel for every scan
+    Walk<true>(mode);
+}
+
+std::size_t TJsonParser::Check(std::string_view text, TJsonParseMode mode)
+{
+    // As TJsonDocument::ParseBuffer refuses it.
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw Exception("JSON text too large to parse (4 GiB or more)");
+    Begin = text.data();
+    End = Begin + text.size();
+    Walk<false>(mode);
+    return Stop;
+}
+
+template <bool Build>
+void TJsonParser::Walk(TJsonParseMode mode)
+{
+    SawExtension_ = false;
     P = Begin;
     Stack.clear();
     Pending.clear();
     SkipSpace();
     if (P == End) {
-        Doc.Stop = Doc.Buffer.size();
+        Stop = static_cast<std::size_t>(End - Begin);
+        if constexpr (Build)
+            Doc->Stop = Stop;
         return;
     }
     enum class TState { Value, AfterValue, Key } state = TState::Value;
     for (;;) {
         switch (state) {
         case TState::Value:
-            if (!Stack.empty() && !Stack.back().IsObject)
-                Pending.push_back(static_cast<std::uint32_t>(Doc.Nodes.size()));
+            if constexpr (Build) {
+                if (!Stack.empty() && !Stack.back().IsObject)
+                    Pending.push_back(static_cast<std::uint32_t>(Doc->Nodes.size()));
+            }
             switch (*P) {
             case '{':
             case '[': {
                 const bool isObject = *P == '{';
-                OpenContainer(isObject);
+                OpenContainer<Build>(isObject);
                 SkipSpace();
                 if (*P == (isObject ? '}' : ']')) {
-                    CloseContainer();
+                    CloseContainer<Build>();
                     state = TState::AfterValue;
                 } else {
                     state = isObject ? TState::Key : TState::Value;
                 }
                 continue;
             }
-            case '"': ParseString(); break;
+            case '"': ParseString<Build>(); break;
             case '-': case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9': ParseNumber(); break;
-            case 't': ParseLiteral("true", TJsonKind::Boolean, 1); break;
-            case 'f': ParseLiteral("false", TJsonKind::Boolean, 0); break;
-            case 'n': ParseLiteral("null", TJsonKind::Null, 0); break;
-            case 'I': case 'N': case 'O': ParseBareWord(); break;
+            case '5': case '6': case '7': case '8': case '9': ParseNumber<Build>(); break;
+            case 't': ParseLiteral<Build>("true", TJsonKind::Boolean, 1); break;
+            case 'f': ParseLiteral<Build>("false", TJsonKind::Boolean, 0); break;
+            case 'n': ParseLiteral<Build>("null", TJsonKind::Null, 0); break;
+            case 'I': case 'N': case 'O': ParseBareWord<Build>(); break;
             default: Fail(P >= End ? "Unexpected end of text" : "Unexpected character", P);
             }
             state = TState::AfterValue;
@@ -397,7 +443,7 @@ void TJsonParser::Run(TJsonParseMode mode)
                 SkipSpace();
                 state = isObject ? TState::Key : TState::Value;
             } else if (*P == (isObject ? '}' : ']')) {
-                CloseContainer();
+                CloseContainer<Build>();
             } else {
                 Fail(P >= End ? "Unexpected end of text" : isObject ? "Expected ',' or '}'" : "Expected ',' or ']'", P);
             }
@@ -406,8 +452,9 @@ void TJsonParser::Run(TJsonParseMode mode)
         case TState::Key:
             if (*P != '"')
                 Fail(P >= End ? "Unexpected end of text" : "Expected a member name in double quotation marks", P);
-            Pending.push_back(static_cast<std::uint32_t>(Doc.Nodes.size()));
-            ParseString();
+            if constexpr (Build)
+                Pending.push_back(static_cast<std::uint32_t>(Doc->Nodes.size()));
+            ParseString<Build>();
             SkipSpace();
             if (*P != ':')
                 Fail(P >= End ? "Unexpected end of text" : "Expected ':'", P);
@@ -418,7 +465,9 @@ void TJsonParser::Run(TJsonParseMode mode)
         }
         break;
     }
-    Doc.Stop = static_cast<std::size_t>(P - Begin);
+    Stop = static_cast<std::size_t>(P - Begin);
+    if constexpr (Build)
+        Doc->Stop = Stop;
     if (mode == TJsonParseMode::Whole) {
         SkipSpace();
         if (P != End)

@@ -7,9 +7,19 @@ namespace tarnwick {
 
 class TJsonParser {
 public:
-    explicit TJsonParser(TJsonDocument& doc) : Doc(doc) {}
+    // A parser that only checks (Check); Run needs a document.
+    TJsonParser() = default;
+    explicit TJsonParser(TJsonDocument& doc) : Doc(&doc) {}
     // Parses Doc.Buffer into Doc.Nodes/Children/Decoded; throws Exception on malformed text.
     void Run(TJsonParseMode mode);
+    // Throws what TJsonDocument::Parse(text, mode) would throw, but builds no
+    // values: the same grammar, the same messages, a fraction of the work. Gives
+    // the offset after the first value (as StopOffset). The byte at
+    // text.data()[text.size()] must be a NUL (the end mark every scan relies on).
+    std::size_t Check(std::string_view text, TJsonParseMode mode = TJsonParseMode::Whole);
+    // Whether the last parse or check met a comment or a bare word: text whose
+    // extent a plain bracket scan may see otherwise.
+    bool SawExtension() const { return SawExtension_; }
 
 private:
     struct TFrame {
@@ -18,28 +28,32 @@ private:
         bool IsObject;
     };
 
+    // Build: false when only checking; every step that stores a value is then left out.
+    template <bool Build> void Walk(TJsonParseMode mode);
     [[noreturn]] void Fail(const char* reason, const char* at) const;
     [[gnu::always_inline]] inline void SkipSpace();
     void SkipSpaceSlow();
     void SkipComment();
     [[gnu::always_inline]] inline std::uint32_t AddNode(TJsonKind kind, std::uint8_t flags, std::uint32_t a, std::uint32_t b);
     [[gnu::always_inline]] inline void ScanStringRun();
-    void ParseString();
-    void ParseNumber();
-    void ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags);
-    void ParseBareWord();
-    void OpenContainer(bool isObject);
-    void CloseContainer();
+    template <bool Build> void ParseString();
+    template <bool Build> void ParseNumber();
+    template <bool Build> void ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags);
+    template <bool Build> void ParseBareWord();
+    template <bool Build> void OpenContainer(bool isObject);
+    template <bool Build> void CloseContainer();
     void DropEarlierDuplicates(std::uint32_t start);
     std::uint32_t ReadHex4(const char* at) const;
 
-    TJsonDocument& Doc;
+    TJsonDocument* Doc = nullptr;
     const char* Begin = nullptr;
     const char* P = nullptr;
     const char* End = nullptr;
     std::vector<TFrame> Stack;
     std::vector<std::uint32_t> Pending;   // children of the open containers, innermost last
     std::vector<std::uint64_t> Scratch;   // reused by the duplicate-name check
+    std::size_t Stop = 0;
+    bool SawExtension_ = false;
 };
 
 } // namespace tarnwick

@@ -197,10 +197,12 @@ TJsonValue TJsonReader::RecordElement(std::size_t index) {
 TJsonValue TJsonReader::StreamedElement(const TStreamedArray& array, std::size_t index) {
     if (!ArrayStream || ArrayStream->Index() > index)
         ArrayStream = std::make_unique<TJsonArrayStream>(ObjectReader->FileName(), array);
-    while (ArrayStream->Index() <= index)
+    // The elements before it are passed over unparsed.
+    while (ArrayStream->Index() < index)
         if (!ArrayStream->Next(ElementText))
             return {};
-    OwnDocument->Parse(ElementText);
+    if (!ArrayStream->Next(*OwnDocument, ElementText))
+        return {};
     return OwnDocument->Root();
 }
 
@@ -226,10 +228,8 @@ void TJsonReader::CountTotalRows() {
         TJsonArrayStream elements(ObjectReader->FileName(), *StreamedItem);
         TJsonDocument element;
         std::string text;
-        while (elements.Next(text)) {
-            element.Parse(text);
+        while (elements.Next(element, text))
             TotalRows += CountSubRows(element.Root());
-        }
     } else if (IsArrayOfObjects(Container)) {
         TotalRows = 0;
         for (std::size_t i = 0; i < Container.Count(); ++i)

@@ -1,9 +1,12 @@
 #include "jsonsource/JsonDocument.h"
+#include "jsonsource/JsonParser.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace tarnwick {
@@ -11,16 +14,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the check that builds no values says of the text: as ParseError.
+std::string CheckError(std::string_view text)
+{
+    const std::string copy(text);   // the check needs the NUL after the text
+    try {
+        TJsonParser().Check(copy);
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return "(parsed)";
+}
+
+// The parse's message; the check must say the same of every text.
 std::string ParseError(std::string_view text)
 {
     TJsonDocument doc;
+    std::string error = "(parsed)";
     try {
         doc.Parse(text);
     } catch (const Exception& e) {
         EXPECT_FALSE(doc.Root().Exists());
-        return e.message();
+        error = e.message();
     }
-    return "(parsed)";
+    EXPECT_EQ(CheckError(text), error) << text;
+    return error;
 }
 
 std::string Compact(std::string_view text)
@@ -144,6 +162,35 @@ TEST(JsonDocument, FirstValueModeStopsAfterTheValue)
     EXPECT_EQ(doc.StopLine(), 3);
 }
 
+// A leading object or array of plain JSON is parsed out of a longer text; a
+// comment or shell word in it, or an end beyond the text, leaves it to the caller.
+TEST(JsonDocument, LeadingValueOfPlainJson)
+{
+    struct Case { const char* text; std::size_t length; };
+    const Case cases[] = {
+        {"{\"a\":[1,{\"b\":\"}]\\\"\"}]} ,{\"a\":2}", 22},
+        {"[1, 2]]] trailing", 6},
+        {"{\"a\":\"\\u00e9\"}\n", 14},
+        {"{\"a\":1 /* } */}, {}", 0},
+        {"{\"a\":NumberInt(1)}, {}", 0},
+        {"{\"a\":[1,2", 0},
+        {"{\"a\":tru}", 0},
+        {"\"text\", {}", 0},
+        {"", 0},
+    };
+    TJsonDocument doc;
+    for (const Case& c : cases) {
+        EXPECT_EQ(doc.ParseLeadingValue(c.text), c.length) << c.text;
+        if (c.length == 0) {
+            EXPECT_FALSE(doc.Root().Exists()) << c.text;
+            continue;
+        }
+        const std::string value = std::string(c.text).substr(0, c.length);
+        EXPECT_EQ(doc.Text(), value);
+        EXPECT_EQ(doc.Root().ToJson(), Compact(value)) << c.text;
+    }
+}
+
 TEST(JsonDocument, CompactTextEscapesAsSpecified)
 {
     EXPECT_EQ(Compact("{ \"a\" : [ 1 , 2.50 ] ,\n \"b\" : { } , \"c\":[ ] }"), R"({"a":[1,2.50],"b":{},"c":[]})");
@@ -187,6 +234,9 @@ TEST(JsonDocument, ConformanceSuite)
         } catch (const Exception& e) {
             error = e.message();
         }
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ParseError(bytes);   // the check agrees with the parse
         if (name[0] == 'y') {
             EXPECT_EQ(error, "") << name;
             ++accepted;

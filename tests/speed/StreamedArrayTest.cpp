@@ -78,7 +78,8 @@ std::string Records(int count, bool withOddOnes)
         text += "{\"id\": " + std::to_string(i) + ", \"na\\u006De\": \"x]}[{\\\" " + std::to_string(i)
                 + " /* not a comment */\", \"nested\": {\"a\": [1, {\"b\": " + std::to_string(i % 4)
                 + "}], \"c\": null}, \"items\": [{\"sku\": \"s" + std::to_string(i) + "\"}, {\"sku\": \"t\"}]"
-                + (i == 15 ? ", \"late\": true" : "") + "} /* between */";
+                + (i == 15 ? ", \"late\": true" : "") + (i == 20 ? ", \"shell\": NumberInt(7) " : "")
+                + (i == 21 ? " /* inside ] } */" : "") + "} /* between */";
     }
     return text;
 }
@@ -158,12 +159,15 @@ TEST(StreamedArray, OtherFilesAreReadWhole)
         EXPECT_GE(reader.GetTotalRows(), 20) << name;
         EXPECT_EQ(TJsonNodeCache::GetObjectReader(file)->StreamedArray({}), nullptr) << name;
     }
-    const std::string broken = dir.file("broken.json");
-    std::ofstream(broken, std::ios::binary) << "[" + Records(20, false) + ", {\"id\": ]";
-    TJsonNodeCache::Clear();
-    TJsonReader reader;
-    reader.SetFileName(broken);
-    EXPECT_THROW(reader.Open(), Exception);
+    // A broken element fails the file when it is opened, however far down it is.
+    for (const char* element : {"{\"id\": ]", "{\"id\": \"\\x\"}", "{\"id\": tru}", "{\"id\": 1 /* open }"}) {
+        const std::string broken = dir.file("broken.json");
+        std::ofstream(broken, std::ios::binary) << "[" + Records(20, false) + ", " + element + ", {\"id\": 2}]";
+        TJsonNodeCache::Clear();
+        TJsonReader reader;
+        reader.SetFileName(broken);
+        EXPECT_THROW(reader.Open(), Exception) << element;
+    }
     TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
     TJsonNodeCache::Clear();
 }
