@@ -103,6 +103,9 @@ void TJsonSourceUIPackage::BindControls(QWidget* dialog)
 TJsonSourceView::TJsonSourceView(TJsonSourceUIPackage& package) : Ui(package)
 {
     Ui.edtDataFile->setEnabled(Ui.SetType == "SetType1To1");
+    // The grid shows each value's start: a record holding a large array is
+    // shown without reading the whole array.
+    Reader.DisplayChars = kCellChars;
     if (Ui.cbbShowAs->count() == 0)
         Ui.cbbShowAs->addItems({QStringLiteral("Struct"), QStringLiteral("File")});
     Ui.cbbShowAs->setCurrentIndex(0);
