@@ -9,6 +9,9 @@
 //                                             step's controls change during a
 //                                             load of FILE (one object per line)
 //                                             into TABLE (auto-mapped by name)
+//   wizard_bench --reopen JIF                 the window's longest pause while a
+//                                             saved session opens at its summary
+//                                             and walks Back to the source page
 // The database is the one of PGHOST, PGPORT, PGUSER, PGPASSWORD, PGDATABASE.
 #include "app/Tarnwick.h"
 #include "connection/DBLogon.h"
@@ -19,6 +22,7 @@
 #include "ui/pages/ExecutePage.h"
 #include "ui/wizard/ConvertWizard.h"
 #include "ui/wizard/WizardDialogs.h"
+#include "ui/wizard/WizardStart.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -106,6 +110,64 @@ void OpenFile(TWizardDlg* source, const QString& file, int ordinal)
                 qPrintable(rows->text()), longest);
 }
 
+// The longest the window's event loop goes without a turn while `step` runs
+// and until `done` holds.
+struct TPauseWatch {
+    QElapsedTimer Tick;
+    qint64 Longest = 0;
+    QTimer Beat;
+    TPauseWatch()
+    {
+        Tick.start();
+        QObject::connect(&Beat, &QTimer::timeout, [this] { Longest = std::max(Longest, Tick.restart()); });
+        Beat.start(10);
+    }
+    qint64 Stop()
+    {
+        Beat.stop();
+        return Longest = std::max(Longest, Tick.elapsed());
+    }
+};
+
+TWizardDlg* VisibleStep(TConvertWizard& wizard)
+{
+    for (TWizardDlg* step : wizard.Steps())
+        if (step->isVisible())
+            return step;
+    return nullptr;
+}
+
+int OpenSession(TDBObjectFactory& database, const QString& session)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TConvertWizard* wizard = OpenSession1To1(nullptr, &database, {}, session);
+    if (!wizard) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(session));
+        return 2;
+    }
+    const qint64 opened = clock.elapsed();
+    {
+        TPauseWatch watch;
+        WaitFor([wizard] { return VisibleStep(*wizard) == wizard->SummaryDialog(); }, 600000);
+        std::printf("session opened at its summary %lld ms (the opening call %lld ms), longest pause after it %lld ms\n",
+                    clock.elapsed(), opened, watch.Stop());
+    }
+    for (const char* step : {"target", "source"}) {
+        clock.restart();
+        TPauseWatch watch;
+        TWizardDlg* from = VisibleStep(*wizard);
+        from->BackButton()->click();
+        WaitFor([&] { return VisibleStep(*wizard) != from; }, 600000);
+        QTest::qWait(200);
+        std::printf("Back to the %s step %lld ms, longest pause %lld ms\n", step, clock.elapsed(), watch.Stop());
+    }
+    if (auto* rows = VisibleStep(*wizard)->findChild<QLabel*>("lblRows"))
+        std::printf("source page: %s\n", qPrintable(rows->text()));
+    delete wizard;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,6 +183,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot log on\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--reopen"))
+        return OpenSession(database, QString::fromLocal8Bit(argv[2]));
     const bool run = argc > 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--run");
     auto* wizard = new T1To1Wizard("File", &database, nullptr);
     wizard->ShowWizard();

@@ -339,9 +339,16 @@ const TStreamedArray* TJsonObjectReader::StreamedArray(const TJsonPath& path) co
 
 bool TJsonObjectReader::HasStreamedArrayBelow(const TJsonPath& path) const
 {
-    return std::any_of(Streamed.begin(), Streamed.end(), [&](const TStreamedArray& array) {
-        return array.Path.size() > path.size() && std::equal(path.begin(), path.end(), array.Path.begin());
-    });
+    return !StreamedArraysBelow(path).empty();
+}
+
+std::vector<const TStreamedArray*> TJsonObjectReader::StreamedArraysBelow(const TJsonPath& path) const
+{
+    std::vector<const TStreamedArray*> below;
+    for (const TStreamedArray& array : Streamed)
+        if (array.Path.size() > path.size() && std::equal(path.begin(), path.end(), array.Path.begin()))
+            below.push_back(&array);
+    return below;
 }
 
 TWholeJsonObjectReader::TWholeJsonObjectReader(const std::string& path) : TJsonObjectReader(path)

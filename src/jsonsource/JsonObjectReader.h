@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -49,6 +50,7 @@ public:
     // Whether an array below the path is read element by element: the tree
     // under the path then lacks elements.
     bool HasStreamedArrayBelow(const TJsonPath& path) const;
+    std::vector<const TStreamedArray*> StreamedArraysBelow(const TJsonPath& path) const;
 
     // The 1-based line of the file on which the current object starts.
     virtual int GetLineNo() const = 0;

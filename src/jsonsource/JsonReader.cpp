@@ -31,6 +31,37 @@ std::string_view NextObjectText(TJsonObjectReader& reader) {
     return Trimmed(reader.ObjectText());
 }
 
+// A value holding a large array reads the same as with the whole array up to
+// the end of the elements the skeleton keeps, its closing bracket excluded:
+// whether that text has `chars` UTF-16 code units. Every member of a repeated
+// name on the path is looked at.
+bool KeptTextShows(TJsonValue value, const TJsonPath& path, std::size_t step, std::size_t chars) {
+    if (step == path.size()) {
+        if (!value.IsArray())
+            return false;
+        const std::string text = value.ToJson();
+        std::size_t units = 0;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            units += (byte & 0xC0) != 0x80;   // a character starts here
+            units += byte >= 0xF0;            // outside the basic plane: two units
+        }
+        return units >= chars;
+    }
+    const std::string_view name = std::string_view(path[step]).substr(1);
+    if (path[step][0] == '#')
+        return KeptTextShows(value.Element(static_cast<std::size_t>(std::stoull(std::string(name)))), path, step + 1, chars);
+    bool found = false;
+    for (std::size_t i = 0; value.IsObject() && i < value.Count(); ++i) {
+        if (value.MemberName(i) != name)
+            continue;
+        found = true;
+        if (!KeptTextShows(value.MemberValue(i), path, step + 1, chars))
+            return false;
+    }
+    return found;
+}
+
 } // namespace
 
 TJsonReader::TJsonReader() : OwnDocument(std::make_unique<TJsonDocument>()) { FHasFieldNames = true; }
@@ -102,7 +133,7 @@ void TJsonReader::StartWalk() {
 void TJsonReader::LocateDataItemContainer() {
     TJsonPath path;
     FollowDataItemPath(false, path);
-    if (!StreamedItem && ObjectReader->HasStreamedArrayBelow(path)) {
+    if (!StreamedItem && ObjectReader->HasStreamedArrayBelow(path) && !SkeletonShowsValues(path)) {
         if (!WholeDocument) {
             TLog::Global().Debug("TJsonReader: " + FileName + ": the records hold a streamed array; reading the whole tree");
             WholeDocument = TJsonNodeCache::GetWholeDocument(ObjectReader);
@@ -110,6 +141,16 @@ void TJsonReader::LocateDataItemContainer() {
         path.clear();
         FollowDataItemPath(true, path);
     }
+}
+
+bool TJsonReader::SkeletonShowsValues(const TJsonPath& path) const {
+    // The sub-rows of RecordOn need every element, as does their count.
+    if (DisplayChars == 0 || !RecordOn.empty())
+        return false;
+    const std::vector<const TStreamedArray*> arrays = ObjectReader->StreamedArraysBelow(path);
+    return std::all_of(arrays.begin(), arrays.end(), [&](const TStreamedArray* array) {
+        return KeptTextShows(ObjectReader->Document(), array->Path, 0, DisplayChars);
+    });
 }
 
 void TJsonReader::FollowDataItemPath(bool whole, TJsonPath& path) {

@@ -29,6 +29,13 @@ public:
     std::string DataItem;
     int Sublevel = 1;
     std::string RecordOn;
+    // Set by a view that shows only the first DisplayChars characters (UTF-16
+    // code units) of each value: a record holding a large array is then shown
+    // from the array's leading elements when they already give those
+    // characters, instead of reading the whole tree. The columns, the choices
+    // and the row count are those of a full read; only the text of a value
+    // holding such an array ends early. 0: every value whole (loads, samples).
+    std::size_t DisplayChars = 0;
 
     // The last path component without / with its indexes.
     std::string ItemName;
@@ -71,6 +78,9 @@ private:
     bool IsStreamItem() const { return DataItem.empty() || DataItem == "[]"; }
     void StartWalk();
     void LocateDataItemContainer();
+    // Whether the leading elements the skeleton keeps of every large array
+    // below the path give the DisplayChars a view shows.
+    bool SkeletonShowsValues(const TJsonPath& path) const;
     // Follows the data item path from the root; streamed arrays on the way are
     // read from the file unless `whole` (the root then is the whole tree).
     void FollowDataItemPath(bool whole, TJsonPath& path);

@@ -5,6 +5,9 @@
 #include "WizardFixture.h"
 
 #include "connection/DBLogon.h"
+#include "jsonsource/JsonNodeCache.h"
+#include "jsonsource/JsonObjectReader.h"
+#include "jsonsource/SourceOptions.h"
 #include "support/TestServer.h"
 #include "session/ConvertSession.h"
 #include "ui/pages/ExecutePage.h"
@@ -347,6 +350,39 @@ TEST_F(WizardDbTest, TheTreeShowsTheFilesLayoutAndSelectsTheNodeOfTheRecords)
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("{}"));
     EXPECT_TRUE(root->child(0)->isExpanded());
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
+}
+
+// A record holding a large array shows its start in the grid, read from the
+// array's leading elements; the session's sample keeps the whole value.
+TEST_F(WizardDbTest, ARecordHoldingALargeArrayShowsItsStartAndTheSampleKeepsItWhole)
+{
+    std::string items = "[";
+    for (int i = 0; i < 30; ++i)
+        items += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + ",\"name\":\"" + std::string(80, 'a' + i % 26) + "\"}";
+    items += "]";
+    TWholeJsonObjectReader::SetStreamLimits(0, 64);
+    const std::string file = Home->write("member.json", "{\"meta\":{\"n\":1},\"items\":" + items + "}");
+    TConvertWizard& wizard = NewWizard();
+    TWizardDlg* source = Visible();
+    auto* edit = Child<QLineEdit>(source, "edtDataFile");
+    edit->setText(QString::fromStdString(file));
+    edit->setModified(true);
+    emit edit->editingFinished();
+    auto* rows = Child<QLabel>(source, "lblRows");
+    const bool shown = WaitFor([rows] { return rows->text() == QStringLiteral("1 Rows"); });
+    TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
+    ASSERT_TRUE(shown);
+    ASSERT_NE(TJsonNodeCache::GetObjectReader(file)->StreamedArray({".items"}), nullptr);
+    auto* grid = Child<QTableWidget>(source, "grdSheet");
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("items"));
+    EXPECT_EQ(grid->item(1, 2)->text(), QString::fromStdString(items).left(600));
+    auto* options = dynamic_cast<TSourceOptions*>(wizard.Session().SourceSetOptions().CurrentSourceOptions());
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(options->SampleRows.size(), 1u);
+    EXPECT_EQ(options->OriginColumnNames, (std::vector<std::string>{"meta", "items"}));
+    EXPECT_EQ(options->SampleRows[0], (std::vector<std::string>{"{\"n\":1}", items}));
     EXPECT_TRUE(ScriptedMessages().Texts().empty());
 }
 

@@ -1,4 +1,5 @@
 #include "jsonsource/JsonNodeCache.h"
+#include "jsonsource/JsonObjectReader.h"
 #include "jsonsource/JsonReader.h"
 #include "log/Log.h"
 
@@ -278,6 +279,70 @@ TEST_F(JsonReaderTest, ChoicesOfTheSourcePage) {
     EXPECT_EQ(reader.RecordOnChoices, Row{"lines"});
     EXPECT_EQ(reader.DataItemChoices, Row{"{}"});
     EXPECT_EQ(reader.ItemLabel, "orders");
+}
+
+// A view that shows each value's start reads a record holding a large array
+// from the array's leading elements: the same columns, choices, rows and value
+// starts as a full read, the whole array read only where those elements fall
+// short of the characters shown.
+TEST_F(JsonReaderTest, AValuesStartIsShownWithoutReadingALargeArrayWhole) {
+    std::string items;
+    for (int i = 0; i < 40; ++i)
+        items += std::string(i ? "," : "") + "{\"id\":" + std::to_string(i) + ",\"tag\":{\"k\":\"tag " + std::to_string(i) + "\"}}";
+    const std::string root = Dir.write("root.json", "{\"meta\":{\"n\":1},\"items\":[" + items + "]}");
+    const std::string nested = Dir.write("nested.json", "{\"meta\":1,\"data\":{\"items\":[" + items + "],\"z\":2}}");
+    struct Case {
+        std::string File, DataItem;
+        int Sublevel;
+        std::string RecordOn;
+        std::size_t Chars;
+        bool Cut;   // some value shown ends early: the array was not read whole
+    } cases[] = {
+        {root, "{}", 1, "", 60, true},
+        {root, "{}", 3, "", 60, false},     // items.id and items.tag.k come from its first element
+        {root, "{}", 1, "", 5000, false},   // the kept elements are too short: read whole
+        {root, "{}", 1, "items", 60, false},
+        {root, "{}|items", 1, "", 60, false},
+        {nested, "{}", 1, "", 60, true},
+        {nested, "{}", 2, "", 60, true},
+        {nested, "{}|data", 1, "", 60, true},
+    };
+    TWholeJsonObjectReader::SetStreamLimits(0, 64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File + " " + c.DataItem + " sublevel " + std::to_string(c.Sublevel) + " on " + c.RecordOn +
+                     " chars " + std::to_string(c.Chars));
+        TJsonNodeCache::Clear();
+        TJsonReader full;
+        full.SetFileName(c.File);
+        full.DataItem = c.DataItem;
+        full.Sublevel = c.Sublevel;
+        full.RecordOn = c.RecordOn;
+        TJsonReader shown;
+        shown.SetFileName(c.File);
+        shown.DataItem = c.DataItem;
+        shown.Sublevel = c.Sublevel;
+        shown.RecordOn = c.RecordOn;
+        shown.DisplayChars = c.Chars;
+        const Walked whole = Walk(full);
+        const Walked start = Walk(shown);
+        const TJsonPath array = c.File == root ? TJsonPath{".items"} : TJsonPath{".data", ".items"};
+        ASSERT_NE(TJsonNodeCache::GetObjectReader(c.File)->StreamedArray(array), nullptr);
+        EXPECT_EQ(start.Columns, whole.Columns);
+        EXPECT_EQ(start.Total, whole.Total);
+        EXPECT_EQ(shown.RecordOnChoices, full.RecordOnChoices);
+        EXPECT_EQ(shown.DataItemChoices, full.DataItemChoices);
+        ASSERT_EQ(start.Rows.size(), whole.Rows.size());
+        bool cut = false;
+        for (std::size_t r = 0; r < whole.Rows.size(); ++r) {
+            ASSERT_EQ(start.Rows[r].size(), whole.Rows[r].size());
+            for (std::size_t i = 0; i < whole.Rows[r].size(); ++i) {
+                EXPECT_EQ(start.Rows[r][i].substr(0, c.Chars), whole.Rows[r][i].substr(0, c.Chars));
+                cut = cut || start.Rows[r][i] != whole.Rows[r][i];
+            }
+        }
+        EXPECT_EQ(cut, c.Cut);
+    }
+    TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
 }
 
 } // namespace

@@ -27,7 +27,6 @@ namespace tarnwick {
 namespace {
 
 constexpr int kMaxChildren = 20;
-constexpr int kCellChars = 600;
 constexpr qint64 kPreviewBytes = 100000;
 constexpr int kHeadLines = 80;
 constexpr int kTailLines = 20;
@@ -103,6 +102,9 @@ void TJsonSourceUIPackage::BindControls(QWidget* dialog)
 TJsonSourceView::TJsonSourceView(TJsonSourceUIPackage& package) : Ui(package)
 {
     Ui.edtDataFile->setEnabled(Ui.SetType == "SetType1To1");
+    // The grid shows each value's start: a record holding a large array is
+    // shown without reading the whole array.
+    Reader.DisplayChars = static_cast<std::size_t>(kCellChars);
     if (Ui.cbbShowAs->count() == 0)
         Ui.cbbShowAs->addItems({QStringLiteral("Struct"), QStringLiteral("File")});
     Ui.cbbShowAs->setCurrentIndex(0);
@@ -474,9 +476,9 @@ void TJsonSourceView::FillGrid()
         for (int i = 0; i < fields; ++i) {
             QString value;
             try {
-                value = QString::fromStdString(Reader.GetFieldValue(i)).left(kCellChars);
+                value = CellText(Reader.GetFieldValue(i));
             } catch (const std::exception& error) {
-                value = QString::fromStdString(error.what()).left(kCellChars);
+                value = CellText(error.what());
             }
             grid->setItem(row + 1, i + 1, new QTableWidgetItem(value));
             const int width = grid->columnWidth(i + 1);

@@ -221,7 +221,7 @@ void TGridPreviewController::FillRows()
         grid->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
         const auto& values = Source->SampleRows[static_cast<std::size_t>(row)];
         for (int column = 0; column < columns && column < static_cast<int>(values.size()); ++column) {
-            const QString value = QString::fromStdString(values[static_cast<std::size_t>(column)]);
+            const QString value = CellText(values[static_cast<std::size_t>(column)]);
             grid->setItem(row, column + 1, new QTableWidgetItem(value));
             Widen(column + 1, value);
         }
