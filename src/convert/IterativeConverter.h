@@ -55,6 +55,8 @@ protected:
     void ReportStepError(const std::string& message);
     // The records read so far less the record errors.
     void CountConverted();
+    // True when the record errors passed the limit; says so in the log.
+    bool ReportErrorLimit();
 
     std::atomic<bool> Stopped{false};
     int ErrorDetailCount = 0;
