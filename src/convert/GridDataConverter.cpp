@@ -230,7 +230,7 @@ void TGridDataConverter::ReportSettled()
             if (known)
                 rowNo = GroupRecords.front().RowNo;
             Status.ErrorCount += std::max(1, error.Rows);
-            ReportRecordError(known ? GroupRecords.front().Text : WriteErrorText(), error.Message);
+            ReportRecordError(known ? GroupRecords.front().Text : SettledErrorText(), error.Message);
             const bool kept = KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData(error.Data); });
             ReportInDoubt(error.InDoubt, kept);
         }
@@ -340,6 +340,16 @@ void TGridDataConverter::WriteError(const std::string& message)
                             : KeepRejected([](TBadRecordSink& bad) { bad.WriteCurrentRecord(); });
     ReportInDoubt(DataWriter->GetInDoubtRowCount(), kept);
     EndIfBroken();
+}
+
+std::string TGridDataConverter::SettledErrorText() const
+{
+    // After the last record the reader may have no values to show.
+    try {
+        return WriteErrorText();
+    } catch (const Exception&) {
+        return "Write Data Error, at: " + Position() + "\r\n";
+    }
 }
 
 std::string TGridDataConverter::WriteErrorText() const

@@ -50,6 +50,8 @@ private:
     void ConvertRecordValues();
     // The text a write error names its record by: the current one.
     std::string WriteErrorText() const;
+    // The same for refused rows settled late: the current record, where it still has values.
+    std::string SettledErrorText() const;
     // With a writer that holds record errors (see TDataWriter): keeps one of
     // ours until the writer reports it with its refused rows, in record order.
     void HoldError(const std::string& text, const std::string& message, const std::string& badData);
