@@ -93,7 +93,7 @@ void TCopyExecutor::Write(int recordIndex)
     // At the cut the run stops: no later row is loaded, so none is waited for.
     if (static_cast<int>(RowCount()) >= kBatchRows || Rows.size() >= kBatchBytes || RunRows >= Cut) {
         Flush();
-        SettleKnown(false, false);
+        SettleKnown(false);
     }
 }
 
@@ -130,7 +130,7 @@ void TCopyExecutor::Settle()
     if (RowCount() > 0)
         Flush();
     // A run that cannot go on reports its refused rows when it finishes.
-    SettleKnown(false, true);
+    SettleKnown(true);
 }
 
 long long TCopyExecutor::FirstOpenRow() const
@@ -164,15 +164,23 @@ long long TCopyExecutor::LimitCut() const
 
 void TCopyExecutor::UpdateCut() { Cut = std::min(Cut, LimitCut()); }
 
-void TCopyExecutor::SettleKnown(bool rest, bool keepRest)
+TSettledError TCopyExecutor::Gather(std::size_t first, std::size_t last) const
 {
-    rest = rest || !Conn().IsOpen() || IsStopRequested();
-    const auto add = [](TSettledError& group, const Failure& failure) {
-        group.Data += failure.Data;
+    TSettledError group;
+    group.GroupEnd = GroupEnd(Failures[last - 1].Row);
+    for (std::size_t i = first; i < last; ++i) {
+        group.Data += Failures[i].Data;
         ++group.Rows;
-        if (!failure.Message.empty())
-            group.Message += failure.Message + "\r\n";
-    };
+        if (!Failures[i].Message.empty())
+            group.Message += Failures[i].Message + "\r\n";
+    }
+    return group;
+}
+
+void TCopyExecutor::SettleKnown(bool keepRest)
+{
+    // A run that cannot go on hears of every refused row at once.
+    const bool rest = !Conn().IsOpen() || IsStopRequested();
     // The rows before the batch are sent or refused; so are those of the
     // groups that ended before it.
     const long long resolved = BatchStart;
@@ -189,12 +197,11 @@ void TCopyExecutor::SettleKnown(bool rest, bool keepRest)
             Settled.push_back(std::move(held));
             ++mark;
         } else if (groupDue) {
-            TSettledError group;
-            group.GroupEnd = end;
-            for (; failure < Failures.size() && GroupEnd(Failures[failure].Row) == end; ++failure)
-                add(group, Failures[failure]);
-            errors = group.Rows;
-            Settled.push_back(std::move(group));
+            const std::size_t first = failure;
+            while (failure < Failures.size() && GroupEnd(Failures[failure].Row) == end)
+                ++failure;
+            Settled.push_back(Gather(first, failure));
+            errors = Settled.back().Rows;
         } else {
             break;
         }
@@ -209,14 +216,10 @@ void TCopyExecutor::SettleKnown(bool rest, bool keepRest)
         Marks.clear();
     }
     if (rest && !keepRest && !Failures.empty()) {
-        TSettledError all;
-        all.GroupEnd = RunRows - 1;
-        for (const Failure& f : Failures)
-            add(all, f);
-        all.InDoubt = HeldInDoubt;
-        HeldInDoubt = 0;
+        Settled.push_back(Gather(0, Failures.size()));
+        Settled.back().GroupEnd = RunRows - 1;
+        Settled.back().InDoubt = std::exchange(HeldInDoubt, 0);
         Failures.clear();
-        Settled.push_back(std::move(all));
     }
 }
 
@@ -403,18 +406,12 @@ void TCopyExecutor::ReportRest()
 {
     if (Failures.empty())
         return;
-    ClearFailures();
-    std::string messages;
-    for (const Failure& failure : Failures) {
-        ErrorData_ += failure.Data;
-        ++FailedRows_;
-        if (!failure.Message.empty())
-            messages += failure.Message + "\r\n";
-    }
+    TSettledError rest = Gather(0, Failures.size());
     Failures.clear();
-    InDoubtRows_ = HeldInDoubt;
-    HeldInDoubt = 0;
-    throw Exception(messages);
+    ErrorData_ = std::move(rest.Data);
+    FailedRows_ = rest.Rows;
+    InDoubtRows_ = std::exchange(HeldInDoubt, 0);
+    throw Exception(rest.Message);
 }
 
 void TCopyExecutor::ClearBatch()

@@ -101,9 +101,11 @@ private:
     long long LimitCut() const;
     void UpdateCut();
     // Hands the held errors and the refused rows whose groups ended over to
-    // TakeSettled, in the order of their records. `rest`: every refused row as
-    // well (a run that cannot go on); `keepRest`: those stay for Finish.
-    void SettleKnown(bool rest, bool keepRest);
+    // TakeSettled, in the order of their records. A run that cannot go on
+    // has every refused row reported at once, or kept for Finish (`keepRest`).
+    void SettleKnown(bool keepRest);
+    // Failures [first, last) as one report.
+    TSettledError Gather(std::size_t first, std::size_t last) const;
     // Keeps rows [first, last) as failed for one cause: a row the server
     // refused alone, or rows that a lost connection leaves unsendable.
     void KeepRows(std::size_t first, std::size_t last, const Exception& cause);
