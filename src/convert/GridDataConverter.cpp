@@ -8,6 +8,8 @@
 #include "platform/TextUtil.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tarnwick {
 namespace {
@@ -36,6 +38,7 @@ void TGridDataConverter::Init()
     LimitRowNo = 0;
     Held.clear();
     GroupRecords.clear();
+    GroupTexts.clear();
     Trace("TGridDataConverter.Init ConvertItem.Prepare");
     ConvertItem->Prepare();
     Trace("TGridDataConverter.Init DataReader");
@@ -179,7 +182,7 @@ void TGridDataConverter::ConvertRecordValues()
     // The record a group's refused rows are reported at, as the multi-row method reports them.
     const long long written = DataWriter->GetWrittenRowCount();
     if (written % DataWriter->GetGroupRowCount() == 0)
-        GroupRecords.push_back({written - 1, CurrentRowNo, WriteErrorText()});
+        KeepGroupRecord(written - 1);
     ReportSettled();
 }
 
@@ -224,22 +227,19 @@ void TGridDataConverter::ReportSettled()
                 KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData(held.BadData); });
             rowNo = held.RowNo;
         } else {
-            while (!GroupRecords.empty() && GroupRecords.front().Row < error.GroupEnd)
-                GroupRecords.pop_front();
+            DropGroupRecords(error.GroupEnd);
             const bool known = !GroupRecords.empty() && GroupRecords.front().Row == error.GroupEnd;
             if (known)
                 rowNo = GroupRecords.front().RowNo;
             Status.ErrorCount += std::max(1, error.Rows);
-            ReportRecordError(known ? GroupRecords.front().Text : SettledErrorText(), error.Message);
+            ReportRecordError(known ? GroupRecordText(GroupRecords.front()) : SettledErrorText(), error.Message);
             const bool kept = KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData(error.Data); });
             ReportInDoubt(error.InDoubt, kept);
         }
         if (ErrorsToAllow > 0 && Status.ErrorCount > ErrorsToAllow)
             PassLimit(rowNo);
     }
-    const long long open = DataWriter->GetFirstOpenRow();
-    while (!GroupRecords.empty() && GroupRecords.front().Row < open)
-        GroupRecords.pop_front();
+    DropGroupRecords(DataWriter->GetFirstOpenRow());
     if (settled.empty())
         return;
     if (!BadFileBroken.empty()) {
@@ -354,12 +354,60 @@ std::string TGridDataConverter::SettledErrorText() const
 
 std::string TGridDataConverter::WriteErrorText() const
 {
-    std::string text = "Write Data Error, at: " + Position() + "\r\n";
-    for (int i = 0; i < FieldCount; ++i) {
-        const std::string raw = TrimText(DataReader->GetFieldValue(i));
+    std::vector<std::string> values;
+    for (int i = 0; i < FieldCount; ++i)
+        values.push_back(DataReader->GetFieldValue(i));
+    return WriteErrorText(Position(), values);
+}
+
+std::string TGridDataConverter::WriteErrorText(const std::string& position, const std::vector<std::string>& values)
+{
+    std::string text = "Write Data Error, at: " + position + "\r\n";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string raw = TrimText(values[i]);
         text += "Col: " + std::to_string(i) + "  Value: " + raw + "  Length: " + std::to_string(CharacterCount(raw)) + "\r\n";
     }
     return text;
+}
+
+// The position and values go into one buffer, each after its length: a
+// record per group is kept (with the merge, every record), and only a group
+// with refused rows needs the text.
+void TGridDataConverter::KeepGroupRecord(long long row)
+{
+    const auto put = [this](const std::string& text) {
+        const auto size = static_cast<std::uint32_t>(text.size());
+        GroupTexts.append(reinterpret_cast<const char*>(&size), sizeof size);
+        GroupTexts += text;
+    };
+    GroupRecords.push_back({row, CurrentRowNo, GroupTexts.size()});
+    put(Position());
+    for (int i = 0; i < FieldCount; ++i)
+        put(DataReader->GetFieldValue(i));
+}
+
+std::string TGridDataConverter::GroupRecordText(const GroupRecord& record) const
+{
+    std::size_t at = record.Offset;
+    const auto take = [&] {
+        std::uint32_t size = 0;
+        std::memcpy(&size, GroupTexts.data() + at, sizeof size);
+        at += sizeof size + size;
+        return GroupTexts.substr(at - size, size);
+    };
+    const std::string position = take();
+    std::vector<std::string> values;
+    for (int i = 0; i < FieldCount; ++i)
+        values.push_back(take());
+    return WriteErrorText(position, values);
+}
+
+void TGridDataConverter::DropGroupRecords(long long before)
+{
+    while (!GroupRecords.empty() && GroupRecords.front().Row < before)
+        GroupRecords.pop_front();
+    if (GroupRecords.empty())
+        GroupTexts.clear();
 }
 
 // The server can end after it committed rows and before it said so. Such rows

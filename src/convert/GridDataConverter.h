@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -50,6 +51,7 @@ private:
     void ConvertRecordValues();
     // The text a write error names its record by: the current one.
     std::string WriteErrorText() const;
+    static std::string WriteErrorText(const std::string& position, const std::vector<std::string>& values);
     // The same for refused rows settled late: the current record, where it still has values.
     std::string SettledErrorText() const;
     // With a writer that holds record errors (see TDataWriter): keeps one of
@@ -95,8 +97,12 @@ private:
     struct GroupRecord {
         long long Row = 0;
         int RowNo = 0;
-        std::string Text;
+        std::size_t Offset = 0;   // of its position and values in GroupTexts
     };
+    void KeepGroupRecord(long long row);
+    std::string GroupRecordText(const GroupRecord& record) const;
+    // Forgets the records of groups before the row.
+    void DropGroupRecords(long long before);
     bool Holds = false;
     bool LimitPassed = false;
     int CurrentRowNo = 0;   // of the record being converted
@@ -105,6 +111,7 @@ private:
     int LimitRowNo = 0;
     std::deque<HeldError> Held;
     std::deque<GroupRecord> GroupRecords;
+    std::string GroupTexts;
 };
 
 } // namespace tarnwick
