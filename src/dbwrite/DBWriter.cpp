@@ -155,17 +155,7 @@ void TUniDBWriter::Write()
 
 bool TUniDBWriter::HoldsRecordErrors() const { return Executor && Executor->HoldsRecordErrors(); }
 
-void TUniDBWriter::HoldRecordError()
-{
-    if (!Executor)
-        return;
-    try {
-        Executor->HoldRecordError();
-    } catch (const Exception&) {
-        KeepFailure(*Executor);
-        throw;
-    }
-}
+void TUniDBWriter::HoldRecordError() { KeepingFailure(&TDBWriteExecutor::HoldRecordError); }
 
 void TUniDBWriter::SetErrorAllowance(int errors)
 {
@@ -181,12 +171,14 @@ long long TUniDBWriter::GetGroupRowCount() const { return Executor ? Executor->G
 
 long long TUniDBWriter::GetFirstOpenRow() const { return Executor ? Executor->FirstOpenRow() : 0; }
 
-void TUniDBWriter::Settle()
+void TUniDBWriter::Settle() { KeepingFailure(&TDBWriteExecutor::Settle); }
+
+void TUniDBWriter::KeepingFailure(void (TDBWriteExecutor::*step)())
 {
     if (!Executor)
         return;
     try {
-        Executor->Settle();
+        (Executor.get()->*step)();
     } catch (const Exception&) {
         KeepFailure(*Executor);
         throw;

@@ -85,6 +85,8 @@ private:
     void ClearTable();
     void CreateExecutor();
     void KeepFailure(const TDBWriteExecutor& executor);
+    // Runs a step of the strategy; what a failure left is kept for GetFailedData.
+    void KeepingFailure(void (TDBWriteExecutor::*step)());
 
     TConnection* Connection_ = nullptr;
     std::unique_ptr<TDBWriteExecutor> Executor;
