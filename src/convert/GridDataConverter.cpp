@@ -236,7 +236,7 @@ void TGridDataConverter::ReportSettled()
             const bool kept = KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData(error.Data); });
             ReportInDoubt(error.InDoubt, kept);
         }
-        if (ErrorsToAllow > 0 && Status.ErrorCount > ErrorsToAllow)
+        if (error.Stops)
             PassLimit(rowNo);
     }
     DropGroupRecords(DataWriter->GetFirstOpenRow());

@@ -59,8 +59,9 @@ private:
     void HoldError(const std::string& text, const std::string& message, const std::string& badData);
     // Has the writer settle what it can, and reports it.
     void SettleHeld();
-    // Reports what the writer settled, counting as it goes; once the count
-    // passes the limit, the rest was read after the stop and goes unreported.
+    // Reports what the writer settled, counting as it goes; after the error
+    // that passed the limit the writer settles nothing: what was read after
+    // it is neither loaded nor reported.
     void ReportSettled();
     void PassLimit(int rowNo);
     // Hands a rejected record to the bad file. False when there is none, or when

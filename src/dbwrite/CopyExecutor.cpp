@@ -205,8 +205,10 @@ void TCopyExecutor::SettleKnown(bool keepRest)
         } else {
             break;
         }
-        if (Limited && !rest && (Allowance -= errors) < 0)
+        if (Limited && !rest && (Allowance -= errors) < 0) {
             LimitPassed = true;
+            Settled.back().Stops = true;
+        }
     }
     Marks.erase(Marks.begin(), Marks.begin() + static_cast<std::ptrdiff_t>(mark));
     Failures.erase(Failures.begin(), Failures.begin() + static_cast<std::ptrdiff_t>(failure));
@@ -272,6 +274,13 @@ void TCopyExecutor::Flush()
     InDoubtRows_ = 0;
     try {
         SendBatch();
+        // Rows past the cut stay out only where the limit stops the run; a
+        // run that cannot go on keeps them with its refused rows.
+        const std::size_t sent = Clip(RowCount());
+        if (sent < RowCount() && !Conn().IsOpen())
+            KeepRows(sent, RowCount(), Exception("no connection to the server"));
+        else if (sent < RowCount() && IsStopRequested())
+            KeepRows(sent, RowCount(), Exception(StoppedText(RowCount() - sent)));
     } catch (...) {
         ClearBatch();
         throw;

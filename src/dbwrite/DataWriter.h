@@ -24,6 +24,7 @@ struct TSettledError {
     int Rows = 0;
     std::string Message;      // the server's messages, one a line
     int InDoubt = 0;          // rows the server may have kept all the same
+    bool Stops = false;       // it passes the error limit: what came after is dropped
 };
 
 class TDataWriter : public TObject {
