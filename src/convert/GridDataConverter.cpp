@@ -462,7 +462,7 @@ void TGridDataConverter::EndConvert()
 {
     if (Holds) {
         // The item's held errors are reported within it, in record order.
-        const int errors = Status.ErrorCount;
+        const int errors = Status.ErrorCount + HeldErrorCount();
         const bool passed = LimitPassed;
         SettleHeld();
         if (!passed && LimitRowNo > 0) {
@@ -471,7 +471,7 @@ void TGridDataConverter::EndConvert()
             ReportErrorLimit();
             ++LimitRowNo;
         } else {
-            Status.ConvertedRows = std::max(0, Status.ConvertedRows - (Status.ErrorCount - errors));
+            Status.ConvertedRows = std::max(0, Status.ConvertedRows - (Status.ErrorCount + HeldErrorCount() - errors));
         }
     }
     if (ConvertItem->OwnsWriterEnd()) {

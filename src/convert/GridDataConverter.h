@@ -39,6 +39,7 @@ protected:
     bool IsTotalUnknown() const override;
     void CalcTotalRows() override;
     int GetRowNo() const override;
+    int HeldErrorCount() const override { return static_cast<int>(Held.size()); }
 
 private:
     void RunAfterWork();

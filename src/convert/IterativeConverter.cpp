@@ -90,7 +90,7 @@ bool TIterativeConverter::ReportErrorLimit()
 
 void TIterativeConverter::CountConverted()
 {
-    const int converted = GetRowNo() - Status.ErrorCount;
+    const int converted = GetRowNo() - Status.ErrorCount - HeldErrorCount();
     Status.ConvertedRows = converted > 0 ? converted : 0;
 }
 
