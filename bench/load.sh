@@ -17,7 +17,8 @@
 # reference (row count and a digest of all rows). Prints rows/s, the ratio to
 # the group's reference, the peak memory and the CPU time of each run's client
 # (/usr/bin/time -v), and keeps the table with the machine's description in
-# bench/results/<date>.txt.
+# bench/results/<date>.txt. ERRORS_TO_ALLOW sets the sessions' error limit
+# (default 0: none; a new session allows 50).
 #
 # Uses the server of PGHOST/PGPORT/PGUSER/PGPASSWORD/PGDATABASE, or the dev
 # server of scripts/pg.sh when PGHOST is unset.
@@ -64,7 +65,7 @@ DestTable=$table
 LoadType=${3:-1}
 UpdateKey=id
 DestFields=$fields
-ErrorsToAllow=0
+ErrorsToAllow=${ERRORS_TO_ALLOW:-0}
 LogFile=
 SESSION
 }
@@ -155,7 +156,7 @@ out=$root/bench/results/$(date -u +%Y-%m-%d).txt
 commit=$(git -C "$root" rev-parse --short HEAD)
 git -C "$root" diff --quiet HEAD -- . ':(exclude)bench/results' || commit+="-dirty"
 {
-  echo "== bench/load.sh $records records, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit"
+  echo "== bench/load.sh $records records, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $commit, errors allowed ${ERRORS_TO_ALLOW:-0}"
   echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -g | awk '/Mem:/ {print $2}') GiB, $(uname -sr)"
   echo "server: $(psql -X -At -c 'show server_version') on $PGHOST:${PGPORT:-5432}"
   echo "files: ndjson $(du -h "$data/records.ndjson" | cut -f1), array $(du -h "$data/records.json" | cut -f1), tsv $(du -h "$data/records.tsv" | cut -f1)"

@@ -1,12 +1,15 @@
 #include "convert/GridDataConverter.h"
 
 #include "convert/ConvertItem.h"
+#include "dbwrite/DataWriter.h"
 #include "log/Log.h"
 #include "platform/DataReader.h"
 #include "platform/Exception.h"
 #include "platform/TextUtil.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tarnwick {
 namespace {
@@ -29,6 +32,13 @@ void TGridDataConverter::Init()
     DataWriter = nullptr;
     BadFileStarted = false;
     BadFileBroken.clear();
+    Holds = false;
+    LimitPassed = false;
+    CurrentRowNo = 0;
+    LimitRowNo = 0;
+    Held.clear();
+    GroupRecords.clear();
+    GroupTexts.clear();
     Trace("TGridDataConverter.Init ConvertItem.Prepare");
     ConvertItem->Prepare();
     Trace("TGridDataConverter.Init DataReader");
@@ -66,7 +76,12 @@ void TGridDataConverter::CalcTotalRows()
 
 bool TGridDataConverter::IsTotalUnknown() const { return DataReader->IsTotalRowsUnknown(); }
 
-int TGridDataConverter::GetRowNo() const { return DataReader ? DataReader->GetRowNo() : 0; }
+int TGridDataConverter::GetRowNo() const
+{
+    if (LimitRowNo > 0)
+        return LimitRowNo;
+    return DataReader ? DataReader->GetRowNo() : 0;
+}
 
 std::string TGridDataConverter::Position() const { return DataReader->GetPositionText(); }
 
@@ -78,6 +93,9 @@ void TGridDataConverter::StartConvert()
             Trace("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             ConvertItem->StartWriter();
         }
+        Holds = DataWriter->HoldsRecordErrors();
+        if (Holds)
+            DataWriter->SetErrorAllowance(ErrorsToAllow > 0 ? ErrorsToAllow - Status.ErrorCount : -1);
         Trace("TGridDataConverter.StartConvert DataReader.GotoIndex");
         if (!DataReader->IsTotalRowsUnknown() && DataReader->GetTotalRows() > 0)
             DataReader->GotoIndex(1);
@@ -88,10 +106,20 @@ void TGridDataConverter::StartConvert()
     }
 }
 
-bool TGridDataConverter::HasNext() { return DataReader->HasNext(); }
+bool TGridDataConverter::HasNext()
+{
+    // Records were read past the one that stopped the run: the loop goes on to its stop.
+    if (LimitRowNo > 0)
+        return true;
+    return DataReader->HasNext();
+}
 
 void TGridDataConverter::Next()
 {
+    if (LimitRowNo > 0) {
+        ++LimitRowNo;
+        return;
+    }
     const int before = DataReader->GetRowNo();
     try {
         DataReader->Next();
@@ -105,23 +133,8 @@ void TGridDataConverter::Next()
 
 void TGridDataConverter::ConvertOneRecord()
 {
+    CurrentRowNo = DataReader->GetRowNo();
     ConvertRecordValues();
-    SettleBeforeLimit();
-}
-
-void TGridDataConverter::SettleBeforeLimit()
-{
-    if (ErrorsToAllow <= 0 || !DataWriter)
-        return;
-    const int unsettled = DataWriter->GetUnsettledRowCount();
-    if (unsettled == 0 || Status.ErrorCount + unsettled <= ErrorsToAllow)
-        return;
-    try {
-        DataWriter->Settle();
-    } catch (const Exception& e) {
-        TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Settle " + Position() + ": " + e.message());
-        WriteError(e.message());
-    }
 }
 
 void TGridDataConverter::ConvertRecordValues()
@@ -162,7 +175,92 @@ void TGridDataConverter::ConvertRecordValues()
         else if (Status.ErrorCount == 20)
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         WriteError(e.message());
+        return;
     }
+    if (!Holds || LimitPassed)
+        return;
+    // The record a group's refused rows are reported at, as the multi-row method reports them.
+    const long long written = DataWriter->GetWrittenRowCount();
+    if (written % DataWriter->GetGroupRowCount() == 0)
+        KeepGroupRecord(written - 1);
+    ReportSettled();
+}
+
+void TGridDataConverter::HoldError(const std::string& text, const std::string& message, const std::string& badData)
+{
+    Held.push_back({text, message, badData, GetRowNo()});
+    try {
+        DataWriter->HoldRecordError();
+    } catch (const Exception& e) {
+        WriteError(e.message());
+        return;
+    }
+    ReportSettled();
+}
+
+void TGridDataConverter::SettleHeld()
+{
+    try {
+        DataWriter->Settle();
+    } catch (const Exception& e) {
+        TLog::Global().Debug("TGridDataConverter DataWriter.Settle " + Position() + ": " + e.message());
+        WriteError(e.message());
+    }
+    ReportSettled();
+}
+
+void TGridDataConverter::ReportSettled()
+{
+    const std::vector<TSettledError> settled = DataWriter->TakeSettled();
+    std::size_t next = 0;
+    for (; next < settled.size() && !LimitPassed && BadFileBroken.empty(); ++next) {
+        const TSettledError& error = settled[next];
+        int rowNo = CurrentRowNo;
+        if (error.Held) {
+            if (Held.empty())
+                continue;
+            const HeldError held = std::move(Held.front());
+            Held.pop_front();
+            ++Status.ErrorCount;
+            ReportRecordError(held.Text, held.Message);
+            if (!held.BadData.empty())
+                KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData(held.BadData); });
+            rowNo = held.RowNo;
+        } else {
+            DropGroupRecords(error.GroupEnd);
+            const bool known = !GroupRecords.empty() && GroupRecords.front().Row == error.GroupEnd;
+            if (known)
+                rowNo = GroupRecords.front().RowNo;
+            Status.ErrorCount += std::max(1, error.Rows);
+            ReportRecordError(known ? GroupRecordText(GroupRecords.front()) : SettledErrorText(), error.Message);
+            const bool kept = KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData(error.Data); });
+            ReportInDoubt(error.InDoubt, kept);
+        }
+        if (error.Stops)
+            PassLimit(rowNo);
+    }
+    DropGroupRecords(DataWriter->GetFirstOpenRow());
+    if (settled.empty())
+        return;
+    if (!BadFileBroken.empty()) {
+        // The records after the one the bad file could not take are neither
+        // loaded nor kept: they count as not read.
+        int unreported = static_cast<int>(Held.size());
+        for (; next < settled.size(); ++next)
+            unreported += settled[next].Held ? 0 : std::max(1, settled[next].Rows);
+        Held.clear();
+        Status.ConvertedRows = std::max(0, CurrentRowNo - Status.ErrorCount - unreported);
+        EndBroken(BadFileBroken);
+    }
+    EndIfBroken();
+}
+
+void TGridDataConverter::PassLimit(int rowNo)
+{
+    LimitPassed = true;
+    Held.clear();
+    if (CurrentRowNo > rowNo)
+        LimitRowNo = rowNo;
 }
 
 bool TGridDataConverter::KeepRejected(const std::function<void(TBadRecordSink&)>& write)
@@ -198,22 +296,34 @@ void TGridDataConverter::EndBroken(const std::string& reason)
 
 void TGridDataConverter::ReadError(const Exception& error)
 {
-    ++Status.ErrorCount;
-    ReportRecordError("Read Data Error, at: " + Position(), error.message());
+    const std::string text = "Read Data Error, at: " + Position();
     // The source text of a record that cannot be read is kept with the other
     // rejected records, so it is not lost.
     const auto* readError = dynamic_cast<const TDataReadError*>(&error);
-    if (readError && !readError->RecordText.empty())
-        KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData("\r\n" + readError->RecordText); });
+    const std::string data = readError && !readError->RecordText.empty() ? "\r\n" + readError->RecordText : "";
+    if (Holds && !LimitPassed) {
+        HoldError(text, error.message(), data);
+        return;
+    }
+    ++Status.ErrorCount;
+    ReportRecordError(text, error.message());
+    if (!data.empty())
+        KeepRejected([&](TBadRecordSink& bad) { bad.WriteFailedData(data); });
     EndIfBroken();
 }
 
 void TGridDataConverter::SetValueError(int fieldIndex, const std::string& value, const std::string& message)
 {
+    const std::string text = "Set Value Error, at " + Position() + ", Col: " + std::to_string(fieldIndex) + " [" +
+                             DataReader->GetFieldName(fieldIndex) + "]" + ", Value: " + value;
+    if (Holds && !LimitPassed) {
+        std::string data;
+        KeepRejected([&](TBadRecordSink& bad) { data = "\r\n" + bad.CurrentRecordText(); });
+        HoldError(text, message, data);
+        return;
+    }
     ++Status.ErrorCount;
-    ReportRecordError("Set Value Error, at " + Position() + ", Col: " + std::to_string(fieldIndex) + " [" +
-                          DataReader->GetFieldName(fieldIndex) + "]" + ", Value: " + value,
-                      message);
+    ReportRecordError(text, message);
     KeepRejected([](TBadRecordSink& bad) { bad.WriteCurrentRecord(); });
     EndIfBroken();
 }
@@ -225,24 +335,86 @@ void TGridDataConverter::WriteError(const std::string& message)
         CountFailedGroup();
     else
         ++Status.ErrorCount;
-    std::string text = "Write Data Error, at: " + Position() + "\r\n";
-    for (int i = 0; i < FieldCount; ++i) {
-        const std::string raw = TrimText(DataReader->GetFieldValue(i));
-        text += "Col: " + std::to_string(i) + "  Value: " + raw + "  Length: " + std::to_string(CharacterCount(raw)) + "\r\n";
-    }
-    ReportRecordError(text, message);
+    ReportRecordError(WriteErrorText(), message);
     const bool kept = batch ? KeepRejected([this](TBadRecordSink& bad) { bad.WriteFailedData(DataWriter->GetFailedData()); })
                             : KeepRejected([](TBadRecordSink& bad) { bad.WriteCurrentRecord(); });
-    ReportInDoubt(*DataWriter, kept);
+    ReportInDoubt(DataWriter->GetInDoubtRowCount(), kept);
     EndIfBroken();
+}
+
+std::string TGridDataConverter::SettledErrorText() const
+{
+    // After the last record the reader may have no values to show.
+    try {
+        return WriteErrorText();
+    } catch (const Exception&) {
+        return "Write Data Error, at: " + Position() + "\r\n";
+    }
+}
+
+std::string TGridDataConverter::WriteErrorText() const
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < FieldCount; ++i)
+        values.push_back(DataReader->GetFieldValue(i));
+    return WriteErrorText(Position(), values);
+}
+
+std::string TGridDataConverter::WriteErrorText(const std::string& position, const std::vector<std::string>& values)
+{
+    std::string text = "Write Data Error, at: " + position + "\r\n";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string raw = TrimText(values[i]);
+        text += "Col: " + std::to_string(i) + "  Value: " + raw + "  Length: " + std::to_string(CharacterCount(raw)) + "\r\n";
+    }
+    return text;
+}
+
+// The position and values go into one buffer, each after its length: a
+// record per group is kept (with the merge, every record), and only a group
+// with refused rows needs the text.
+void TGridDataConverter::KeepGroupRecord(long long row)
+{
+    const auto put = [this](const std::string& text) {
+        const auto size = static_cast<std::uint32_t>(text.size());
+        GroupTexts.append(reinterpret_cast<const char*>(&size), sizeof size);
+        GroupTexts += text;
+    };
+    GroupRecords.push_back({row, CurrentRowNo, GroupTexts.size()});
+    put(Position());
+    for (int i = 0; i < FieldCount; ++i)
+        put(DataReader->GetFieldValue(i));
+}
+
+std::string TGridDataConverter::GroupRecordText(const GroupRecord& record) const
+{
+    std::size_t at = record.Offset;
+    const auto take = [&] {
+        std::uint32_t size = 0;
+        std::memcpy(&size, GroupTexts.data() + at, sizeof size);
+        at += sizeof size + size;
+        return GroupTexts.substr(at - size, size);
+    };
+    const std::string position = take();
+    std::vector<std::string> values;
+    for (int i = 0; i < FieldCount; ++i)
+        values.push_back(take());
+    return WriteErrorText(position, values);
+}
+
+void TGridDataConverter::DropGroupRecords(long long before)
+{
+    while (!GroupRecords.empty() && GroupRecords.front().Row < before)
+        GroupRecords.pop_front();
+    if (GroupRecords.empty())
+        GroupTexts.clear();
 }
 
 // The server can end after it committed rows and before it said so. Such rows
 // are counted as not written and kept with the rejected records, like the rows
 // it refused; this line keeps them from being loaded twice without a look.
-void TGridDataConverter::ReportInDoubt(const TDataWriter& writer, bool kept)
+void TGridDataConverter::ReportInDoubt(int rows, bool kept)
 {
-    const int rows = writer.GetInDoubtRowCount();
     if (rows == 0)
         return;
     const bool one = rows == 1;
@@ -283,11 +455,25 @@ void TGridDataConverter::ReportFinishFailure(const std::string& message)
     if (!kept && !data.empty())
         TLog::Global().Error("Rows not written:" + data);
     ReportStepError(message);
-    ReportInDoubt(*writer, kept);
+    ReportInDoubt(writer->GetInDoubtRowCount(), kept);
 }
 
 void TGridDataConverter::EndConvert()
 {
+    if (Holds) {
+        // The item's held errors are reported within it, in record order.
+        const int errors = Status.ErrorCount + HeldErrorCount();
+        const bool passed = LimitPassed;
+        SettleHeld();
+        if (!passed && LimitRowNo > 0) {
+            // Records were read past the one that passed the limit: the run stopped there.
+            CountConverted();
+            ReportErrorLimit();
+            ++LimitRowNo;
+        } else {
+            Status.ConvertedRows = std::max(0, Status.ConvertedRows - (Status.ErrorCount + HeldErrorCount() - errors));
+        }
+    }
     if (ConvertItem->OwnsWriterEnd()) {
         try {
             RunAfterWork();
@@ -312,6 +498,13 @@ std::string TGridDataConverter::FinishOpenWriter()
 {
     if (!ConvertItem || !ConvertItem->WriterInWork)
         return {};
+    // Held errors of an item that failed are reported before the writer goes.
+    if (Holds && !Held.empty() && DataWriter == ConvertItem->DataWriter) {
+        try {
+            SettleHeld();
+        } catch (const Exception&) {   // the failure that ended the item is the one reported
+        }
+    }
     try {
         RunAfterWork();
     } catch (const Exception& e) {

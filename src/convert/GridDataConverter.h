@@ -4,8 +4,10 @@
 // bad-record file.
 #include "convert/IterativeConverter.h"
 
+#include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tarnwick {
 
@@ -37,6 +39,7 @@ protected:
     bool IsTotalUnknown() const override;
     void CalcTotalRows() override;
     int GetRowNo() const override;
+    int HeldErrorCount() const override { return static_cast<int>(Held.size()); }
 
 private:
     void RunAfterWork();
@@ -47,14 +50,27 @@ private:
     void SetValueError(int fieldIndex, const std::string& value, const std::string& message);
     void WriteError(const std::string& message);
     void ConvertRecordValues();
-    // Settles the writer's rows whose failures could reach the error limit.
-    void SettleBeforeLimit();
+    // The text a write error names its record by: the current one.
+    std::string WriteErrorText() const;
+    static std::string WriteErrorText(const std::string& position, const std::vector<std::string>& values);
+    // The same for refused rows settled late: the current record, where it still has values.
+    std::string SettledErrorText() const;
+    // With a writer that holds record errors (see TDataWriter): keeps one of
+    // ours until the writer reports it with its refused rows, in record order.
+    void HoldError(const std::string& text, const std::string& message, const std::string& badData);
+    // Has the writer settle what it can, and reports it.
+    void SettleHeld();
+    // Reports what the writer settled, counting as it goes; after the error
+    // that passed the limit the writer settles nothing: what was read after
+    // it is neither loaded nor reported.
+    void ReportSettled();
+    void PassLimit(int rowNo);
     // Hands a rejected record to the bad file. False when there is none, or when
     // it cannot keep the record (BadFileBroken then says why).
     bool KeepRejected(const std::function<void(TBadRecordSink&)>& write);
     // Names the rows of the writer's last failure that the store may have kept;
     // `kept` tells whether they reached the bad file.
-    void ReportInDoubt(const TDataWriter& writer, bool kept);
+    void ReportInDoubt(int rows, bool kept);
     // A writer that lost its store would fail every later record, and a bad file
     // that cannot be written would lose every later rejected one: the item ends
     // as failed, after reporting how many records reached the table.
@@ -70,6 +86,34 @@ private:
     std::string BadFileBroken;
     int FieldCount = 0;
     std::string Value;   // reused for every field, so the loop allocates nothing of its own
+
+    // A record error held for the writer to settle.
+    struct HeldError {
+        std::string Text;
+        std::string Message;
+        std::string BadData;   // for the bad file, "\r\n" first; empty: none
+        int RowNo = 0;
+    };
+    // The text and row of the record that ended a group of the writer's rows:
+    // the record its refused rows are reported at.
+    struct GroupRecord {
+        long long Row = 0;
+        int RowNo = 0;
+        std::size_t Offset = 0;   // of its position and values in GroupTexts
+    };
+    void KeepGroupRecord(long long row);
+    std::string GroupRecordText(const GroupRecord& record) const;
+    // Forgets the records of groups before the row.
+    void DropGroupRecords(long long before);
+    bool Holds = false;
+    bool LimitPassed = false;
+    int CurrentRowNo = 0;   // of the record being converted
+    // The row the run stopped at while later records were read already; the
+    // row numbers then go on from there as if nothing had been read past it.
+    int LimitRowNo = 0;
+    std::deque<HeldError> Held;
+    std::deque<GroupRecord> GroupRecords;
+    std::string GroupTexts;
 };
 
 } // namespace tarnwick

@@ -72,21 +72,25 @@ void TIterativeConverter::RecordLoop()
 
 bool TIterativeConverter::ShouldStop()
 {
-    if (IsStopped())
+    if (IsStopped() || ReportErrorLimit())
         return true;
-    if (ErrorsToAllow > 0 && Status.ErrorCount > ErrorsToAllow) {
-        Status.Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
-        TLog::Global().Info(Status.Message);
-        Status.FireMessage();
-        return true;
-    }
     // A known total of 0 is an empty row window: it delivers no rows at all.
     return !IsTotalUnknown() && (GetRowNo() > Status.TotalRows || Status.TotalRows == 0);
 }
 
+bool TIterativeConverter::ReportErrorLimit()
+{
+    if (ErrorsToAllow <= 0 || Status.ErrorCount <= ErrorsToAllow)
+        return false;
+    Status.Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
+    TLog::Global().Info(Status.Message);
+    Status.FireMessage();
+    return true;
+}
+
 void TIterativeConverter::CountConverted()
 {
-    const int converted = GetRowNo() - Status.ErrorCount;
+    const int converted = GetRowNo() - Status.ErrorCount - HeldErrorCount();
     Status.ConvertedRows = converted > 0 ? converted : 0;
 }
 

@@ -53,8 +53,12 @@ protected:
     void ReportRecordError(const std::string& text, const std::string& message);
     // A failure of the run's start or end: "On record index " + row + ", " + message.
     void ReportStepError(const std::string& message);
-    // The records read so far less the record errors.
+    // The records read so far less the record errors, those held to be
+    // reported later included.
     void CountConverted();
+    virtual int HeldErrorCount() const { return 0; }
+    // True when the record errors passed the limit; says so in the log.
+    bool ReportErrorLimit();
 
     std::atomic<bool> Stopped{false};
     int ErrorDetailCount = 0;

@@ -78,9 +78,14 @@ void TBadFileCreator::OpenIfNeeded()
 
 void TBadFileCreator::WriteCurrentRecord()
 {
+    if (Reader)
+        WriteFailedData(CurrentRecordText());
+}
+
+std::string TBadFileCreator::CurrentRecordText()
+{
     if (!Reader)
-        return;
-    OpenIfNeeded();
+        return {};
     Writer.StartRecord();
     try {
         for (int i = 0; i < FieldCount; ++i)
@@ -90,8 +95,7 @@ void TBadFileCreator::WriteCurrentRecord()
         Writer.StartRecord();
         Writer.SetValue(FieldCount - 1, e.RecordText);
     }
-    Writer.Write();
-    HasBadRecords_ = true;
+    return Writer.CurrentLine();
 }
 
 void TBadFileCreator::WriteFailedData(const std::string& data)

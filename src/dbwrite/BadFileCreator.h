@@ -20,6 +20,7 @@ public:
     void StartCreate() override;
     // Both raise when the record cannot be kept; a line cut short is taken off again.
     void WriteCurrentRecord() override;
+    std::string CurrentRecordText() override;
     // The rows of a failed group, through the same UTF-8 writer, one per line.
     void WriteFailedData(const std::string& data) override;
     // Closes the file; removes it when this run created it and wrote nothing.

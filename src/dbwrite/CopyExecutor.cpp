@@ -31,6 +31,9 @@ void TCopyExecutor::Prepare()
     BatchStart = 0;
     Failures.clear();
     HeldInDoubt = 0;
+    Marks.clear();
+    Settled.clear();
+    SetErrorAllowance(-1);
     Rows.reserve(kBatchBytes + 64 * 1024);
     RowEnds.reserve(static_cast<std::size_t>(kBatchRows));
 }
@@ -51,6 +54,10 @@ void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string&
 void TCopyExecutor::Write(int recordIndex)
 {
     (void)recordIndex;
+    if (LimitPassed) {   // read after the record that stopped the run
+        StartRecord();
+        return;
+    }
     for (std::size_t i = 0; i < SlotState.size(); ++i) {
         if (SlotState[i] == 0)
             ThrowIncomplete(i);
@@ -83,32 +90,139 @@ void TCopyExecutor::Write(int recordIndex)
     }
     if (Streaming && Rows.size() - SentBytes >= kSendBytes)
         SendPending();
-    if (static_cast<int>(RowCount()) >= kBatchRows || Rows.size() >= kBatchBytes)
+    // At the cut the run stops: no later row is loaded, so none is waited for.
+    if (static_cast<int>(RowCount()) >= kBatchRows || Rows.size() >= kBatchBytes || RunRows >= Cut) {
         Flush();
-    if (!Failures.empty())
-        Report(false);
+        SettleKnown(false);
+    }
 }
 
 void TCopyExecutor::Finish()
 {
     if (RowCount() > 0)
         Flush();
-    Report(true);
+    ReportRest();
 }
 
-int TCopyExecutor::UnsettledRowCount() const
+void TCopyExecutor::HoldRecordError()
 {
-    if (RowCount() == 0)
-        return 0;
-    const long long ended = RunRows - RunRows % GroupRows;
-    return ended > BatchStart ? static_cast<int>(ended - BatchStart) : 0;
+    if (LimitPassed)
+        return;
+    Marks.push_back(RunRows);
+    UpdateCut();
+    if (Cut <= RunRows)
+        Settle();
 }
+
+void TCopyExecutor::SetErrorAllowance(int errors)
+{
+    Limited = errors >= 0;
+    Allowance = errors;
+    LimitPassed = false;
+    Cut = kNoCut;
+    UpdateCut();
+}
+
+std::vector<TSettledError> TCopyExecutor::TakeSettled() { return std::exchange(Settled, {}); }
 
 void TCopyExecutor::Settle()
 {
     if (RowCount() > 0)
         Flush();
-    Report(false);
+    // A run that cannot go on reports its refused rows when it finishes.
+    SettleKnown(true);
+}
+
+long long TCopyExecutor::FirstOpenRow() const
+{
+    return Failures.empty() ? BatchStart : std::min(Failures.front().Row, BatchStart);
+}
+
+long long TCopyExecutor::LimitCut() const
+{
+    if (!Limited || static_cast<long long>(Marks.size() + Failures.size()) <= Allowance)
+        return kNoCut;
+    long long left = Allowance;
+    std::size_t mark = 0;
+    std::size_t failure = 0;
+    while (mark < Marks.size() || failure < Failures.size()) {
+        const long long end = failure < Failures.size() ? GroupEnd(Failures[failure].Row) : kNoCut;
+        // A record error held before the group's last row was written comes first.
+        if (mark < Marks.size() && Marks[mark] <= end) {
+            if (--left < 0)
+                return Marks[mark];
+            ++mark;
+            continue;
+        }
+        for (; failure < Failures.size() && GroupEnd(Failures[failure].Row) == end; ++failure)
+            --left;
+        if (left < 0)
+            return end + 1;
+    }
+    return kNoCut;
+}
+
+void TCopyExecutor::UpdateCut() { Cut = std::min(Cut, LimitCut()); }
+
+TSettledError TCopyExecutor::Gather(std::size_t first, std::size_t last) const
+{
+    TSettledError group;
+    group.GroupEnd = GroupEnd(Failures[last - 1].Row);
+    for (std::size_t i = first; i < last; ++i) {
+        group.Data += Failures[i].Data;
+        ++group.Rows;
+        if (!Failures[i].Message.empty())
+            group.Message += Failures[i].Message + "\r\n";
+    }
+    return group;
+}
+
+void TCopyExecutor::SettleKnown(bool keepRest)
+{
+    // A run that cannot go on hears of every refused row at once.
+    const bool rest = !Conn().IsOpen() || IsStopRequested();
+    // The rows before the batch are sent or refused; so are those of the
+    // groups that ended before it.
+    const long long resolved = BatchStart;
+    std::size_t mark = 0;
+    std::size_t failure = 0;
+    while (!LimitPassed) {
+        const bool markDue = mark < Marks.size() && Marks[mark] <= resolved;
+        const long long end = failure < Failures.size() ? GroupEnd(Failures[failure].Row) : kNoCut;
+        const bool groupDue = !rest && failure < Failures.size() && end < resolved;
+        long long errors = 1;
+        if (markDue && (!groupDue || Marks[mark] <= end)) {
+            TSettledError held;
+            held.Held = true;
+            Settled.push_back(std::move(held));
+            ++mark;
+        } else if (groupDue) {
+            const std::size_t first = failure;
+            while (failure < Failures.size() && GroupEnd(Failures[failure].Row) == end)
+                ++failure;
+            Settled.push_back(Gather(first, failure));
+            errors = Settled.back().Rows;
+        } else {
+            break;
+        }
+        if (Limited && !rest && (Allowance -= errors) < 0) {
+            LimitPassed = true;
+            Settled.back().Stops = true;
+        }
+    }
+    Marks.erase(Marks.begin(), Marks.begin() + static_cast<std::ptrdiff_t>(mark));
+    Failures.erase(Failures.begin(), Failures.begin() + static_cast<std::ptrdiff_t>(failure));
+    if (LimitPassed) {
+        // What was held after the record that stopped the run goes unreported;
+        // refused rows before it whose group has not ended wait for Finish.
+        Marks.clear();
+    }
+    if (rest && !keepRest && !Failures.empty()) {
+        Settled.push_back(Gather(0, Failures.size()));
+        Settled.back().GroupEnd = RunRows - 1;
+        Settled.back().InDoubt = std::exchange(HeldInDoubt, 0);
+        Failures.clear();
+    }
 }
 
 std::string_view TCopyExecutor::RowsText(std::size_t first, std::size_t last) const
@@ -160,6 +274,13 @@ void TCopyExecutor::Flush()
     InDoubtRows_ = 0;
     try {
         SendBatch();
+        // Rows past the cut stay out only where the limit stops the run; a
+        // run that cannot go on keeps them with its refused rows.
+        const std::size_t sent = Clip(RowCount());
+        if (sent < RowCount() && !Conn().IsOpen())
+            KeepRows(sent, RowCount(), Exception("no connection to the server"));
+        else if (sent < RowCount() && IsStopRequested())
+            KeepRows(sent, RowCount(), Exception(StoppedText(RowCount() - sent)));
     } catch (...) {
         ClearBatch();
         throw;
@@ -176,6 +297,18 @@ void TCopyExecutor::SendBatch()
         Loader->Abort("the run was stopped");
         SafeAfterFailure();
         KeepRows(0, RowCount(), Exception(StoppedText(RowCount())));
+        return;
+    }
+    const std::size_t end = Clip(RowCount());
+    if (end < RowCount()) {
+        // The rows past the cut are not loaded: the COPY that streamed them goes.
+        if (Streaming) {
+            Loader->Abort("the rows past the error limit are not loaded");
+            SafeAfterFailure();
+            Streaming = false;
+        }
+        if (end > 0)
+            SendPiece(0, end);
         return;
     }
     bool ending = false;
@@ -198,8 +331,29 @@ void TCopyExecutor::SendBatch()
     }
 }
 
+std::size_t TCopyExecutor::Clip(std::size_t row) const
+{
+    const long long cut = Cut - BatchStart;
+    return cut < static_cast<long long>(row) ? static_cast<std::size_t>(std::max(0LL, cut)) : row;
+}
+
+void TCopyExecutor::SendPiece(std::size_t first, std::size_t last)
+{
+    try {
+        SendRows(first, last);
+    } catch (const Exception& e) {
+        if (LostWhileSending(static_cast<int>(last - first)))
+            KeepRows(first, last, e);
+        else
+            Isolate(first, last);
+    }
+}
+
 void TCopyExecutor::Isolate(std::size_t first, std::size_t last)
 {
+    last = Clip(last);
+    if (first >= last)
+        return;
     if (!Conn().IsOpen()) {
         // Lost while an earlier part was sent: nothing more can be.
         KeepRows(first, last, Exception("no connection to the server"));
@@ -216,23 +370,21 @@ void TCopyExecutor::Isolate(std::size_t first, std::size_t last)
         } catch (const Exception& e) {
             LostWhileSending(1);
             KeepRows(first, last, e);
+            UpdateCut();
         }
         return;
     }
+    // Left to right, so that each refused row is known before the later rows
+    // are sent: one may move the cut before them.
     const std::size_t middle = first + (last - first) / 2;
-    for (const auto& [from, to] : {std::pair(first, middle), std::pair(middle, last)}) {
-        if (to - from == 1) {
-            Isolate(from, to);
+    for (const auto& [from, end] : {std::pair(first, middle), std::pair(middle, last)}) {
+        const std::size_t to = Clip(end);
+        if (from >= to)
             continue;
-        }
-        try {
-            SendRows(from, to);
-        } catch (const Exception& e) {
-            if (LostWhileSending(static_cast<int>(to - from)))
-                KeepRows(from, to, e);
-            else
-                Isolate(from, to);
-        }
+        if (to - from == 1)
+            Isolate(from, to);
+        else
+            SendPiece(from, to);
     }
 }
 
@@ -259,32 +411,16 @@ std::string TCopyExecutor::RowData(std::size_t row) const
     return data;
 }
 
-void TCopyExecutor::Report(bool all)
+void TCopyExecutor::ReportRest()
 {
     if (Failures.empty())
         return;
-    // A run that cannot go on hears of every failure at once.
-    all = all || !Conn().IsOpen() || IsStopRequested();
-    const long long due = RunRows - RunRows % GroupRows;
-    ClearFailures();
-    std::string messages;
-    std::vector<Failure> later;
-    for (Failure& failure : Failures) {
-        if (!all && failure.Row >= due) {
-            later.push_back(std::move(failure));
-            continue;
-        }
-        ErrorData_ += failure.Data;
-        ++FailedRows_;
-        if (!failure.Message.empty())
-            messages += failure.Message + "\r\n";
-    }
-    Failures = std::move(later);
-    if (FailedRows_ == 0)
-        return;
-    InDoubtRows_ = HeldInDoubt;
-    HeldInDoubt = 0;
-    throw Exception(messages);
+    TSettledError rest = Gather(0, Failures.size());
+    Failures.clear();
+    ErrorData_ = std::move(rest.Data);
+    FailedRows_ = rest.Rows;
+    InDoubtRows_ = std::exchange(HeldInDoubt, 0);
+    throw Exception(rest.Message);
 }
 
 void TCopyExecutor::ClearBatch()

@@ -6,10 +6,12 @@
 // alone, so good rows reach the table and each bad row is reported with the
 // server's own message, as the multi-row method does for its groups.
 //
-// A refused row is reported when the group of 100 rows that holds it ends, as
-// the multi-row method reports it, so that the error limit stops the run at the
-// same record; the converter has a batch sent early (Settle) when the rows of
-// ended groups could reach the limit.
+// The refused rows of a group of 100 count at the group's last row, as the
+// multi-row method counts them, and the converter's own record errors are
+// held with the batch: both are reported together in the order the records
+// came, so that the error limit stops the run at the same record whatever the
+// batch size. The rows after that record are not sent: a batch (or a piece of
+// a refused one) is cut there before it is sent.
 #include "dbwrite/DBWriteExecutor.h"
 
 #include <cstddef>
@@ -41,8 +43,14 @@ public:
     void StartRecord() override;
     void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
     void Write(int recordIndex) override;
-    int UnsettledRowCount() const override;
+    bool HoldsRecordErrors() const override { return true; }
+    void HoldRecordError() override;
+    void SetErrorAllowance(int errors) override;
+    std::vector<TSettledError> TakeSettled() override;
     void Settle() override;
+    long long WrittenRowCount() const override { return RunRows; }
+    long long GroupRowCount() const override { return GroupRows; }
+    long long FirstOpenRow() const override;
 
 protected:
     // A strategy that copies into a table of its own and merges from there
@@ -77,18 +85,35 @@ private:
     void SendPending();
     void SendRows(std::size_t first, std::size_t last);
     void Flush();
-    // Sends the batch, or keeps its rows as failed.
+    // Sends the batch up to the cut, or keeps its rows as failed.
     void SendBatch();
+    // Sends rows [first, last), or finds the ones that fail alone.
+    void SendPiece(std::size_t first, std::size_t last);
     // Rows [first, last) failed together: finds the ones that fail alone.
     void Isolate(std::size_t first, std::size_t last);
+    // The batch's rows from `row` on that are sent: up to the cut.
+    std::size_t Clip(std::size_t row) const;
+    // The last row of the group that holds `row`.
+    long long GroupEnd(long long row) const { return (row / GroupRows + 1) * GroupRows - 1; }
+    // The run's row from which nothing is loaded, as far as the held errors
+    // and the refused rows found so far tell; the end of the run while they
+    // stay within the allowance.
+    long long LimitCut() const;
+    void UpdateCut();
+    // Hands the held errors and the refused rows whose groups ended over to
+    // TakeSettled, in the order of their records. A run that cannot go on
+    // has every refused row reported at once, or kept for Finish (`keepRest`).
+    void SettleKnown(bool keepRest);
+    // Failures [first, last) as one report.
+    TSettledError Gather(std::size_t first, std::size_t last) const;
     // Keeps rows [first, last) as failed for one cause: a row the server
     // refused alone, or rows that a lost connection leaves unsendable.
     void KeepRows(std::size_t first, std::size_t last, const Exception& cause);
     std::string RowData(std::size_t row) const;
     void ClearBatch();
     void SafeAfterFailure();
-    // Raises with the kept failures of ended groups, or with all of them.
-    void Report(bool all);
+    // Raises with every refused row not yet reported.
+    void ReportRest();
 
     std::unique_ptr<TCopyLoader> Loader;
     // The record being built: one slot per field, reused from record to record.
@@ -101,8 +126,16 @@ private:
     bool Streaming = false;      // a COPY is open and has every row streamed so far
     long long RunRows = 0;       // rows written in this run
     long long BatchStart = 0;    // the run's row number of the batch's first row
-    std::vector<Failure> Failures;   // known, not yet reported
+    std::vector<Failure> Failures;   // known, not yet reported, by row
     int HeldInDoubt = 0;
+    // The run's rows written before each held record error of the converter.
+    std::vector<long long> Marks;
+    bool Limited = false;
+    long long Allowance = 0;   // errors that may still be reported before the run stops
+    long long Cut = kNoCut;    // rows from here on are not loaded
+    bool LimitPassed = false;  // the run stops: later records are dropped
+    std::vector<TSettledError> Settled;
+    static constexpr long long kNoCut = 1LL << 62;
 };
 
 } // namespace tarnwick

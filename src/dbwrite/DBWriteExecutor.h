@@ -6,6 +6,7 @@
 // Order: SetDataSet, Prepare; per record StartRecord, SetValue for every field,
 // Write; at the end Finish. Record indexes start at 0 and grow by one per
 // successful Write.
+#include "dbwrite/DataWriter.h"
 #include "dbwrite/SqlTemplate.h"
 
 #include <optional>
@@ -35,10 +36,15 @@ public:
     virtual void StartRecord() {}
     virtual void SetValue(int recordIndex, int fieldIndex, const std::string& value) = 0;
     virtual void Write(int recordIndex) = 0;
-    // Rows of ended groups of 100 whose outcome is not known yet, and sending
-    // them; Settle raises as Write does when some failed (see TDataWriter).
-    virtual int UnsettledRowCount() const { return 0; }
+    // Holding the converter's record errors with the pending rows (see TDataWriter).
+    virtual bool HoldsRecordErrors() const { return false; }
+    virtual void HoldRecordError() {}
+    virtual void SetErrorAllowance(int errors) { (void)errors; }
+    virtual std::vector<TSettledError> TakeSettled() { return {}; }
     virtual void Settle() {}
+    virtual long long WrittenRowCount() const { return 0; }
+    virtual long long GroupRowCount() const { return 1; }
+    virtual long long FirstOpenRow() const { return 0; }
 
     // The value lists of the rows that failed in the last failing group, each
     // preceded by "\r\n", and how many they are.

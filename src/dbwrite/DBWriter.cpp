@@ -153,14 +153,32 @@ void TUniDBWriter::Write()
     ++RecordIndex_;
 }
 
-int TUniDBWriter::GetUnsettledRowCount() const { return Executor ? Executor->UnsettledRowCount() : 0; }
+bool TUniDBWriter::HoldsRecordErrors() const { return Executor && Executor->HoldsRecordErrors(); }
 
-void TUniDBWriter::Settle()
+void TUniDBWriter::HoldRecordError() { KeepingFailure(&TDBWriteExecutor::HoldRecordError); }
+
+void TUniDBWriter::SetErrorAllowance(int errors)
+{
+    if (Executor)
+        Executor->SetErrorAllowance(errors);
+}
+
+std::vector<TSettledError> TUniDBWriter::TakeSettled() { return Executor ? Executor->TakeSettled() : std::vector<TSettledError>(); }
+
+long long TUniDBWriter::GetWrittenRowCount() const { return Executor ? Executor->WrittenRowCount() : 0; }
+
+long long TUniDBWriter::GetGroupRowCount() const { return Executor ? Executor->GroupRowCount() : 1; }
+
+long long TUniDBWriter::GetFirstOpenRow() const { return Executor ? Executor->FirstOpenRow() : 0; }
+
+void TUniDBWriter::Settle() { KeepingFailure(&TDBWriteExecutor::Settle); }
+
+void TUniDBWriter::KeepingFailure(void (TDBWriteExecutor::*step)())
 {
     if (!Executor)
         return;
     try {
-        Executor->Settle();
+        (Executor.get()->*step)();
     } catch (const Exception&) {
         KeepFailure(*Executor);
         throw;

@@ -57,8 +57,14 @@ public:
     std::string GetFailedData() const override { return FailedData_; }
     int GetFailedRowCount() const override;
     int GetInDoubtRowCount() const override { return InDoubtRows_; }
-    int GetUnsettledRowCount() const override;
+    bool HoldsRecordErrors() const override;
+    void HoldRecordError() override;
+    void SetErrorAllowance(int errors) override;
+    std::vector<TSettledError> TakeSettled() override;
     void Settle() override;
+    long long GetWrittenRowCount() const override;
+    long long GetGroupRowCount() const override;
+    long long GetFirstOpenRow() const override;
     // "To Table: " + the quoted qualified table name.
     std::string GetDesc() const override;
     std::string GetBrokenReason() const override;
@@ -79,6 +85,8 @@ private:
     void ClearTable();
     void CreateExecutor();
     void KeepFailure(const TDBWriteExecutor& executor);
+    // Runs a step of the strategy; what a failure left is kept for GetFailedData.
+    void KeepingFailure(void (TDBWriteExecutor::*step)());
 
     TConnection* Connection_ = nullptr;
     std::unique_ptr<TDBWriteExecutor> Executor;

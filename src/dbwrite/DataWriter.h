@@ -15,6 +15,18 @@ namespace tarnwick {
 
 class TTableStruct;
 
+// One settled record error of a writer that holds them (see HoldsRecordErrors):
+// the converter's next held error, or the refused rows of one group.
+struct TSettledError {
+    bool Held = false;
+    long long GroupEnd = 0;   // the run's row whose record ended the group
+    std::string Data;         // the refused rows, each preceded by "\r\n"
+    int Rows = 0;
+    std::string Message;      // the server's messages, one a line
+    int InDoubt = 0;          // rows the server may have kept all the same
+    bool Stops = false;       // it passes the error limit: what came after is dropped
+};
+
 class TDataWriter : public TObject {
 public:
     virtual const std::vector<std::string>& GetFieldNames() const = 0;
@@ -40,13 +52,28 @@ public:
     // (the connection was lost after they were sent): they are counted as not
     // written, and the converter says that they may be there.
     virtual int GetInDoubtRowCount() const { return 0; }
-    // A writer that sends large batches reports a failed row only when the
-    // group of 100 rows that holds it ends, as the multi-row method does; the
-    // rows of ended groups whose outcome it does not know yet are unsettled.
-    // The converter has them settled before they could decide the error limit:
-    // Settle sends them and raises, as Write does, when some failed.
-    virtual int GetUnsettledRowCount() const { return 0; }
+    // A writer that sends large batches learns of a refused row long after the
+    // record was handed over. So that the error limit still stops the run at
+    // the record where the multi-row method (a group of 100 rows fails
+    // together) or one statement per record stops, the converter holds its own
+    // record errors with the writer's pending rows (HoldRecordError, at the
+    // rows written so far) and the writer reports them together with the
+    // refused rows, in the order the records came, as TakeSettled gives them.
+    // Once the allowance is used up, what came after the record that passed it
+    // is neither reported nor loaded.
+    virtual bool HoldsRecordErrors() const { return false; }
+    virtual void HoldRecordError() {}
+    // How many more record errors the run allows before it stops; below 0 no limit.
+    virtual void SetErrorAllowance(int errors) { (void)errors; }
+    virtual std::vector<TSettledError> TakeSettled() { return {}; }
+    // Sends the pending rows and settles what is known; the refused rows of a
+    // group that has not ended yet wait for AfterWork.
     virtual void Settle() {}
+    // The rows written so far, the rows of a group whose refused rows are
+    // reported together, and the first row that may still be reported.
+    virtual long long GetWrittenRowCount() const { return 0; }
+    virtual long long GetGroupRowCount() const { return 1; }
+    virtual long long GetFirstOpenRow() const { return 0; }
     virtual std::string GetDesc() const { return {}; }
     // Empty while the writer can take further records; otherwise why it cannot
     // (the connection to the store is gone). The converter then ends the item as
@@ -77,6 +104,9 @@ public:
     virtual void StartCreate() = 0;
     // The reader's current record, as read.
     virtual void WriteCurrentRecord() = 0;
+    // The line WriteCurrentRecord would write, without its line end: for a
+    // record kept later, when the reader has moved on.
+    virtual std::string CurrentRecordText() = 0;
     // The rows of a failed group, as the writer's GetFailedData gives them.
     virtual void WriteFailedData(const std::string& data) = 0;
     // Closes the file; removes it when this run wrote nothing into it.

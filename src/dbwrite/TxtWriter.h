@@ -19,6 +19,8 @@ public:
     void StartRecord() override { Line.clear(); }
     void SetValue(int fieldIndex, const std::string& value) override;
     void Write() override;
+    // The line of the record built so far, without its line end.
+    const std::string& CurrentLine() const { return Line; }
 
 private:
     void AppendQuoted(const std::string& value);

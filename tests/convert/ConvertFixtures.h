@@ -155,12 +155,13 @@ public:
 
     void SetSource(TDataReader& reader) override { Reader = &reader; }
     void StartCreate() override { Started = true; Records.clear(); }
-    void WriteCurrentRecord() override
+    void WriteCurrentRecord() override { Keep(CurrentRecordText()); }
+    std::string CurrentRecordText() override
     {
         std::string line;
         for (int i = 0; i < Reader->GetFieldCount(); ++i)
             line += Reader->GetFieldValue(i) + ";";
-        Keep(line);
+        return line;
     }
     void WriteFailedData(const std::string& data) override { Keep(data); }
     void Keep(const std::string& record)

@@ -121,6 +121,17 @@ inline RunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std:
         bad->StartCreate();
     }
     writer.BeforeWork();
+    // A writer that sends large batches reports the refused rows it settled.
+    const auto settled = [&] {
+        for (const TSettledError& error : writer.TakeSettled()) {
+            if (error.Held)
+                continue;
+            result.Messages.push_back(error.Message);
+            result.Errors += std::max(1, error.Rows);
+            if (bad)
+                bad->WriteFailedData(error.Data);
+        }
+    };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (reader)
             reader->Index = static_cast<int>(r);
@@ -151,7 +162,10 @@ inline RunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std:
                     bad->WriteCurrentRecord();
             }
         }
+        settled();
     }
+    writer.Settle();
+    settled();
     try {
         writer.AfterWork();
     } catch (const Exception& e) {

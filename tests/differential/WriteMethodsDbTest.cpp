@@ -14,6 +14,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace tarnwick {
 namespace {
@@ -475,10 +476,13 @@ protected:
     };
     struct Result {
         std::vector<Row> Table;    // every row, every column as text, sorted
-        std::multiset<std::string> Rejected;   // the bad-record file's records, fields joined by "|"
+        std::vector<std::string> Rejected;   // the bad-record file's records in order, fields joined by "|"
         int Errors = 0;
         bool Stopped = false;      // by the error limit
         std::string Log;
+        // The log's record errors in order: where each was found and the record's
+        // fields (the statements and the strategies' names differ by method).
+        std::vector<std::string> ErrorLines;
     };
 
     // Runs every load of `file` into a table made by `create` ("%T" stands for
@@ -520,7 +524,15 @@ protected:
                 std::string joined;
                 for (const std::string& field : record)
                     joined += (joined.empty() ? "" : "|") + field;
-                result.Rejected.insert(joined);
+                result.Rejected.push_back(joined);
+            }
+            static const std::regex errorLine(
+                R"(^(\[[^\]]*\] )?((Set Value Error|Write Data Error|Read Data Error|Maxinum error count|On record index \d+|Col: ).*))");
+            std::istringstream lines(result.Log);
+            for (std::string line; std::getline(lines, line);) {
+                std::smatch match;
+                if (std::regex_search(line, match, errorLine))
+                    result.ErrorLines.push_back(std::regex_replace(match[2].str(), std::regex(R"((On record index \d+).*)"), "$1"));
             }
             result.Table = db->Rows("select t::text from " + T(loads[i].Name) + " t order by 1");
             results.push_back(std::move(result));
@@ -530,11 +542,11 @@ protected:
 
     // A record sent alone is kept as the file wrote it, a row of a batch as it
     // was sent: a time then has its fraction of a second.
-    static std::multiset<std::string> Notation(const std::multiset<std::string>& records)
+    static std::vector<std::string> Notation(const std::vector<std::string>& records)
     {
-        std::multiset<std::string> plain;
+        std::vector<std::string> plain;
         for (const std::string& record : records)
-            plain.insert(std::regex_replace(record, std::regex(R"((\d\d:\d\d:\d\d)\.0+\b)"), "$1"));
+            plain.push_back(std::regex_replace(record, std::regex(R"((\d\d:\d\d:\d\d)\.0+\b)"), "$1"));
         return plain;
     }
 
@@ -544,6 +556,7 @@ protected:
         EXPECT_EQ(a.Errors, b.Errors) << what << "\n" << a.Log << "\n" << b.Log;
         EXPECT_EQ(Notation(a.Rejected), Notation(b.Rejected)) << what;
         EXPECT_EQ(a.Stopped, b.Stopped) << what;
+        EXPECT_EQ(a.ErrorLines, b.ErrorLines) << what;
     }
 
     test::TempDir dir;
@@ -615,42 +628,73 @@ TEST_F(PairedLoadsDb, MergeLeavesTheTableOfOneRecordAtATime)
 }
 
 // The error limit stops COPY at the record where the multi-row method stops,
-// and the merge where one statement per record stops: the same table, errors
-// and bad-record file, with refused records (by the server, and by the
-// program before they are sent) below, at and past the limit.
+// and the merge (Update and Upsert) where one statement per record stops: the
+// same table, errors, bad-record file (in record order) and log lines, with
+// refused records below, at and past the limit. Records the program refuses
+// before sending (no number, a fraction for a whole number, a line that is no
+// JSON) and records the server refuses (too long, NULL, the check, a second
+// record with the same unique value) mix in one batch, and either kind can be
+// the one that passes the limit.
 TEST_F(PairedLoadsDb, ErrorLimitStopsAtTheSameRecord)
 {
+    enum Fault { TooLong, NoValue, Checked, Duplicate, NotNumber, Fraction, Unreadable };
     struct Case {
         std::string Name;
-        std::vector<int> ServerRefused;   // records whose text is too long for the column
-        std::vector<int> ProgramRefused;  // records whose number is no number
+        int Limit;
+        std::map<int, Fault> Faults;   // by record
     };
-    const int kLimit = 3;
-    const std::vector<Case> cases = {{"below", {10, 150, 420}, {}},
-                                     {"at", {10, 150, 420, 430}, {}},
-                                     {"past", {50, 120, 250, 260, 270, 590}, {5, 130}},
-                                     {"all in one group", {301, 302, 303, 304, 305}, {}},
-                                     {"program first", {240}, {20, 30, 40}}};
+    const std::vector<Case> cases = {
+        {"below", 3, {{10, TooLong}, {150, TooLong}, {420, TooLong}}},
+        {"at", 3, {{10, TooLong}, {150, TooLong}, {420, TooLong}, {430, TooLong}}},
+        {"past", 3, {{5, NotNumber}, {50, TooLong}, {120, TooLong}, {130, NotNumber}, {250, TooLong}, {260, TooLong},
+                     {270, TooLong}, {590, TooLong}}},
+        {"all in one group", 3, {{301, TooLong}, {302, NoValue}, {303, Checked}, {304, Duplicate}, {305, TooLong}}},
+        {"program first", 3, {{20, NotNumber}, {30, NotNumber}, {40, NotNumber}, {240, TooLong}}},
+        // Two refused in the first group, then the program passes the limit in
+        // the second, after a row the server refuses there.
+        {"program passes", 3, {{10, Duplicate}, {20, Checked}, {140, TooLong}, {150, Fraction}, {160, NotNumber},
+                               {170, NoValue}}},
+        {"unreadable passes", 3, {{10, TooLong}, {20, NoValue}, {30, Checked}, {250, Unreadable}, {260, TooLong}}},
+        {"mixed within the limit", 10, {{3, Fraction}, {4, NoValue}, {99, Unreadable}, {100, Checked}, {101, Duplicate},
+                                        {102, NotNumber}, {350, TooLong}, {351, Fraction}}},
+        {"mixed without a limit", 0, {{3, Fraction}, {4, NoValue}, {99, Unreadable}, {100, Checked}, {101, Duplicate},
+                                      {102, NotNumber}, {200, TooLong}, {201, Unreadable}, {350, TooLong},
+                                      {351, Fraction}, {598, Duplicate}, {599, NotNumber}}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string file;
         for (int i = 1; i <= 600; ++i) {
-            const bool tooLong = std::count(c.ServerRefused.begin(), c.ServerRefused.end(), i) > 0;
-            const bool notNumber = std::count(c.ProgramRefused.begin(), c.ProgramRefused.end(), i) > 0;
-            file += "{\"k\": " + std::to_string(i) + ", \"n\": " + (notNumber ? "\"x\"" : std::to_string(i)) +
-                    ", \"v\": \"" + (tooLong ? "toolong" : "ok") + "\"}\n";
+            const auto fault = c.Faults.find(i);
+            const auto is = [&](Fault f) { return fault != c.Faults.end() && fault->second == f; };
+            if (is(Unreadable)) {
+                file += "{\"k\": " + std::to_string(i) + ", \"n\": \n";
+                continue;
+            }
+            const std::string n = is(NotNumber) ? "\"x\"" : is(Fraction) ? "1.5" : std::to_string(i);
+            const std::string v = is(TooLong) ? "\"toolong\"" : is(NoValue) ? "null" : is(Checked) ? "\"bad\"" : "\"ok\"";
+            // u is unique: a duplicate takes record 1's value.
+            file += "{\"k\": " + std::to_string(i) + ", \"n\": " + n + ", \"v\": " + v +
+                    ", \"u\": " + (is(Duplicate) ? "1" : std::to_string(i)) + "}\n";
         }
         const std::string name = Identifier(c.Name);
-        const std::vector<Result> results =
-            Run({{name + "_va", "values_array", 0}, {name + "_copy", "auto", 0}, {name + "_one", "one_by_one", 3},
-                 {name + "_merge", "auto", 3}},
-                file, "create table %T (k integer, n integer, v varchar(5))", "",
-                "k*integer**NULL|n*integer**NULL|v*varchar(5)**NULL", kLimit);
+        const std::string create =
+            "create table %T (k integer, n integer, v varchar(5) not null check (v <> 'bad'), u integer unique)";
+        const std::string fields = "k*integer**NULL|n*integer**NULL|v*varchar(5)**NULL|u*integer**NULL";
+        std::vector<Result> results = Run({{name + "_va", "values_array", 0}, {name + "_copy", "auto", 0},
+                                           {name + "_one", "one_by_one", 3}, {name + "_merge", "auto", 3}},
+                                          file, create, "", fields, c.Limit);
+        // Update finds every key prepared.
+        for (Result& result : Run({{name + "_one_u", "one_by_one", 2}, {name + "_merge_u", "auto", 2}}, file, create,
+                                  "insert into %T select k, 0, 'old', -k from generate_series(1, 600) k", fields, c.Limit))
+            results.push_back(std::move(result));
         ExpectSame(results[0], results[1], c.Name + ": multi-row and COPY");
-        ExpectSame(results[2], results[3], c.Name + ": one record at a time and merged");
-        const std::size_t refused = c.ServerRefused.size() + c.ProgramRefused.size();
-        EXPECT_EQ(results[1].Stopped, static_cast<int>(refused) > kLimit);
-        EXPECT_EQ(results[3].Stopped, static_cast<int>(refused) > kLimit);
+        ExpectSame(results[2], results[3], c.Name + ": Upsert one record at a time and merged");
+        ExpectSame(results[4], results[5], c.Name + ": Update one record at a time and merged");
+        for (const Result& result : results) {
+            EXPECT_EQ(result.Stopped, c.Limit > 0 && static_cast<int>(c.Faults.size()) > c.Limit) << result.Log;
+            EXPECT_FALSE(result.ErrorLines.empty()) << result.Log;
+        }
     }
 }
 } // namespace

@@ -297,9 +297,8 @@ TEST_F(LoadFaultsDb, AnswerLostAfterTheServerKeptTheRows)
         long inDoubt;   // the group that holds it: 100 rows, or the whole COPY batch
         const char* limit = "50";
     };
-    // Where 50 errors are allowed, COPY has each group of 100 settled before
-    // its failures could pass the limit, as the multi-row method does.
-    for (const Case& c : {Case{"values_array", 100, 100}, Case{"copy", 100, 100}, Case{"copy", 0, 250, "0"}}) {
+    // COPY sends its batch whole whatever errors are allowed: the 250 rows.
+    for (const Case& c : {Case{"values_array", 100, 100}, Case{"copy", 0, 250}, Case{"copy", 0, 250, "0"}}) {
         SCOPED_TRACE(std::string(c.method) + ", errors allowed " + c.limit);
         const std::string name = std::string("doubt_") + c.method + "_" + c.limit;
         const std::string table = name + "_" + tag;

@@ -116,9 +116,9 @@ TEST_F(CopyWriteDb, RefusedRowsAreFoundAlone)
     EXPECT_EQ(result.Errors, 5);
     EXPECT_EQ(db->Scalar("select count(*) from " + T("t")), std::to_string(count - 5));
     EXPECT_EQ(db->Scalar("select name from " + T("t") + " where k = 100"), "name\t100");
-    ASSERT_EQ(result.Messages.size(), 2u);   // one per failed batch
+    ASSERT_EQ(result.Messages.size(), 5u);   // one per group of 100 rows with a refused row
     EXPECT_THAT(result.Messages[0], testing::HasSubstr("violates check constraint"));
-    EXPECT_THAT(result.Messages[0], testing::HasSubstr("duplicate key"));
+    EXPECT_THAT(result.Messages[1], testing::HasSubstr("duplicate key"));
     auto badLine = [](int k) { return std::to_string(k) + ",'name\t" + std::to_string(k) + "',-" + std::to_string(k) + "\r\n"; };
     EXPECT_EQ(test::readFile(dir.file("src_bad.txt")), "\xEF\xBB\xBF\"k\",\"name\",\"qty\"\r\n" + badLine(1) +
                                                           "100,'name\t201',5\r\n" + badLine(batch / 2) + badLine(batch) +
