@@ -412,6 +412,26 @@ TEST_F(WizardDbTest, AFileChangedSinceItWasShownIsReadAgainOnTheWorker)
     EXPECT_TRUE(ScriptedMessages().Texts().empty());
 }
 
+// The session's sample is kept while its settings and the file stay as they
+// were; a file written anew since gives its new rows at Next.
+TEST_F(WizardDbTest, TheSessionsSampleFollowsAFileWrittenAnew)
+{
+    const std::string file = Home->write("people.json", "{\"people\": [{\"id\": 1}, {\"id\": 2}]}");
+    TConvertWizard& wizard = NewWizard();
+    OpenFileAt(file, {"{}", "people"}, 1);
+    auto* options = dynamic_cast<TSourceOptions*>(wizard.Session().SourceSetOptions().CurrentSourceOptions());
+    ASSERT_NE(options, nullptr);
+    const TSampleRows before{{"1"}, {"2"}};
+    ASSERT_TRUE(WaitFor([options, &before] { return options->SampleRows == before; }));
+
+    Home->write("people.json", "{\"people\": [{\"id\": 7, \"name\": \"x\"}]}");
+    Click("btnNext");
+    ASSERT_NE(Visible(), wizard.Steps().front());
+    EXPECT_EQ(options->OriginColumnNames, (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(options->SampleRows, (TSampleRows{{"7", "x"}}));
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
+}
+
 TEST_F(WizardDbTest, ClosingDuringARunAsksFirstAndThenStopsTheRun)
 {
     Sql("drop table if exists wiz_close; create table wiz_close (id integer, name text)");
