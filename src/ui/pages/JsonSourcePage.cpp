@@ -689,9 +689,9 @@ void TJsonSourceController::SaveSample(TJsonSourceOptions& options)
         return;
     }
     Sample = {};
+    // The pages that follow keep the sample they have until the new one is
+    // read; they are told then. Next waits for it.
     if (plain && !key.empty() && SourceView().ShowingReadFile()) {
-        options.OriginColumnNames.clear();
-        options.SampleRows.clear();
         options.PrepareRead();
         StartSample(options, key);
         return;
@@ -720,8 +720,10 @@ void TJsonSourceController::StartSample(TJsonSourceOptions& options, std::string
     run->Key = std::move(key);
     run->For = &options;
     run->Observer = std::make_unique<TGuiTaskObserver>(&SourceView(), [this, started](int, const QString&) {
-        if (Current == started)
-            FinishSample();
+        if (Current != started)
+            return;
+        FinishSample();
+        NotifyChanged(nullptr);
     });
     run->Runner = std::make_unique<TTaskRunner>(*run->Observer);
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
@@ -744,15 +746,18 @@ void TJsonSourceController::FinishSample()
     TSampleRun& run = *Current;
     run.Runner->Wait();
     DropSample();
-    // A sample that failed is read again, here, when it is next needed.
-    if (run.Failed)
-        return;
-    Sample = {run.Key, std::move(run.Copy->OriginColumnNames), std::move(run.Copy->SampleRows)};
     // Only into the options it was read for (a set of files moves the page on).
-    if (Options == run.For) {
-        run.For->OriginColumnNames = Sample.Names;
-        run.For->SampleRows = Sample.Rows;
+    if (Options != run.For)
+        return;
+    // A sample that failed is read again, here, when it is next needed.
+    if (run.Failed) {
+        run.For->OriginColumnNames.clear();
+        run.For->SampleRows.clear();
+        return;
     }
+    Sample = {run.Key, std::move(run.Copy->OriginColumnNames), std::move(run.Copy->SampleRows)};
+    run.For->OriginColumnNames = Sample.Names;
+    run.For->SampleRows = Sample.Rows;
 }
 
 void TJsonSourceController::DropSample()
