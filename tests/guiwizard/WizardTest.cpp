@@ -370,7 +370,11 @@ TEST_F(WizardDbTest, ARecordHoldingALargeArrayShowsItsStartAndTheSampleKeepsItWh
     edit->setModified(true);
     emit edit->editingFinished();
     auto* rows = Child<QLabel>(source, "lblRows");
-    const bool shown = WaitFor([rows] { return rows->text() == QStringLiteral("1 Rows"); });
+    auto* options = dynamic_cast<TSourceOptions*>(wizard.Session().SourceSetOptions().CurrentSourceOptions());
+    ASSERT_NE(options, nullptr);
+    // The session's sample is read on a worker after the page shows the file.
+    const bool shown = WaitFor(
+        [rows, options] { return rows->text() == QStringLiteral("1 Rows") && !options->SampleRows.empty(); });
     TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
     ASSERT_TRUE(shown);
     ASSERT_NE(TJsonNodeCache::GetObjectReader(file)->StreamedArray({".items"}), nullptr);
@@ -378,8 +382,6 @@ TEST_F(WizardDbTest, ARecordHoldingALargeArrayShowsItsStartAndTheSampleKeepsItWh
     ASSERT_EQ(grid->columnCount(), 3);
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("items"));
     EXPECT_EQ(grid->item(1, 2)->text(), QString::fromStdString(items).left(600));
-    auto* options = dynamic_cast<TSourceOptions*>(wizard.Session().SourceSetOptions().CurrentSourceOptions());
-    ASSERT_NE(options, nullptr);
     ASSERT_EQ(options->SampleRows.size(), 1u);
     EXPECT_EQ(options->OriginColumnNames, (std::vector<std::string>{"meta", "items"}));
     EXPECT_EQ(options->SampleRows[0], (std::vector<std::string>{"{\"n\":1}", items}));
@@ -407,6 +409,26 @@ TEST_F(WizardDbTest, AFileChangedSinceItWasShownIsReadAgainOnTheWorker)
     ASSERT_TRUE(WaitFor([rows] { return rows->text() == QStringLiteral("3 Rows"); }));
     ASSERT_NE(tree->currentItem(), nullptr);
     EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("people"));
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
+}
+
+// The session's sample is kept while its settings and the file stay as they
+// were; a file written anew since gives its new rows at Next.
+TEST_F(WizardDbTest, TheSessionsSampleFollowsAFileWrittenAnew)
+{
+    const std::string file = Home->write("people.json", "{\"people\": [{\"id\": 1}, {\"id\": 2}]}");
+    TConvertWizard& wizard = NewWizard();
+    OpenFileAt(file, {"{}", "people"}, 1);
+    auto* options = dynamic_cast<TSourceOptions*>(wizard.Session().SourceSetOptions().CurrentSourceOptions());
+    ASSERT_NE(options, nullptr);
+    const TSampleRows before{{"1"}, {"2"}};
+    ASSERT_TRUE(WaitFor([options, &before] { return options->SampleRows == before; }));
+
+    Home->write("people.json", "{\"people\": [{\"id\": 7, \"name\": \"x\"}]}");
+    Click("btnNext");
+    ASSERT_NE(Visible(), wizard.Steps().front());
+    EXPECT_EQ(options->OriginColumnNames, (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(options->SampleRows, (TSampleRows{{"7", "x"}}));
     EXPECT_TRUE(ScriptedMessages().Texts().empty());
 }
 

@@ -9,6 +9,7 @@
 #include "ui/pages/PageUtil.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <type_traits>
+#include <typeinfo>
 
 namespace tarnwick {
 namespace {
@@ -242,6 +244,8 @@ void TJsonSourceView::FileRead(const QString& error)
         if (!error.isEmpty())
             throw Exception(error.toStdString());
         LoadFile();
+        ShowingRead = true;
+        const auto shown = qScopeGuard([this] { ShowingRead = false; });
         NotifyChanged(Ui.edtDataFile);
     } catch (const std::exception& failure) {
         Messages().Error(Ui.tvNodes->window(), QStringLiteral("Tarnwick"), QString::fromStdString(failure.what()));
@@ -631,12 +635,143 @@ void TJsonSourceController::DoSaveSessionOptions()
     // the first rows only, as the reader reads them.
     if (!options.SourceFile.empty() && FileExists(QString::fromStdString(options.SourceFile))) {
         try {
-            options.AfterLoad();
+            SaveSample(options);
         } catch (const std::exception&) {
             options.OriginColumnNames.clear();
             options.SampleRows.clear();
+            Sample = {};
         }
     }
+}
+
+namespace {
+
+// What the sample depends on: the settings its reader is configured from and
+// the file's version. Empty when the file cannot be told apart from a changed one.
+std::string SampleKeyOf(const TJsonSourceOptions& options)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(options.SourceFile, error);
+    if (error)
+        return {};
+    const auto time = std::filesystem::last_write_time(options.SourceFile, error);
+    if (error)
+        return {};
+    return options.SetType + '\n' + options.SourceFile + '\n' + options.DataItem + '\n' +
+           std::to_string(options.Sublevel) + '\n' + options.RecordOn + '\n' +
+           std::to_string(options.FileNameAsColumn) + std::to_string(options.WithoutExt) + '\n' +
+           std::to_string(size) + '\n' + std::to_string(time.time_since_epoch().count());
+}
+
+} // namespace
+
+TJsonSourceController::~TJsonSourceController()
+{
+    DropSample();
+    for (const auto& run : SampleRuns)
+        run->Runner->Wait();
+}
+
+void TJsonSourceController::SaveSample(TJsonSourceOptions& options)
+{
+    const std::string key = SampleKeyOf(options);
+    if (Current && Current->Key == key && Current->For == &options)
+        FinishSample();
+    else
+        DropSample();
+    // A plain JSON source's settings are all in the key and its copy; anything
+    // else is read here as before.
+    const bool plain = typeid(options) == typeid(TJsonSourceOptions);
+    if (plain && !key.empty() && key == Sample.Key) {
+        options.PrepareRead();
+        options.OriginColumnNames = Sample.Names;
+        options.SampleRows = Sample.Rows;
+        return;
+    }
+    Sample = {};
+    // The pages that follow keep the sample they have until the new one is
+    // read; they are told then. Next waits for it.
+    if (plain && !key.empty() && SourceView().ShowingReadFile()) {
+        options.PrepareRead();
+        StartSample(options, key);
+        return;
+    }
+    options.AfterLoad();
+    if (plain && !key.empty())
+        Sample = {key, options.OriginColumnNames, options.SampleRows};
+}
+
+void TJsonSourceController::StartSample(TJsonSourceOptions& options, std::string key)
+{
+    SampleRuns.erase(std::remove_if(SampleRuns.begin(), SampleRuns.end(),
+                                    [](const auto& run) { return !run->Runner->Running(); }),
+                     SampleRuns.end());
+    auto run = std::make_unique<TSampleRun>();
+    TSampleRun* started = run.get();
+    run->Copy = std::make_unique<TJsonSourceOptions>();
+    TJsonSourceOptions& copy = *run->Copy;
+    copy.SetType = options.SetType;
+    copy.SourceFile = options.SourceFile;
+    copy.FileNameAsColumn = options.FileNameAsColumn;
+    copy.WithoutExt = options.WithoutExt;
+    copy.DataItem = options.DataItem;
+    copy.Sublevel = options.Sublevel;
+    copy.RecordOn = options.RecordOn;
+    run->Key = std::move(key);
+    run->For = &options;
+    run->Observer = std::make_unique<TGuiTaskObserver>(&SourceView(), [this, started](int, const QString&) {
+        if (Current != started)
+            return;
+        FinishSample();
+        NotifyChanged(nullptr);
+    });
+    run->Runner = std::make_unique<TTaskRunner>(*run->Observer);
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    Current = started;
+    SampleRuns.push_back(std::move(run));
+    started->Runner->Start([started](TTaskContext&) {
+        try {
+            started->Copy->AfterLoad();
+        } catch (const std::exception&) {
+            started->Failed = true;
+        }
+        return 0;
+    });
+}
+
+void TJsonSourceController::FinishSample()
+{
+    if (!Current)
+        return;
+    TSampleRun& run = *Current;
+    run.Runner->Wait();
+    DropSample();
+    // Only into the options it was read for (a set of files moves the page on).
+    if (Options != run.For)
+        return;
+    // A sample that failed is read again, here, when it is next needed.
+    if (run.Failed) {
+        run.For->OriginColumnNames.clear();
+        run.For->SampleRows.clear();
+        return;
+    }
+    Sample = {run.Key, std::move(run.Copy->OriginColumnNames), std::move(run.Copy->SampleRows)};
+    run.For->OriginColumnNames = Sample.Names;
+    run.For->SampleRows = Sample.Rows;
+}
+
+void TJsonSourceController::DropSample()
+{
+    if (!Current)
+        return;
+    Current = nullptr;
+    QApplication::restoreOverrideCursor();
+}
+
+bool TJsonSourceController::DoValidate()
+{
+    FinishSample();
+    return true;
 }
 
 void TJsonSourceController::DoLoadSessionOptions()

@@ -7,6 +7,7 @@
 // worker and is dropped when another node is chosen.
 #include "jsonsource/JsonFormatDetector.h"
 #include "jsonsource/JsonReader.h"
+#include "jsonsource/JsonSourceOptions.h"
 #include "platform/TaskRunner.h"
 #include "ui/pages/GuiTaskObserver.h"
 #include "ui/framework/DataConvertController.h"
@@ -29,7 +30,6 @@ class QsciScintilla;
 
 namespace tarnwick {
 
-class TJsonSourceOptions;
 class TSourceSetOptions;
 
 class TJsonSourceUIPackage : public TPartUIPackage {
@@ -75,6 +75,8 @@ public:
     void LoadFile();
     // True while a file the user chose is read on the worker before it is shown.
     bool Reading() const { return Reader_.Running() || ReadingFile; }
+    // True while the page tells that a file read on the worker is shown.
+    bool ShowingReadFile() const { return ShowingRead; }
 
 signals:
     // From the line count worker, on the GUI thread.
@@ -121,12 +123,14 @@ private:
     struct TCountRun;
     std::vector<std::unique_ptr<TCountRun>> CountRuns;
     bool ReadingFile = false;
+    bool ShowingRead = false;
     TGuiTaskObserver ReadObserver{this, [this](int, const QString& error) { FileRead(error); }};
     TTaskRunner Reader_{ReadObserver};
 };
 
 class TJsonSourceController : public TDataConvertController {
 public:
+    ~TJsonSourceController() override;
     // Hands the page a file chosen elsewhere (a download, a folder's first file).
     virtual void SetFileName(const std::string& fileName);
     TJsonSourceView& SourceView() const { return static_cast<TJsonSourceView&>(*View()); }
@@ -135,7 +139,38 @@ protected:
     void InitUI() override;
     void DoSaveSessionOptions() override;
     void DoLoadSessionOptions() override;
+    // Next waits for the sample still read on the worker.
+    bool DoValidate() override;
     TJsonSourceOptions& SourceOptions() const;
+
+private:
+    // The session's sample (the column names and the first rows' exact values,
+    // which the target step and its table proposal use) is read again only
+    // when its settings or the file changed: a record holding a large array
+    // takes a while to turn into text. The first sample of a file the worker
+    // has just read is read on a worker too, on a copy of the settings.
+    struct TSample {
+        std::string Key;
+        std::vector<std::string> Names;
+        TSampleRows Rows;
+    };
+    void SaveSample(TJsonSourceOptions& options);
+    void StartSample(TJsonSourceOptions& options, std::string key);
+    // Waits for the current sample on the worker and keeps it.
+    void FinishSample();
+    // The current sample is left to end by itself; its result is dropped.
+    void DropSample();
+    TSample Sample;
+    struct TSampleRun {
+        std::unique_ptr<TJsonSourceOptions> Copy;
+        std::string Key;
+        TJsonSourceOptions* For = nullptr;
+        bool Failed = false;   // written by the worker, read after it ended
+        std::unique_ptr<TGuiTaskObserver> Observer;
+        std::unique_ptr<TTaskRunner> Runner;
+    };
+    std::vector<std::unique_ptr<TSampleRun>> SampleRuns;
+    TSampleRun* Current = nullptr;
 };
 
 // The source side of a 1-to-1 session: the one source's page.
