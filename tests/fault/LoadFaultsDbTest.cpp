@@ -217,11 +217,13 @@ TEST_F(LoadFaultsDb, ASignalStopsTheLoadAndTheLogEndsWithTheStopAndTheTotals)
         kill(run.pid, signal);
         const ChildOutcome outcome = run.Wait();
         const std::vector<std::string> log = ReadLines(logFile);
-        ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
         const long rows = Rows(table);
         server->Query("drop table " + table);
+        // The load ended before the signal came; a signal in the last moments
+        // of the program, after its run, ends it the usual way.
         if (!stoppedMidway || rows == kRecords)
-            continue;   // the load ended before the signal came
+            continue;
+        ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << "\n" << outcome.output;
         ++stopped;
         EXPECT_EQ(outcome.exitCode, 1) << Joined(log);
         const std::vector<long> reported = ReportedCounts(log);
