@@ -569,6 +569,35 @@ TEST_F(WizardDbTest, ASavedSessionOpensAtItsSummaryWalksBackWithItsValuesAndRuns
     EXPECT_EQ(Number("select customer_name from wiz_reopen where id = 1"), "Ada");
 }
 
+// The session is read on a worker: the opening call returns before it has
+// been read, and a file that cannot be read is shown afterwards, ending the
+// wizard.
+TEST_F(WizardDbTest, ASessionIsReadAfterTheOpeningCallReturnsAndAFailedReadIsShownThen)
+{
+    Sql("drop table if exists wiz_later; " + Format(kOrdersTable, "wiz_later"));
+    const std::string settings = "[Load]\nConvertType=JsonToTable\nSourceType=Json\nDestType=Table\n"
+                                 "SourceStoreType=File\nDataItem={}|orders\nSublevel=2\nRecordOn=\n"
+                                 "DestSchema=public\nDestTable=wiz_later\nLoadType=0\nErrorsToAllow=50\n"
+                                 "LogFile=\nSourceFile=";
+    const std::string good = Home->write("later.jif", settings + Home->write("orders.json", kOrders) + "\n");
+    Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(good));
+    ASSERT_FALSE(Wizard.isNull());
+    EXPECT_TRUE(Wizard->Opening());
+    EXPECT_EQ(Visible(), nullptr);
+    ASSERT_TRUE(WaitFor([this] { return Visible() == Wizard->SummaryDialog(); }));
+    EXPECT_FALSE(Wizard->Opening());
+    EXPECT_TRUE(ScriptedMessages().Texts().empty()) << ScriptedMessages().Texts().front().toStdString();
+    delete Wizard.data();
+
+    const std::string bad = Home->write("bad.jif", settings + Home->write("bad.json", "{\"orders\": [1, ") + "\n");
+    Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(bad));
+    ASSERT_FALSE(Wizard.isNull());
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
+    ASSERT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
+    ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedMessages().Asked()[0].Kind, TBoxKind::Error);
+}
+
 TEST_F(WizardDbTest, ASessionsRowChoiceInAnyCaseShowsAsPartWithItsCounts)
 {
     Sql("drop table if exists wiz_part; " + Format(kOrdersTable, "wiz_part"));

@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertTypeOptions.h"
+#include "ui/framework/BackgroundWork.h"
 #include "ui/framework/ConvertSessionViewConfiguration.h"
 #include "ui/framework/MessageService.h"
 #include "ui/framework/PartUIPackages.h"
@@ -93,7 +94,8 @@ TConvertWizard::TConvertWizard(const std::string& convertType, const std::string
 TConvertWizard::~TConvertWizard()
 {
     // The controllers hold the dialogs' controls; they go first, and a run
-    // still going is stopped and waited for there.
+    // still going is stopped and waited for there; so is a session being read.
+    Loader.reset();
     Agent.reset();
     Config.reset();
     Package.reset();
@@ -200,8 +202,35 @@ void TConvertWizard::ShowWizard()
 void TConvertWizard::LoadSessionFile(const std::string& fileName)
 {
     TLog::Global().Debug("Load session file: " + fileName);
-    Agent->LoadSession(fileName);
-    ShowLoadedSession();
+    // Reading the source for the session's sample may take long on a large file.
+    if (!Loader)
+        Loader = std::make_unique<TBackgroundWork>();
+    Loader->Start([this, fileName](TTaskContext&) { Agent->ReadSession(fileName); },
+                  [this](const QString& error) { SessionRead(error); });
+}
+
+bool TConvertWizard::Opening() const
+{
+    return Loader && Loader->Busy();
+}
+
+void TConvertWizard::SessionRead(const QString& error)
+{
+    QString failed = error;
+    if (failed.isEmpty()) {
+        try {
+            Agent->ShowSession();
+            ShowLoadedSession();
+            return;
+        } catch (const std::exception& failure) {
+            failed = QString::fromStdString(failure.what());
+        }
+    }
+    TLog::Global().Error(failed.toStdString());
+    Messages().Error(Parent, QStringLiteral("Tarnwick"), failed);
+    Closing = true;
+    emit finished();
+    deleteLater();
 }
 
 void TConvertWizard::ShowLoadedSession()

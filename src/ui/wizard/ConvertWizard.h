@@ -23,6 +23,7 @@ class TConvertSessionViewConfiguration;
 class TConvertSessionExecuteController;
 class TConvertUIPackage;
 class TCorvandSessionObjectFactory;
+class TBackgroundWork;
 class TDBSchemaSource;
 class TOpenJsonDlg;
 class TOpenUrlDlg;
@@ -39,8 +40,12 @@ public:
 
     // Shows the first step and returns.
     void ShowWizard();
-    // Loads a saved session into the pages and opens it at its summary.
+    // Reads a saved session on a worker and returns at once; then fills the
+    // pages and opens it at its summary. A file that cannot be loaded is
+    // shown and the wizard ends (after `finished`).
     void LoadSessionFile(const std::string& fileName);
+    // The session is being read; its steps are not shown yet.
+    bool Opening() const;
 
     TConvertSession& Session() const { return *Session_; }
     TConvertSessionViewConfiguration& Configuration() const { return *Config; }
@@ -93,10 +98,13 @@ protected:
     bool Closing = false;
     // The source is a set of files (the N-to-1 wizard).
     bool SetSource = false;
+    // Reads the session file; the GUI thread keeps away from the session meanwhile.
+    std::unique_ptr<TBackgroundWork> Loader;
 
 private:
     void SummaryNext();
     void CloseAll(TWizardDlg* closed);
+    void SessionRead(const QString& error);
     TConvertSessionExecuteController& Executer() const;
 };
 

@@ -186,9 +186,13 @@ bool TConvertSessionSaveLoadAgent::SaveSessionAs()
     }
 }
 
-void TConvertSessionSaveLoadAgent::LoadSession(const std::string& fileName)
+void TConvertSessionSaveLoadAgent::ReadSession(const std::string& fileName)
 {
     Session.LoadFromFile(fileName);
+}
+
+void TConvertSessionSaveLoadAgent::ShowSession()
+{
     Mapper.LoadSessionOptions();
 }
 

@@ -64,8 +64,11 @@ public:
     bool SaveChanged();
     // "Save Session": true when the file was written.
     bool SaveSessionAs();
-    // The session from the file, then into the pages.
-    void LoadSession(const std::string& fileName);
+    // The session from the file; touches no page, so it may run on a worker
+    // while nothing else uses the session.
+    void ReadSession(const std::string& fileName);
+    // The session read into the pages.
+    void ShowSession();
 
 private:
     void ShowError(const std::exception& error);
