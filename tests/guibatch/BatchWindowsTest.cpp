@@ -10,6 +10,7 @@
 #include "batch/TaskListDlg.h"
 #include "batch/core/BatchOptions.h"
 #include "connection/PostgresDBLogonOption.h"
+#include "guisupport/WaitFor.h"
 #include "support/FakeCommands.h"
 #include "support/TestConnection.h"
 #include "support/TestServer.h"
@@ -147,8 +148,7 @@ TEST_F(BatchWindowsTest, DialogChecksLogonBeforeFileNamesAndStaysOpen)
     // Typing a session file derives the other names once they are empty.
     const std::string session = Home->write("jobs/orders.jif", "[Load]\nConvertType=JsonToTable\n");
     auto* sessionField = Find<QLineEdit>(dialog, "edtSessionFile");
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_TRUE(ActivateWindow(dialog));
     sessionField->setFocus();
     QTest::keyClicks(sessionField, QString::fromStdString(session));
     QTest::keyClick(sessionField, Qt::Key_Tab);

@@ -5,6 +5,7 @@
 #include "connection/DBLogon.h"
 #include "connection/PostgresDBLogonOption.h"
 #include "convert/DBObjectFactory.h"
+#include "guisupport/WaitFor.h"
 #include "ui/main/FormManager.h"
 #include "ui/main/MDIPager.h"
 #include "ui/main/PostgresLogonForm.h"
@@ -83,8 +84,7 @@ TEST_F(MainWindowTest, LogonDialogIsUsableByKeyboardAlone)
     TPostgresLogonForm dialog;
     dialog.SetConnection(&Factory->GetLogon());
     dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(ActivateWindow(&dialog));
     Find<QComboBox>(&dialog, "cbbRecentDatabases")->setFocus();
     std::vector<QString> walked;
     for (int step = 0; step < 12; ++step) {

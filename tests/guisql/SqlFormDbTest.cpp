@@ -1,5 +1,6 @@
 // The SQL window driven through its controls against the test server.
 #include "guisupport/ScriptedMessageService.h"
+#include "guisupport/WaitFor.h"
 #include "support/TempDir.h"
 #include "support/TestServer.h"
 
@@ -63,9 +64,8 @@ protected:
         Form->SetConnectionSettings(Db);
         Form->resize(900, 700);
         Form->show();
-        Form->activateWindow();
         // Keys reach the window's shortcuts only while it is the active window.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        ASSERT_TRUE(ActivateWindow(Form.get()));
     }
 
     void TearDown() override

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QTest>
+#include <QWidget>
 
 namespace tarnwick::test {
 
@@ -14,6 +15,16 @@ bool WaitFor(const std::function<bool()>& done, int limitMs)
         QTest::qWait(10);
     }
     return true;
+}
+
+bool ActivateWindow(QWidget* window)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window, 2000))
+            return true;
+    }
+    return false;
 }
 
 } // namespace tarnwick::test

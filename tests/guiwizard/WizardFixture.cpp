@@ -2,6 +2,7 @@
 
 #include "app/Tarnwick.h"
 #include "connection/DBLogon.h"
+#include "guisupport/WaitFor.h"
 #include "jsonsource/JsonNodeCache.h"
 #include "platform/IniFile.h"
 #include "support/TestServer.h"
@@ -131,8 +132,7 @@ void WizardDbTest::OpenFileAt(const std::string& file, const QStringList& nodePa
 {
     TWizardDlg* step = Visible();
     // Tab leaves the edit only in the active window.
-    step->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(step));
+    ASSERT_TRUE(ActivateWindow(step));
     auto* edit = Child<QLineEdit>(step, "edtDataFile");
     edit->setFocus();
     QTest::keyClicks(edit, QString::fromStdString(file));

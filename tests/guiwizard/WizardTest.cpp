@@ -5,6 +5,7 @@
 #include "WizardFixture.h"
 
 #include "connection/DBLogon.h"
+#include "guisupport/WaitFor.h"
 #include "jsonsource/JsonNodeCache.h"
 #include "jsonsource/JsonObjectReader.h"
 #include "jsonsource/SourceOptions.h"
@@ -281,8 +282,7 @@ TEST_F(WizardDbTest, AFileTheReaderRefusesIsSaidInABoxAndThePageStaysUsable)
     const std::string good = Home->write("good.json", "[{\"id\": 1}]");
     NewWizard();
     TWizardDlg* source = Visible();
-    source->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(source));
+    ASSERT_TRUE(ActivateWindow(source));
     auto* edit = Child<QLineEdit>(source, "edtDataFile");
     edit->setFocus();
     QTest::keyClicks(edit, QString::fromStdString(bad));
