@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -141,7 +142,8 @@ int OpenSession(TDBObjectFactory& database, const QString& session)
 {
     QElapsedTimer clock;
     clock.start();
-    TConvertWizard* wizard = OpenSession1To1(nullptr, &database, {}, session);
+    // A session that cannot be read ends its wizard once its message is shown.
+    QPointer<TConvertWizard> wizard = OpenSession1To1(nullptr, &database, {}, session);
     if (!wizard) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(session));
         return 2;
@@ -149,7 +151,11 @@ int OpenSession(TDBObjectFactory& database, const QString& session)
     const qint64 opened = clock.elapsed();
     {
         TPauseWatch watch;
-        WaitFor([wizard] { return VisibleStep(*wizard) == wizard->SummaryDialog(); }, 600000);
+        WaitFor([&wizard] { return !wizard || VisibleStep(*wizard) == wizard->SummaryDialog(); }, 600000);
+        if (!wizard) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(session));
+            return 2;
+        }
         std::printf("session opened at its summary %lld ms (the opening call %lld ms), longest pause after it %lld ms\n",
                     clock.elapsed(), opened, watch.Stop());
     }
