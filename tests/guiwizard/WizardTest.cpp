@@ -63,6 +63,15 @@ QString CellText(const QTableWidget* grid, int row, int column)
     return item ? item->text() : QString();
 }
 
+// A saved session loading the orders of `file` into `table`, with `more` keys.
+std::string OrdersSession(const std::string& file, const std::string& table, const std::string& more = {},
+                          const std::string& log = {})
+{
+    return "[Load]\nConvertType=JsonToTable\nSourceType=Json\nDestType=Table\nSourceStoreType=File\nSourceFile=" +
+           file + "\nDataItem={}|orders\nSublevel=2\nRecordOn=\nDestSchema=public\nDestTable=" + table +
+           "\nLoadType=0\nErrorsToAllow=50\nLogFile=" + log + "\n" + more;
+}
+
 } // namespace
 
 TEST_F(WizardDbTest, NestedFileThroughEveryStepIntoTableAndTheSavedSessionLoadsTheSameFromTheCommandLine)
@@ -533,12 +542,7 @@ TEST_F(WizardDbTest, ASavedSessionOpensAtItsSummaryWalksBackWithItsValuesAndRuns
 {
     Sql("drop table if exists wiz_reopen; " + Format(kOrdersTable, "wiz_reopen"));
     const std::string file = Home->write("orders.json", kOrders);
-    const std::string session = Home->write("reopen.jif", "[Load]\nConvertType=JsonToTable\nSourceType=Json\n"
-                                                         "DestType=Table\nSourceStoreType=File\nSourceFile=" +
-                                                             file +
-                                                             "\nDataItem={}|orders\nSublevel=2\nRecordOn=\n"
-                                                             "DestSchema=public\nDestTable=wiz_reopen\nLoadType=0\n"
-                                                             "ErrorsToAllow=50\nLogFile=\n");
+    const std::string session = Home->write("reopen.jif", OrdersSession(file, "wiz_reopen"));
     Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(session));
     ASSERT_FALSE(Wizard.isNull());
     ASSERT_TRUE(WaitFor([this] { return Visible() == Wizard->SummaryDialog(); }));
@@ -575,11 +579,7 @@ TEST_F(WizardDbTest, ASavedSessionOpensAtItsSummaryWalksBackWithItsValuesAndRuns
 TEST_F(WizardDbTest, ASessionIsReadAfterTheOpeningCallReturnsAndAFailedReadIsShownThen)
 {
     Sql("drop table if exists wiz_later; " + Format(kOrdersTable, "wiz_later"));
-    const std::string settings = "[Load]\nConvertType=JsonToTable\nSourceType=Json\nDestType=Table\n"
-                                 "SourceStoreType=File\nDataItem={}|orders\nSublevel=2\nRecordOn=\n"
-                                 "DestSchema=public\nDestTable=wiz_later\nLoadType=0\nErrorsToAllow=50\n"
-                                 "LogFile=\nSourceFile=";
-    const std::string good = Home->write("later.jif", settings + Home->write("orders.json", kOrders) + "\n");
+    const std::string good = Home->write("later.jif", OrdersSession(Home->write("orders.json", kOrders), "wiz_later"));
     Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(good));
     ASSERT_FALSE(Wizard.isNull());
     EXPECT_TRUE(Wizard->Opening());
@@ -589,7 +589,7 @@ TEST_F(WizardDbTest, ASessionIsReadAfterTheOpeningCallReturnsAndAFailedReadIsSho
     EXPECT_TRUE(ScriptedMessages().Texts().empty()) << ScriptedMessages().Texts().front().toStdString();
     delete Wizard.data();
 
-    const std::string bad = Home->write("bad.jif", settings + Home->write("bad.json", "{\"orders\": [1, ") + "\n");
+    const std::string bad = Home->write("bad.jif", OrdersSession(Home->write("bad.json", "{\"orders\": [1, "), "wiz_later"));
     Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(bad));
     ASSERT_FALSE(Wizard.isNull());
     EXPECT_TRUE(ScriptedMessages().Texts().empty());
@@ -602,13 +602,8 @@ TEST_F(WizardDbTest, ASessionsRowChoiceInAnyCaseShowsAsPartWithItsCounts)
 {
     Sql("drop table if exists wiz_part; " + Format(kOrdersTable, "wiz_part"));
     const std::string file = Home->write("orders.json", kOrders);
-    const std::string session = Home->write("part.jif", "[Load]\nConvertType=JsonToTable\nSourceType=Json\n"
-                                                      "DestType=Table\nSourceStoreType=File\nSourceFile=" +
-                                                          file +
-                                                          "\nDataItem={}|orders\nSublevel=2\nRecordOn=\n"
-                                                          "DestSchema=public\nDestTable=wiz_part\nLoadType=0\n"
-                                                          "LoadRowsType=part\nLoadRows=2\nSkipRows=1\n"
-                                                          "ErrorsToAllow=50\nLogFile=\n");
+    const std::string session =
+        Home->write("part.jif", OrdersSession(file, "wiz_part", "LoadRowsType=part\nLoadRows=2\nSkipRows=1\n"));
     Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(session));
     ASSERT_FALSE(Wizard.isNull());
     ASSERT_TRUE(WaitFor([this] { return Visible() == Wizard->SummaryDialog(); }));
@@ -629,12 +624,7 @@ TEST_F(WizardDbTest, TheLogFileFieldEmptiesNoFile)
     Sql("drop table if exists wiz_logged; " + Format(kOrdersTable, "wiz_logged"));
     const std::string file = Home->write("orders.json", kOrders);
     const std::string log = Home->write("earlier.log", "the earlier run\n");
-    const std::string session = Home->write("logged.jif", "[Load]\nConvertType=JsonToTable\nSourceType=Json\n"
-                                                        "DestType=Table\nSourceStoreType=File\nSourceFile=" +
-                                                            file +
-                                                            "\nDataItem={}|orders\nSublevel=2\nRecordOn=\n"
-                                                            "DestSchema=public\nDestTable=wiz_logged\nLoadType=0\n"
-                                                            "ErrorsToAllow=50\nLogFile=" + log + "\n");
+    const std::string session = Home->write("logged.jif", OrdersSession(file, "wiz_logged", {}, log));
     Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(session));
     ASSERT_FALSE(Wizard.isNull());
     ASSERT_TRUE(WaitFor([this] { return Visible() == Wizard->SummaryDialog(); }));
