@@ -318,7 +318,12 @@ void TGridDataConverter::SetValueError(int fieldIndex, const std::string& value,
                              DataReader->GetFieldName(fieldIndex) + "]" + ", Value: " + value;
     if (Holds && !LimitPassed) {
         std::string data;
-        KeepRejected([&](TBadRecordSink& bad) { data = "\r\n" + bad.CurrentRecordText(); });
+        KeepRejected([&](TBadRecordSink& bad) {
+            // No reader behind the bad-record file: nothing to keep, not an empty line.
+            const std::string record = bad.CurrentRecordText();
+            if (!record.empty())
+                data = "\r\n" + record;
+        });
         HoldError(text, message, data);
         return;
     }
