@@ -86,10 +86,13 @@ std::shared_ptr<const TJsonDocument> TJsonNodeCache::GetWholeDocument(const std:
     // Parsed without the lock, like a new reader.
     auto whole = std::make_shared<TJsonDocument>();
     whole->ParseFile(reader->FileName());
+    const TFileStamp parsed = GetFileStamp(reader->FileName());
     std::lock_guard<std::mutex> guard(CacheLock());
     auto it = ofReader(Entries());
-    if (it == Entries().end())
-        return whole;   // the file changed meanwhile: this walk keeps its own tree
+    // The file changed since the reader was made: this walk keeps its own tree,
+    // and no later walk pairs it with the older reader.
+    if (it == Entries().end() || !(it->Stamp == parsed))
+        return whole;
     if (it->Whole)
         return it->Whole;
     for (TEntry& entry : Entries())
