@@ -9,11 +9,25 @@
 #include "platform/TextUtil.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace tarnwick {
 namespace {
 
 constexpr const char* kStageName = "tarnwick_merge";
+// For the merge's transaction only: the key's index is then the join's one way.
+constexpr const char* kJoinByIndex = "set local enable_hashjoin = off; set local enable_mergejoin = off";
+
+// Whether a line of EXPLAIN's text names a scan through an index (by its node,
+// not by a table's name that might say so).
+bool IsIndexNode(std::string_view line)
+{
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    if (line.starts_with("->"))
+        line.remove_prefix(std::min(line.find_first_not_of(' ', 2), line.size()));
+    return line.starts_with("Index Scan ") || line.starts_with("Index Only Scan ") ||
+           line.starts_with("Bitmap Index Scan ");
+}
 
 } // namespace
 
@@ -41,6 +55,8 @@ void TMergeExecutor::Prepare()
     } catch (const Exception& e) {
         RaiseWithSql(create, e);
     }
+    // An Upsert by a unique key joins nothing: ON CONFLICT finds the rows by the index itself.
+    JoinByIndex = (UpdateOnly || !UniqueKey) && KeyIndexReaches();
     TCopyExecutor::Prepare();
 }
 
@@ -59,6 +75,30 @@ bool TMergeExecutor::KeyIsUnique() const
     query.SetParam("t", SqlCreator->GetQualifiedTableName());
     query.SetParam("k", FieldName(SqlCreator->KeyIndex()));
     return query.Execute().RowCount() > 0;
+}
+
+bool TMergeExecutor::KeyIndexReaches()
+{
+    // Without such an index, a nested loop would scan the table once per record.
+    // Sequential scans off as well, so that the answer does not depend on the
+    // table's size now: it grows as the load goes on.
+    bool reaches = false;
+    try {
+        Conn().StartTransaction();
+        Conn().Execute(std::string(kJoinByIndex) + "; set local enable_seqscan = off");
+        const TResult plan = Conn().Execute("explain (costs off) " + RoundStatements(1, 1).front());
+        for (int row = 0; row < plan.RowCount() && !reaches; ++row)
+            reaches = IsIndexNode(plan.Value(row, 0));
+        Conn().Rollback();
+    } catch (const Exception&) {
+        // The planner then chooses alone; a statement that cannot run fails with the first batch.
+        try {
+            AfterFailure();
+        } catch (const Exception&) {
+        }
+        return false;
+    }
+    return reaches;
 }
 
 void TMergeExecutor::BuildStatementParts()
@@ -133,6 +173,8 @@ void TMergeExecutor::BeforeCopy() { Conn().StartTransaction(); }
 
 void TMergeExecutor::AfterCopy(std::size_t rows)
 {
+    if (JoinByIndex)
+        Conn().Execute(kJoinByIndex);
     // A single row (a refused batch's rows tried alone) needs no count.
     const long long rounds = rows > 1 ? CountRounds() : static_cast<long long>(rows);
     for (long long round = 1; round <= rounds; ++round) {

@@ -10,6 +10,10 @@
 // A batch the server refuses is halved, as COPY does for Append, and each
 // refused record is reported as of its own record, so the error limit stops
 // the run where one statement per record would.
+//
+// Where an index on the key reaches the destination's rows, the merges join
+// through it: a batch is small beside the table, and the planner's default, a
+// hash of the whole table per batch, costs a scan of every row each time.
 #include "dbwrite/CopyExecutor.h"
 
 #include <string>
@@ -34,6 +38,9 @@ protected:
 private:
     // Whether the key column has a unique index an INSERT ... ON CONFLICT can name.
     bool KeyIsUnique() const;
+    // Whether the merge's join, with hash and merge joins off, reaches the
+    // destination through an index (EXPLAIN of the first round's statement).
+    bool KeyIndexReaches();
     void BuildStatementParts();
     // How many records the batch holds of its most repeated key.
     long long CountRounds();
@@ -56,6 +63,7 @@ private:
     std::string FromExcluded;    // the assignments of an ON CONFLICT DO UPDATE
     bool UpdateOnly = false;
     bool UniqueKey = false;
+    bool JoinByIndex = false;   // the merges run with hash and merge joins off
 };
 
 } // namespace tarnwick

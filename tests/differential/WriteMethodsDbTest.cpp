@@ -566,8 +566,9 @@ protected:
 // record leaves: a later record of a key wins, also over an earlier record of
 // it in the same batch, but not when the server refuses it; NULL keys reach no
 // row (an Upsert inserts each); each refused record is one error, with the
-// server's message in the log and the record in the bad-record file. With and
-// without a unique index on the key, for keys of text, numeric and timestamp.
+// server's message in the log and the record in the bad-record file. With a
+// unique index on the key, a plain one and none, for keys of text, numeric and
+// timestamp.
 TEST_F(PairedLoadsDb, MergeLeavesTheTableOfOneRecordAtATime)
 {
     struct KeyType {
@@ -603,13 +604,17 @@ TEST_F(PairedLoadsDb, MergeLeavesTheTableOfOneRecordAtATime)
                 literal += c == '\'' ? std::string("''") : std::string(1, c);
             prepare += "insert into %T values (" + literal + "', 'old');";
         }
-        for (const bool unique : {false, true}) {
+        // The key's index, unique or not, is the merge's way to the rows.
+        enum Index { NoIndex, Unique, Plain };
+        for (const Index index : {NoIndex, Unique, Plain}) {
+            const std::string indexName[] = {"", "_u", "_i"};
             for (const int loadType : {2, 3}) {
-                const std::string what = type.Type + (unique ? ", unique key" : "") + (loadType == 2 ? ", Update" : ", Upsert");
+                const std::string what = type.Type + (index == Unique ? ", unique key" : index == Plain ? ", indexed key" : "") +
+                                         (loadType == 2 ? ", Update" : ", Upsert");
                 SCOPED_TRACE(what);
-                const std::string name = Identifier(type.Type + (unique ? "_u" : "") + (loadType == 2 ? "_update" : "_upsert"));
-                const std::string create = "create table %T (k " + type.Type + (unique ? " unique" : "") +
-                                           ", v varchar(5) not null)";
+                const std::string name = Identifier(type.Type + indexName[index] + (loadType == 2 ? "_update" : "_upsert"));
+                const std::string create = "create table %T (k " + type.Type + (index == Unique ? " unique" : "") +
+                                           ", v varchar(5) not null)" + (index == Plain ? "; create index on %T (k)" : "");
                 const std::vector<Result> results =
                     Run({{name + "_one", "one_by_one", loadType}, {name + "_merge", "auto", loadType}}, file, create,
                         prepare, fields, 0);
