@@ -18,15 +18,31 @@ constexpr const char* kStageName = "tarnwick_merge";
 // For the merge's transaction only: the key's index is then the join's one way.
 constexpr const char* kJoinByIndex = "set local enable_hashjoin = off; set local enable_mergejoin = off";
 
-// Whether a line of EXPLAIN's text names a scan through an index (by its node,
-// not by a table's name that might say so).
-bool IsIndexNode(std::string_view line)
+// A line of EXPLAIN's text without its indent and arrow: the node's name first.
+std::string_view PlanNode(std::string_view line)
 {
     line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
     if (line.starts_with("->"))
         line.remove_prefix(std::min(line.find_first_not_of(' ', 2), line.size()));
-    return line.starts_with("Index Scan ") || line.starts_with("Index Only Scan ") ||
-           line.starts_with("Bitmap Index Scan ");
+    return line;
+}
+
+// Whether the plan reaches the destination by the key's index alone: a
+// condition of an index scan takes the staged record's key, and no join
+// compares the rows of a scan (a partition without the index, or an index of
+// another column read whole, would be read once per record).
+bool ReachesByIndex(const TResult& plan)
+{
+    bool index = false;
+    for (int row = 0; row < plan.RowCount(); ++row) {
+        const std::string line = plan.Value(row, 0);
+        const std::string_view node = PlanNode(line);
+        if ((node.starts_with("Seq Scan ") && !node.ends_with(" tw_s")) || node.starts_with("Join Filter: ") ||
+            node.starts_with("Hash Cond: ") || node.starts_with("Merge Cond: "))
+            return false;
+        index = index || (node.starts_with("Index Cond: ") && node.find("tw_s.") != std::string_view::npos);
+    }
+    return index;
 }
 
 } // namespace
@@ -79,16 +95,16 @@ bool TMergeExecutor::KeyIsUnique() const
 
 bool TMergeExecutor::KeyIndexReaches()
 {
-    // Without such an index, a nested loop would scan the table once per record.
+    // Its own transaction ends in a rollback: there must be no other open.
+    if (Conn().InTransaction())
+        return false;
     // Sequential scans off as well, so that the answer does not depend on the
     // table's size now: it grows as the load goes on.
     bool reaches = false;
     try {
         Conn().StartTransaction();
         Conn().Execute(std::string(kJoinByIndex) + "; set local enable_seqscan = off");
-        const TResult plan = Conn().Execute("explain (costs off) " + RoundStatements(1, 1).front());
-        for (int row = 0; row < plan.RowCount() && !reaches; ++row)
-            reaches = IsIndexNode(plan.Value(row, 0));
+        reaches = ReachesByIndex(Conn().Execute("explain (costs off) " + RoundStatements(1, 1).front()));
         Conn().Rollback();
     } catch (const Exception&) {
         // The planner then chooses alone; a statement that cannot run fails with the first batch.

@@ -39,7 +39,7 @@ private:
     // Whether the key column has a unique index an INSERT ... ON CONFLICT can name.
     bool KeyIsUnique() const;
     // Whether the merge's join, with hash and merge joins off, reaches the
-    // destination through an index (EXPLAIN of the first round's statement).
+    // destination through an index alone (EXPLAIN of the first round's statement).
     bool KeyIndexReaches();
     void BuildStatementParts();
     // How many records the batch holds of its most repeated key.
