@@ -17,6 +17,13 @@ namespace {
 constexpr const char* kStageName = "tarnwick_merge";
 // For the merge's transaction only: the key's index is then the join's one way.
 constexpr const char* kJoinByIndex = "set local enable_hashjoin = off; set local enable_mergejoin = off";
+// The same where the table is over three times the batch's size. Measured on
+// 50000-row batches: into 500000 rows the index took 168 ms a batch where the
+// hash took 327 ms; into 10000 rows 56 ms where the hash took 21 ms (a probe
+// costs about three times what a row of the hashed table costs).
+constexpr const char* kJoinByIndexIfLarge =
+    "select set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true) "
+    "where pg_relation_size(to_regclass(:t)) > 3 * pg_relation_size(to_regclass(:s))";
 
 // A line of EXPLAIN's text without its indent and arrow: the node's name first.
 std::string_view PlanNode(std::string_view line)
@@ -189,8 +196,16 @@ void TMergeExecutor::BeforeCopy() { Conn().StartTransaction(); }
 
 void TMergeExecutor::AfterCopy(std::size_t rows)
 {
-    if (JoinByIndex)
-        Conn().Execute(kJoinByIndex);
+    if (JoinByIndex) {
+        TQuery large(Conn(), kJoinByIndexIfLarge);
+        large.SetParam("t", Table);
+        large.SetParam("s", Stage);
+        try {
+            large.Execute();
+        } catch (const Exception& e) {
+            RaiseWithSql(kJoinByIndexIfLarge, e);
+        }
+    }
     // A single row (a refused batch's rows tried alone) needs no count.
     const long long rounds = rows > 1 ? CountRounds() : static_cast<long long>(rows);
     for (long long round = 1; round <= rounds; ++round) {

@@ -11,8 +11,8 @@
 // refused record is reported as of its own record, so the error limit stops
 // the run where one statement per record would.
 //
-// Where an index on the key reaches the destination's rows, the merges join
-// through it: a batch is small beside the table, and the planner's default, a
+// Where an index on the key reaches the destination's rows and the table is
+// large beside a batch, the merges join through it: the planner's default, a
 // hash of the whole table per batch, costs a scan of every row each time.
 #include "dbwrite/CopyExecutor.h"
 
@@ -63,7 +63,7 @@ private:
     std::string FromExcluded;    // the assignments of an ON CONFLICT DO UPDATE
     bool UpdateOnly = false;
     bool UniqueKey = false;
-    bool JoinByIndex = false;   // the merges run with hash and merge joins off
+    bool JoinByIndex = false;   // large tables are merged with hash and merge joins off
 };
 
 } // namespace tarnwick

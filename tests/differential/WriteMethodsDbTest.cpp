@@ -575,13 +575,18 @@ TEST_F(PairedLoadsDb, MergeLeavesTheTableOfOneRecordAtATime)
         std::string Type;
         std::string Format;
         std::vector<std::string> Keys;   // five keys as JSON
+        std::string Filler;              // a key of none of them, of n
     };
     const std::vector<KeyType> types = {
-        {"text", "", {R"("k'1")", R"("k\\2")", R"("k 3")", R"("K3")", R"("k5")"}},
-        {"numeric", "", {"1", "2.5", "-3", "40", "5e2"}},
+        {"text", "", {R"("k'1")", R"("k\\2")", R"("k 3")", R"("K3")", R"("k5")"}, "'f' || n"},
+        {"numeric", "", {"1", "2.5", "-3", "40", "5e2"}, "10000 + n"},
         {"timestamp", "yyyy-mm-dd hh24:mi:ss",
          {R"("2021-03-04 05:06:07")", R"("2021-03-04 05:06:08")", R"("1999-12-31 23:59:59")",
-          R"("2030-01-01 00:00:00")", R"("2021-03-04 05:06:09")"}}};
+          R"("2030-01-01 00:00:00")", R"("2021-03-04 05:06:09")"},
+         "timestamp '2100-01-01' + n * interval '1 second'"}};
+    // Rows of other keys make the table large beside a batch, as the merge
+    // then joins by the key's index where there is one.
+    constexpr int kFillers = 2000;
     for (const KeyType& type : types) {
         const std::vector<std::string>& k = type.Keys;
         // 1 and 2 are in the table; 3, 4 and 5 are new, each twice. Every
@@ -604,6 +609,7 @@ TEST_F(PairedLoadsDb, MergeLeavesTheTableOfOneRecordAtATime)
                 literal += c == '\'' ? std::string("''") : std::string(1, c);
             prepare += "insert into %T values (" + literal + "', 'old');";
         }
+        prepare += "insert into %T select " + type.Filler + ", 'old' from generate_series(1, " + std::to_string(kFillers) + ") n;";
         // The key's index, unique or not, is the merge's way to the rows.
         enum Index { NoIndex, Unique, Plain };
         for (const Index index : {NoIndex, Unique, Plain}) {
@@ -626,7 +632,7 @@ TEST_F(PairedLoadsDb, MergeLeavesTheTableOfOneRecordAtATime)
                 if (loadType == 3) {
                     EXPECT_NE(results[1].Log.find("violates not-null constraint"), std::string::npos) << results[1].Log;
                 }
-                EXPECT_EQ(results[1].Table.size(), loadType == 2 ? 2u : 7u);
+                EXPECT_EQ(results[1].Table.size(), kFillers + (loadType == 2 ? 2u : 7u));
             }
         }
     }
