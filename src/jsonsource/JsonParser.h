@@ -36,13 +36,19 @@ private:
     void SkipComment();
     [[gnu::always_inline]] inline std::uint32_t AddNode(TJsonKind kind, std::uint8_t flags, std::uint32_t a, std::uint32_t b);
     [[gnu::always_inline]] inline void ScanStringRun();
-    template <bool Build> void ParseString();
-    template <bool Build> void ParseNumber();
+    // A string without escapes (nearly all) takes the inline path; the rest
+    // continue in ParseEscapedString.
+    template <bool Build> [[gnu::always_inline]] inline void ParseString();
+    template <bool Build> [[gnu::noinline]] void ParseEscapedString(const char* open, const char* start);
+    template <bool Build> [[gnu::always_inline]] inline void ParseNumber();
     template <bool Build> void ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags);
     template <bool Build> void ParseBareWord();
     template <bool Build> void OpenContainer(bool isObject);
     template <bool Build> void CloseContainer();
     void DropEarlierDuplicates(std::uint32_t start);
+    // The first and last byte and the length of a member name as one number:
+    // names that differ there differ.
+    std::uint64_t NameKey(std::uint32_t node) const;
     std::uint32_t ReadHex4(const char* at) const;
 
     TJsonDocument* Doc = nullptr;
