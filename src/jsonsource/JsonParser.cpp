@@ -322,7 +322,7 @@ void TJsonParser::OpenContainer(bool isObject)
     std::uint32_t node = 0;
     if constexpr (Build)
         node = AddNode(isObject ? TJsonKind::Object : TJsonKind::Array, 0, 0, 0);
-    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject});
+    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject, false, {0, 0}});
     ++P;
 }
 
@@ -335,7 +335,7 @@ void TJsonParser::CloseContainer()
         ++P;
         return;
     }
-    if (frame.IsObject)
+    if (frame.NamesMeet)
         DropEarlierDuplicates(frame.PendingStart);
     auto& node = Doc->Nodes[frame.Node];
     node.A = static_cast<std::uint32_t>(Doc->Children.size());
@@ -355,6 +355,17 @@ inline std::uint64_t TJsonParser::NameKey(std::uint32_t node) const
            static_cast<unsigned char>(text[name.B - 1]);
 }
 
+// Called right after a member name was added as the last node.
+inline void TJsonParser::NoteMemberName()
+{
+    const std::uint64_t key = NameKey(static_cast<std::uint32_t>(Doc->Nodes.size() - 1));
+    const unsigned bit = static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 57);
+    const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+    TFrame& frame = Stack.back();
+    frame.NamesMeet |= (frame.Names[bit >> 6] & mask) != 0;
+    frame.Names[bit >> 6] |= mask;
+}
+
 // Of members sharing a name only the last stays, at its own position. A few
 // names are compared directly (lengths first); many are hashed first, and only
 // equal hashes are compared as text.
@@ -371,20 +382,9 @@ void TJsonParser::DropEarlierDuplicates(std::uint32_t start)
         anyDropped = true;
     };
     if (n <= 12) {
-        // Keys spread over 256 bits: when no two meet, no two names are equal
-        // (the usual case), and the pairs need no comparing.
         std::uint64_t keys[12];
-        std::uint64_t seen[4] = {};
-        bool meet = false;
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n; ++i)
             keys[i] = NameKey(Pending[start + i]);
-            const unsigned bit = static_cast<unsigned>((keys[i] * 0x9E3779B97F4A7C15ull) >> 56);
-            const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
-            meet |= (seen[bit >> 6] & mask) != 0;
-            seen[bit >> 6] |= mask;
-        }
-        if (!meet)
-            return;
         for (std::size_t i = 0; i + 1 < n; ++i) {
             for (std::size_t j = i + 1; j < n; ++j) {
                 if (keys[j] == keys[i] && name(j) == name(i)) {
@@ -499,6 +499,8 @@ void TJsonParser::Walk(TJsonParseMode mode)
             if constexpr (Build)
                 Pending.push_back(static_cast<std::uint32_t>(Doc->Nodes.size()));
             ParseString<Build>();
+            if constexpr (Build)
+                NoteMemberName();
             SkipSpace();
             if (*P != ':')
                 Fail(P >= End ? "Unexpected end of text" : "Expected ':'", P);

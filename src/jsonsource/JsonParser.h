@@ -26,6 +26,10 @@ private:
         std::uint32_t Node;
         std::uint32_t PendingStart;   // first entry of this container in Pending
         bool IsObject;
+        // Of an object: its member names' keys (NameKey) spread over 128 bits,
+        // and whether two met; when none did, no two names are equal.
+        bool NamesMeet;
+        std::uint64_t Names[2];
     };
 
     // Build: false when only checking; every step that stores a value is then left out.
@@ -45,6 +49,7 @@ private:
     template <bool Build> void ParseBareWord();
     template <bool Build> void OpenContainer(bool isObject);
     template <bool Build> void CloseContainer();
+    [[gnu::always_inline]] inline void NoteMemberName();
     void DropEarlierDuplicates(std::uint32_t start);
     // The first and last byte and the length of a member name as one number:
     // names that differ there differ.
