@@ -205,9 +205,9 @@ inline void TJsonValue::ForEachMember(F&& f) const
 inline std::string_view TJsonValue::View() const
 {
     switch (Kind()) {
-    case TJsonKind::Undefined: return "undefined";
-    case TJsonKind::Null: return "null";
-    case TJsonKind::Boolean: return Doc->Nodes[Node].Flags ? "true" : "false";
+    case TJsonKind::Undefined: return std::string_view("undefined", 9);
+    case TJsonKind::Null: return std::string_view("null", 4);
+    case TJsonKind::Boolean: return Doc->Nodes[Node].Flags ? std::string_view("true", 4) : std::string_view("false", 5);
     case TJsonKind::String:
     case TJsonKind::Number: return Doc->NodeText(Doc->Nodes[Node]);
     case TJsonKind::Object:

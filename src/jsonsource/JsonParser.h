@@ -45,7 +45,9 @@ private:
     template <bool Build> [[gnu::always_inline]] inline void ParseString();
     template <bool Build> [[gnu::noinline]] void ParseEscapedString(const char* open, const char* start);
     template <bool Build> [[gnu::always_inline]] inline void ParseNumber();
-    template <bool Build> void ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags);
+    // Inline, so that the comparison with the constant word is a few instructions.
+    template <bool Build>
+    [[gnu::always_inline]] inline void ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags);
     template <bool Build> void ParseBareWord();
     template <bool Build> void OpenContainer(bool isObject);
     template <bool Build> void CloseContainer();
