@@ -322,7 +322,7 @@ void TJsonParser::OpenContainer(bool isObject)
     std::uint32_t node = 0;
     if constexpr (Build)
         node = AddNode(isObject ? TJsonKind::Object : TJsonKind::Array, 0, 0, 0);
-    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject, false, {0, 0}});
+    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject, 0, {0, 0, 0, 0}});
     ++P;
 }
 
@@ -335,7 +335,7 @@ void TJsonParser::CloseContainer()
         ++P;
         return;
     }
-    if (frame.NamesMeet)
+    if (frame.NamesMeet == 3)
         DropEarlierDuplicates(frame.PendingStart);
     auto& node = Doc->Nodes[frame.Node];
     node.A = static_cast<std::uint32_t>(Doc->Children.size());
@@ -358,12 +358,13 @@ inline std::uint64_t TJsonParser::NameKey(std::uint32_t node) const
 // Called right after a member name was added as the last node.
 inline void TJsonParser::NoteMemberName()
 {
-    const std::uint64_t key = NameKey(static_cast<std::uint32_t>(Doc->Nodes.size() - 1));
-    const unsigned bit = static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 57);
-    const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+    const std::uint64_t hash = NameKey(static_cast<std::uint32_t>(Doc->Nodes.size() - 1)) * 0x9E3779B97F4A7C15ull;
+    const unsigned a = static_cast<unsigned>(hash >> 57), b = 128 + static_cast<unsigned>((hash >> 50) & 127);
+    const std::uint64_t maskA = std::uint64_t{1} << (a & 63), maskB = std::uint64_t{1} << (b & 63);
     TFrame& frame = Stack.back();
-    frame.NamesMeet |= (frame.Names[bit >> 6] & mask) != 0;
-    frame.Names[bit >> 6] |= mask;
+    frame.NamesMeet |= static_cast<std::uint8_t>(((frame.Names[a >> 6] & maskA) != 0) | (((frame.Names[b >> 6] & maskB) != 0) << 1));
+    frame.Names[a >> 6] |= maskA;
+    frame.Names[b >> 6] |= maskB;
 }
 
 // Of members sharing a name only the last stays, at its own position. A few

@@ -26,10 +26,11 @@ private:
         std::uint32_t Node;
         std::uint32_t PendingStart;   // first entry of this container in Pending
         bool IsObject;
-        // Of an object: its member names' keys (NameKey) spread over 128 bits,
-        // and whether two met; when none did, no two names are equal.
-        bool NamesMeet;
-        std::uint64_t Names[2];
+        // Of an object: its member names' keys (NameKey) marked in two bitmaps
+        // of 128 bits by two parts of one hash, and whether two keys met in
+        // each. When they did not meet in both, no two names are equal.
+        std::uint8_t NamesMeet;
+        std::uint64_t Names[4];
     };
 
     // Build: false when only checking; every step that stores a value is then left out.
