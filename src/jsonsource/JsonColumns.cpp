@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarnwick {
 
@@ -221,25 +222,30 @@ void TJsonRowValues::Reset(std::size_t columns) {
 }
 
 int TJsonRowValues::FindColumn(const TJsonColumnIndex& columns, std::string_view name, bool& exact) {
-    if (SeenColumns != &columns || SeenGeneration != columns.Generation()) {
-        Seen.clear();
-        SeenColumns = &columns;
-        SeenGeneration = columns.Generation();
-    }
     const std::size_t at = SeenAt++;
-    if (at < Seen.size() && Seen[at].Name == name) {
-        exact = Seen[at].Exact;
-        return Seen[at].Column;
+    if (at < Seen.size()) {
+        TSeen& seen = Seen[at];
+        if (seen.Name.size() == name.size() && std::memcmp(seen.Name.data(), name.data(), name.size()) == 0) {
+            exact = seen.Exact;
+            return seen.Column;
+        }
+        seen.Column = columns.Find(name, exact);
+        seen.Name.assign(name);
+        seen.Exact = exact;
+        return seen.Column;
     }
     const int column = columns.Find(name, exact);
-    if (at < Seen.size()) {
-        Seen[at].Name.assign(name);
-        Seen[at].Column = column;
-        Seen[at].Exact = exact;
-    } else if (at == Seen.size()) {
+    if (at == Seen.size())
         Seen.push_back(TSeen{std::string(name), column, exact});
-    }
     return column;
+}
+
+inline void TJsonRowValues::SetText(std::string& text, TJsonValue value) {
+    text.clear();
+    if (IsContainer(value))
+        value.AppendJson(text);
+    else
+        text.append(value.View());
 }
 
 void TJsonRowValues::Store(const TJsonColumnIndex& columns, std::string_view name, TJsonValue value) {
@@ -259,8 +265,31 @@ void TJsonRowValues::Store(const TJsonColumnIndex& columns, std::string_view nam
     }
     const auto slot = static_cast<std::size_t>(column);
     State[slot] = Exact;
-    Texts[slot].clear();
-    AppendValueText(value, Texts[slot]);
+    SetText(Texts[slot], value);
+}
+
+
+void TJsonRowValues::StoreMember(const TJsonColumnIndex& columns, std::size_t prefixLength, std::string_view name,
+                                 TJsonValue value) {
+    if (SeenAt < Seen.size()) {
+        const TSeen& seen = Seen[SeenAt];
+        const std::size_t length = prefixLength == 0 ? name.size() : prefixLength + 1 + name.size();
+        if (seen.Exact && seen.Column >= 0 && seen.Name.size() == length &&
+            State[static_cast<std::size_t>(seen.Column)] == Absent &&
+            std::memcmp(seen.Name.data() + (length - name.size()), name.data(), name.size()) == 0 &&
+            (prefixLength == 0 ||
+             (seen.Name[prefixLength] == '.' && std::memcmp(seen.Name.data(), Key.data(), prefixLength) == 0))) {
+            ++SeenAt;
+            State[static_cast<std::size_t>(seen.Column)] = Exact;
+            SetText(Texts[static_cast<std::size_t>(seen.Column)], value);
+            return;
+        }
+    }
+    if (prefixLength > 0)
+        Key.push_back('.');
+    Key.append(name);
+    Store(columns, Key, value);
+    Key.resize(prefixLength);
 }
 
 void TJsonRowValues::PlaceFolded(const TJsonColumnIndex& columns) {
@@ -281,6 +310,12 @@ void TJsonRowValues::PlaceFolded(const TJsonColumnIndex& columns) {
 
 void TJsonRowValues::Spread(const TJsonColumnIndex& columns, const std::string& itemName, const std::string& prefix,
                             TJsonValue value, int depth, bool topLevel) {
+    // What was learned of the columns holds while the index is the same.
+    if (SeenColumns != &columns || SeenGeneration != columns.Generation()) {
+        Seen.clear();
+        SeenColumns = &columns;
+        SeenGeneration = columns.Generation();
+    }
     Key = prefix;
     SeenAt = 0;
     UnplacedNames.clear();
@@ -300,17 +335,17 @@ void TJsonRowValues::SpreadInto(const TJsonColumnIndex& columns, const std::stri
             Store(columns, Key.empty() ? std::string_view(itemName) : std::string_view(Key), value);
     } else if (value.IsObject()) {
         const std::size_t prefixLength = Key.size();
-        for (std::size_t i = 0; i < value.Count(); ++i) {
+        value.ForEachMember([&](std::string_view name, TJsonValue member) {
+            if (depth < 2 || !IsContainer(member)) {
+                StoreMember(columns, prefixLength, name, member);
+                return;
+            }
             if (prefixLength > 0)
                 Key.push_back('.');
-            Key.append(value.MemberName(i));
-            const TJsonValue member = value.MemberValue(i);
-            if (depth < 2 || !IsContainer(member))
-                Store(columns, Key, member);
-            else
-                SpreadInto(columns, itemName, member, depth - 1, false);
+            Key.append(name);
+            SpreadInto(columns, itemName, member, depth - 1, false);
             Key.resize(prefixLength);
-        }
+        });
     } else if (value.Exists()) {
         Store(columns, Key.empty() ? std::string_view(itemName) : std::string_view(Key), value);
     }

@@ -108,6 +108,12 @@ public:
 private:
     enum : unsigned char { Absent, Folded, Exact };
     void Store(const TJsonColumnIndex& columns, std::string_view name, TJsonValue value);
+    // Store for a member whose name is Key's first `prefixLength` bytes, a
+    // "." when they are not empty, and `name`. A member found where the last
+    // record had it goes to its column without the name being built.
+    void StoreMember(const TJsonColumnIndex& columns, std::size_t prefixLength, std::string_view name,
+                     TJsonValue value);
+    static void SetText(std::string& text, TJsonValue value);
     void SpreadInto(const TJsonColumnIndex& columns, const std::string& itemName, TJsonValue value, int depth,
                     bool topLevel);
     void PlaceFolded(const TJsonColumnIndex& columns);

@@ -44,6 +44,9 @@ public:
     // Member of an object by 0-based index; empty name / no value when out of range.
     std::string_view MemberName(std::size_t index) const;
     TJsonValue MemberValue(std::size_t index) const;
+    // Calls f(name, value) for each member of an object in order; never for
+    // other values. The per-record path of the readers walks members this way.
+    template <class F> void ForEachMember(F&& f) const;
     // Member by exact name; on an array the name is read as a decimal index.
     // No value when absent, not a number (arrays) or when this is no container.
     TJsonValue Member(std::string_view name) const;
@@ -150,8 +153,9 @@ inline TJsonValue TJsonDocument::Root() const
 
 inline std::string_view TJsonDocument::NodeText(const TNode& node) const
 {
+    // The parser keeps every node within its text.
     const std::string& from = (node.Flags & InDecoded) ? Decoded : Buffer;
-    return std::string_view(from).substr(node.A, node.B);
+    return std::string_view(from.data() + node.A, node.B);
 }
 
 inline TJsonKind TJsonValue::Kind() const
@@ -187,12 +191,23 @@ inline TJsonValue TJsonValue::MemberValue(std::size_t index) const
     return TJsonValue(Doc, Doc->Children[Doc->Nodes[Node].A + index] + 1);
 }
 
+template <class F>
+inline void TJsonValue::ForEachMember(F&& f) const
+{
+    if (!IsObject())
+        return;
+    const TJsonDocument::TNode& node = Doc->Nodes[Node];
+    const std::uint32_t* names = Doc->Children.data() + node.A;
+    for (std::uint32_t i = 0; i < node.B; ++i)   // a member's value is stored right after its name
+        f(Doc->NodeText(Doc->Nodes[names[i]]), TJsonValue(Doc, names[i] + 1));
+}
+
 inline std::string_view TJsonValue::View() const
 {
     switch (Kind()) {
-    case TJsonKind::Undefined: return "undefined";
-    case TJsonKind::Null: return "null";
-    case TJsonKind::Boolean: return Doc->Nodes[Node].Flags ? "true" : "false";
+    case TJsonKind::Undefined: return std::string_view("undefined", 9);
+    case TJsonKind::Null: return std::string_view("null", 4);
+    case TJsonKind::Boolean: return Doc->Nodes[Node].Flags ? std::string_view("true", 4) : std::string_view("false", 5);
     case TJsonKind::String:
     case TJsonKind::Number: return Doc->NodeText(Doc->Nodes[Node]);
     case TJsonKind::Object:

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tarnwick {
 namespace {
 
@@ -22,7 +26,7 @@ constexpr std::array<bool, 256> kStringStop = [] {
     return t;
 }();
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 constexpr bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 constexpr bool IsWordChar(char c)
 {
@@ -114,12 +118,28 @@ std::uint32_t TJsonParser::ReadHex4(const char* at) const
     return v;
 }
 
-// Moves P to the next quote, backslash or control character, eight bytes at a
-// time while eight bytes are left. In each test the lowest flagged byte is exact.
+// Moves P to the next quote, backslash or control character: sixteen bytes at a
+// time while sixteen are left (SSE2), then eight, then one by one. The scan never
+// reads past End; the NUL there stops the last loop.
 inline void TJsonParser::ScanStringRun()
 {
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), controlMax = _mm_set1_epi8(0x1F);
+    while (End - P >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+        // max(v, 0x1F) == 0x1F exactly for the bytes 0x00..0x1F.
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                          _mm_cmpeq_epi8(_mm_max_epu8(v, controlMax), controlMax));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask) {
+            P += __builtin_ctz(mask);
+            return;
+        }
+        P += 16;
+    }
+#endif
     constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-    while (P + 8 <= End) {
+    while (End - P >= 8) {
         std::uint64_t w;
         std::memcpy(&w, P, 8);
         const std::uint64_t quote = w ^ (Ones * '"'), backslash = w ^ (Ones * '\\');
@@ -146,6 +166,13 @@ void TJsonParser::ParseString()
         ++P;
         return;
     }
+    ParseEscapedString<Build>(open, start);
+}
+
+// The rest of a string from P, the first byte that is not plain text.
+template <bool Build>
+void TJsonParser::ParseEscapedString(const char* open, const char* start)
+{
     // Escapes: the resolved text goes to the document's side buffer, the input stays as it is.
     // Only checking, the text is resolved into a scratch string that is never kept.
     std::string unused;
@@ -295,7 +322,7 @@ void TJsonParser::OpenContainer(bool isObject)
     std::uint32_t node = 0;
     if constexpr (Build)
         node = AddNode(isObject ? TJsonKind::Object : TJsonKind::Array, 0, 0, 0);
-    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject});
+    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject, 0, {0, 0, 0, 0}});
     ++P;
 }
 
@@ -308,7 +335,7 @@ void TJsonParser::CloseContainer()
         ++P;
         return;
     }
-    if (frame.IsObject)
+    if (frame.NamesMeet == 3)
         DropEarlierDuplicates(frame.PendingStart);
     auto& node = Doc->Nodes[frame.Node];
     node.A = static_cast<std::uint32_t>(Doc->Children.size());
@@ -316,6 +343,28 @@ void TJsonParser::CloseContainer()
     Doc->Children.insert(Doc->Children.end(), Pending.begin() + frame.PendingStart, Pending.end());
     Pending.resize(frame.PendingStart);
     ++P;
+}
+
+inline std::uint64_t TJsonParser::NameKey(std::uint32_t node) const
+{
+    const TJsonDocument::TNode& name = Doc->Nodes[node];
+    if (name.B == 0)
+        return 0;
+    const char* text = ((name.Flags & TJsonDocument::InDecoded) ? Doc->Decoded.data() : Doc->Buffer.data()) + name.A;
+    return (std::uint64_t{name.B} << 16) | (std::uint64_t{static_cast<unsigned char>(text[0])} << 8) |
+           static_cast<unsigned char>(text[name.B - 1]);
+}
+
+// Called right after a member name was added as the last node.
+inline void TJsonParser::NoteMemberName()
+{
+    const std::uint64_t hash = NameKey(static_cast<std::uint32_t>(Doc->Nodes.size() - 1)) * 0x9E3779B97F4A7C15ull;
+    const unsigned a = static_cast<unsigned>(hash >> 57), b = 128 + static_cast<unsigned>((hash >> 50) & 127);
+    const std::uint64_t maskA = std::uint64_t{1} << (a & 63), maskB = std::uint64_t{1} << (b & 63);
+    TFrame& frame = Stack.back();
+    frame.NamesMeet |= static_cast<std::uint8_t>(((frame.Names[a >> 6] & maskA) != 0) | (((frame.Names[b >> 6] & maskB) != 0) << 1));
+    frame.Names[a >> 6] |= maskA;
+    frame.Names[b >> 6] |= maskB;
 }
 
 // Of members sharing a name only the last stays, at its own position. A few
@@ -334,13 +383,9 @@ void TJsonParser::DropEarlierDuplicates(std::uint32_t start)
         anyDropped = true;
     };
     if (n <= 12) {
-        // Length, first and last byte as one number: names that differ there differ.
         std::uint64_t keys[12];
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::string_view a = name(i);
-            keys[i] = a.empty() ? 0 : (std::uint64_t{a.size()} << 16) | (static_cast<unsigned char>(a.front()) << 8) |
-                                          static_cast<unsigned char>(a.back());
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            keys[i] = NameKey(Pending[start + i]);
         for (std::size_t i = 0; i + 1 < n; ++i) {
             for (std::size_t j = i + 1; j < n; ++j) {
                 if (keys[j] == keys[i] && name(j) == name(i)) {
@@ -455,6 +500,8 @@ void TJsonParser::Walk(TJsonParseMode mode)
             if constexpr (Build)
                 Pending.push_back(static_cast<std::uint32_t>(Doc->Nodes.size()));
             ParseString<Build>();
+            if constexpr (Build)
+                NoteMemberName();
             SkipSpace();
             if (*P != ':')
                 Fail(P >= End ? "Unexpected end of text" : "Expected ':'", P);

@@ -26,6 +26,11 @@ private:
         std::uint32_t Node;
         std::uint32_t PendingStart;   // first entry of this container in Pending
         bool IsObject;
+        // Of an object: its member names' keys (NameKey) marked in two bitmaps
+        // of 128 bits by two parts of one hash, and whether two keys met in
+        // each. When they did not meet in both, no two names are equal.
+        std::uint8_t NamesMeet;
+        std::uint64_t Names[4];
     };
 
     // Build: false when only checking; every step that stores a value is then left out.
@@ -36,13 +41,22 @@ private:
     void SkipComment();
     [[gnu::always_inline]] inline std::uint32_t AddNode(TJsonKind kind, std::uint8_t flags, std::uint32_t a, std::uint32_t b);
     [[gnu::always_inline]] inline void ScanStringRun();
-    template <bool Build> void ParseString();
-    template <bool Build> void ParseNumber();
-    template <bool Build> void ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags);
+    // A string without escapes (nearly all) takes the inline path; the rest
+    // continue in ParseEscapedString.
+    template <bool Build> [[gnu::always_inline]] inline void ParseString();
+    template <bool Build> [[gnu::noinline]] void ParseEscapedString(const char* open, const char* start);
+    template <bool Build> [[gnu::always_inline]] inline void ParseNumber();
+    // Inline, so that the comparison with the constant word is a few instructions.
+    template <bool Build>
+    [[gnu::always_inline]] inline void ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags);
     template <bool Build> void ParseBareWord();
     template <bool Build> void OpenContainer(bool isObject);
     template <bool Build> void CloseContainer();
+    [[gnu::always_inline]] inline void NoteMemberName();
     void DropEarlierDuplicates(std::uint32_t start);
+    // The first and last byte and the length of a member name as one number:
+    // names that differ there differ.
+    std::uint64_t NameKey(std::uint32_t node) const;
     std::uint32_t ReadHex4(const char* at) const;
 
     TJsonDocument* Doc = nullptr;

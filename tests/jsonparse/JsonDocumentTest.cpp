@@ -98,6 +98,44 @@ TEST(JsonDocument, LaterDuplicateMemberStaysInItsOwnPlace)
     EXPECT_EQ(doc.Root().Member("k59").View(), "59");
 }
 
+TEST(JsonDocument, RepeatedNamesAreFoundPerObjectAndByTheirWholeText)
+{
+    // Same length, first and last byte, different text: both stay.
+    EXPECT_EQ(Compact(R"({"price":1,"prize":2,"pr\u0069ce":3})"), R"({"prize":2,"price":3})");
+    // Each object has its own names: a repeat inside one does not touch its neighbours.
+    EXPECT_EQ(Compact(R"({"a":{"a":1,"b":2,"a":3},"b":{"a":4},"c":[{"a":5,"a":6}]})"),
+              R"({"a":{"b":2,"a":3},"b":{"a":4},"c":[{"a":6}]})");
+    // Many distinct names, none dropped.
+    std::string many = "{";
+    for (int i = 0; i < 300; ++i)
+        many += "\"n" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    many.back() = '}';
+    TJsonDocument doc;
+    doc.Parse(many);
+    EXPECT_EQ(doc.Root().Count(), 300u);
+    EXPECT_EQ(doc.Root().MemberName(299), "n299");
+}
+
+// The string scan takes the input in blocks: a quote, backslash, control
+// character or the end of the text is found wherever it falls in a block.
+TEST(JsonDocument, StringScanFindsEveryStopByteAtAnyPosition)
+{
+    for (std::size_t at = 0; at < 40; ++at) {
+        const std::string run(at, 'x');
+        const std::string wide = std::string(at % 3, 'x') + "\xC3\xA9\xE2\x82\xAC" + std::string(at, 'y');
+        EXPECT_EQ(Compact("[\"" + run + "\"]"), "[\"" + run + "\"]") << at;
+        TJsonDocument doc;
+        doc.Parse("[\"" + wide + "\"]");
+        EXPECT_EQ(doc.Root().Element(0).View(), wide) << at;
+        EXPECT_EQ(Compact("[\"" + run + "\\n" + run + "\"]"), "[\"" + run + "\\n" + run + "\"]") << at;
+        const std::string col = std::to_string(at + 3);
+        EXPECT_EQ(ParseError("[\"" + run + "\x1F\"]"), "Control character in string, at line 1, col " + col) << at;
+        EXPECT_EQ(ParseError("[\"" + run + '\0' + "\"]"), "Control character in string, at line 1, col " + col) << at;
+        EXPECT_EQ(ParseError("[\"" + run), "Unterminated string, at line 1, col 2") << at;
+        EXPECT_EQ(ParseError("[\"" + run + "\\q\"]"), "Invalid escape in string, at line 1, col " + col) << at;
+    }
+}
+
 TEST(JsonDocument, CommentsAndShellWords)
 {
     TJsonDocument doc;

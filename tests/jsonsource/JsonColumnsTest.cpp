@@ -101,6 +101,42 @@ TEST(JsonColumns, CollidingNamesGetColumnsOfTheirOwn) {
     }
 }
 
+// Row values reused from record to record place each member as fresh ones
+// would: a member met where the last record had one of the same name may
+// still belong to another column (another parent, a taken slot, a case fold).
+TEST(JsonColumns, ReusedRowValuesPlaceLikeFreshOnes) {
+    TJsonDocument doc;
+    doc.Parse(R"([
+      {"a": {"c": 1, "d": 2}, "b": {"c": 3}, "e": 4},
+      {"b": {"c": 5, "d": 6}, "a": {"c": 7}, "e": 8},
+      {"a": {"c": 9}, "a.c": 10, "e": 11},
+      {"a.c": 12, "a": {"c": 13}, "E": 14},
+      {"a": {"c": 15, "d": 16}, "b": {"c": 17}, "e": 18},
+      {"a": 19, "b": {"C": 20}, "e": {"x": 21}}
+    ])");
+    TJsonColumnCollector collector;
+    collector.ItemName = "data";
+    const Names columns = collector.Collect(doc.Root(), 2);
+    TJsonColumnIndex index;
+    index.Build(columns);
+    TJsonRowValues reused;
+    const auto row = [&](TJsonRowValues& values, std::size_t r) {
+        values.Reset(columns.size());
+        values.Spread(index, "data", "", doc.Root().Element(r), 2, true);
+        Names texts;
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+            texts.push_back(values.Has(c) ? values.Text(c) : "-");
+        texts.insert(texts.end(), values.Unplaced().begin(), values.Unplaced().end());
+        return texts;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t r = 0; r < doc.Root().Count(); ++r) {
+            TJsonRowValues fresh;
+            EXPECT_EQ(row(reused, r), row(fresh, r)) << "record " << r << ", pass " << pass;
+        }
+    }
+}
+
 TEST(JsonColumns, TwinNamesCountOn) {
     const std::pair<const char*, const char*> twins[] = {
         {"a", "a_001"}, {"a_001", "a_002"}, {"a_009", "a_010"}, {"a_999", "a_1000"}, {"a_01", "a_01_001"}, {"7", "7_001"},
