@@ -44,11 +44,16 @@ void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string&
 {
     (void)recordIndex;
     const auto i = static_cast<std::size_t>(fieldIndex);
+    char& state = SlotState.at(i);
+    std::string& slot = Slots[i];
+    slot.clear();
+    state = 0;
     try {
-        SlotState.at(i) = SqlCreator->CopyValue(fieldIndex, value, Slots[i]) ? 2 : 1;
+        SqlCreator->AppendCopyField(fieldIndex, value, slot);
     } catch (const Exception& e) {
         RaiseSetValue(Name(), fieldIndex, e);
     }
+    state = 1;
 }
 
 void TCopyExecutor::Write(int recordIndex)
@@ -69,10 +74,7 @@ void TCopyExecutor::Write(int recordIndex)
     for (std::size_t i = 0; i < Slots.size(); ++i) {
         if (i > 0)
             Rows.push_back('\t');
-        if (SlotState[i] == 1)
-            Rows += "\\N";
-        else
-            AppendCopyText(Rows, Slots[i]);
+        Rows += Slots[i];
     }
     Rows.push_back('\n');
     RowEnds.push_back(Rows.size());

@@ -116,9 +116,10 @@ private:
     void ReportRest();
 
     std::unique_ptr<TCopyLoader> Loader;
-    // The record being built: one slot per field, reused from record to record.
+    // The record being built: one slot per field, reused from record to record,
+    // each holding its field as the COPY row has it (escaped, or \N).
     std::vector<std::string> Slots;
-    std::vector<char> SlotState;   // 0 unset, 1 NULL, 2 text
+    std::vector<char> SlotState;   // 0 unset, 1 set
     // The batch in COPY text form, as it goes to the server, and where each row ends.
     std::string Rows;
     std::vector<std::size_t> RowEnds;
