@@ -46,19 +46,19 @@ std::string OneLine(std::string text)
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The text has blanks around it or a line break in it. One plain pass: this
-// runs for every number and date, and a search for a set of characters costs
-// a call per character.
+// runs for every date and number that needs reading, and a search for a set
+// of characters costs a call per character.
 bool NeedsOneTrimmedLine(std::string_view text)
 {
     if (text.empty())
         return false;
     if (IsBlank(text.front()) || IsBlank(text.back()))
         return true;
-    for (const char c : text) {
-        if (c == '\r' || c == '\n')
-            return true;
-    }
-    return false;
+    // Without an early return, so that the compiler tests many characters at once.
+    unsigned lineBreaks = 0;
+    for (const char c : text)
+        lineBreaks |= static_cast<unsigned>(c == '\r') | static_cast<unsigned>(c == '\n');
+    return lineBreaks != 0;
 }
 
 // TrimText(OneLine(text)), copied only when it differs from the text.
@@ -584,7 +584,9 @@ void TSqlCreator::NumberText(int i, const std::string& value, std::string& out)
 {
     if (IsReadyDecimal(i, value)) {
         out.assign(value);
-        FitToField(i, value, out);
+        // Without a point such a number has nothing to fit.
+        if (value.find('.') != std::string::npos)
+            FitToField(i, value, out);
         return;
     }
     std::string scratch;
