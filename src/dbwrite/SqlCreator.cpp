@@ -10,7 +10,9 @@
 #include "valueparse/ValueText.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -77,8 +79,22 @@ void AssignDateText(const TDateTime& date, std::string& out)
         out = date.ToText();
         return;
     }
+    static constexpr auto pairs = [] {
+        std::array<char, 200> digits{};
+        for (std::size_t n = 0; n < 100; ++n) {
+            digits[2 * n] = static_cast<char>('0' + n / 10);
+            digits[2 * n + 1] = static_cast<char>('0' + n % 10);
+        }
+        return digits;
+    }();
     char text[26];
+    // The last `width` digits of the value; two at a time where it is not negative.
     const auto put = [&text](std::size_t at, int value, int width) {
+        if (value >= 0) {
+            for (int k = width - 2; k >= 0; k -= 2, value /= 100)
+                std::memcpy(text + at + static_cast<std::size_t>(k), &pairs[2 * static_cast<std::size_t>(value % 100)], 2);
+            return;
+        }
         for (int k = width - 1; k >= 0; --k, value /= 10)
             text[at + static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
     };
@@ -800,6 +816,11 @@ bool TSqlCreator::AppendStoredValue(int i, const std::string& value, std::string
         return true;
     case FieldClass::Date:
         DateText(i, value, Scratch_);
+        // The program's own reading of a date is digits and separators: nothing to escape.
+        if (HasConversion(i) && !OffsetDates_[static_cast<std::size_t>(i)]) {
+            out += Scratch_;
+            return true;
+        }
         stored = &Scratch_;
         break;
     case FieldClass::Binary:
