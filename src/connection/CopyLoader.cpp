@@ -38,6 +38,32 @@ std::string NulMessage(const std::string& statement)
     return "TCopyLoader: a value holds a NUL character\r\n" + statement;
 }
 
+// The first byte of the text that COPY may have to escape (a backslash or a
+// control character), or its size. Eight bytes at a time; in each test the
+// lowest flagged byte is exact. The last few bytes are tested padded with
+// blanks, which are never flagged.
+std::size_t FirstEscapeCandidate(std::string_view text)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    const auto hits = [](std::uint64_t w) {
+        const std::uint64_t backslash = w ^ (Ones * '\\');
+        return (((backslash - Ones) & ~backslash) | ((w - Ones * 0x20) & ~w)) & Highs;
+    };
+    std::size_t at = 0;
+    for (; text.size() - at >= 8; at += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + at, 8);
+        if (const std::uint64_t hit = hits(w))
+            return at + static_cast<std::size_t>(__builtin_ctzll(hit)) / 8;
+    }
+    if (at == text.size())
+        return at;
+    std::uint64_t w = Ones * ' ';
+    std::memcpy(&w, text.data() + at, text.size() - at);
+    const std::uint64_t hit = hits(w);
+    return hit ? at + static_cast<std::size_t>(__builtin_ctzll(hit)) / 8 : text.size();
+}
+
 } // namespace
 
 void AppendCopyText(std::string& out, std::string_view value)
@@ -48,35 +74,18 @@ void AppendCopyText(std::string& out, std::string_view value)
         return table;
     }();
     // Most values need no escape: copy the runs between the characters that do.
-    // A run is passed eight bytes at a time while none of them is a backslash or
-    // a control character; in each test the lowest flagged byte is exact.
-    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-    const char* p = value.data();
-    const char* const end = p + value.size();
-    const char* from = p;
-    while (p < end) {
-        while (end - p >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            const std::uint64_t backslash = w ^ (Ones * '\\');
-            const std::uint64_t hit = (((backslash - Ones) & ~backslash) | ((w - Ones * 0x20) & ~w)) & Highs;
-            if (hit) {
-                p += __builtin_ctzll(hit) / 8;
-                break;
-            }
-            p += 8;
-        }
-        if (p == end)
-            break;
-        const char c = *p++;
+    std::size_t from = 0;
+    for (std::size_t at = FirstEscapeCandidate(value); at < value.size();
+         at += 1 + FirstEscapeCandidate(value.substr(at + 1))) {
+        const char c = value[at];
         if (!escaped[static_cast<unsigned char>(c)])
             continue;
-        out.append(from, p - 1);
+        out.append(value.data() + from, at - from);
         out.push_back('\\');
         out.push_back(c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r');
-        from = p;
+        from = at + 1;
     }
-    out.append(from, end);
+    out.append(value.data() + from, value.size() - from);
 }
 
 std::vector<std::optional<std::string>> SplitCopyRow(std::string_view row)

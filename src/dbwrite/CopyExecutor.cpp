@@ -26,6 +26,8 @@ void TCopyExecutor::Prepare()
     Loader = MakeLoader();
     Slots.assign(static_cast<std::size_t>(FieldCount()), std::string());
     SlotState.assign(static_cast<std::size_t>(FieldCount()), 0);
+    OpenFields = 0;
+    InSlots = false;
     ClearBatch();
     RunRows = 0;
     BatchStart = 0;
@@ -38,17 +40,65 @@ void TCopyExecutor::Prepare()
     RowEnds.reserve(static_cast<std::size_t>(kBatchRows));
 }
 
-void TCopyExecutor::StartRecord() { std::fill(SlotState.begin(), SlotState.end(), 0); }
+void TCopyExecutor::StartRecord()
+{
+    Rows.resize(OpenRowStart());
+    OpenFields = 0;
+    if (InSlots) {
+        InSlots = false;
+        std::fill(SlotState.begin(), SlotState.end(), 0);
+    }
+}
 
 void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
 {
     (void)recordIndex;
     const auto i = static_cast<std::size_t>(fieldIndex);
+    char& state = SlotState.at(i);
+    if (!InSlots && i == OpenFields) {
+        // The next field in order: straight onto the open row.
+        if (i > 0)
+            Rows.push_back('\t');
+        else if (NumberRows)
+            Rows += std::to_string(RowCount()) + '\t';
+        try {
+            SqlCreator->AppendCopyField(fieldIndex, value, Rows);
+        } catch (const Exception& e) {
+            MoveToSlots();
+            RaiseSetValue(Name(), fieldIndex, e);
+        }
+        ++OpenFields;
+        return;
+    }
+    MoveToSlots();
+    std::string& slot = Slots[i];
+    slot.clear();
+    state = 0;
     try {
-        SlotState.at(i) = SqlCreator->CopyValue(fieldIndex, value, Slots[i]) ? 2 : 1;
+        SqlCreator->AppendCopyField(fieldIndex, value, slot);
     } catch (const Exception& e) {
         RaiseSetValue(Name(), fieldIndex, e);
     }
+    state = 1;
+}
+
+void TCopyExecutor::MoveToSlots()
+{
+    if (InSlots)
+        return;
+    InSlots = true;
+    std::fill(SlotState.begin(), SlotState.end(), 0);
+    // A field's COPY text holds no raw tab: each tab ends a field.
+    const std::string_view row = std::string_view(Rows).substr(OpenRowStart());
+    std::size_t from = NumberRows && OpenFields > 0 ? row.find('\t') + 1 : 0;
+    for (std::size_t i = 0; i < OpenFields; ++i) {
+        const std::size_t tab = std::min(row.find('\t', from), row.size());
+        Slots[i].assign(row.substr(from, tab - from));
+        SlotState[i] = 1;
+        from = tab + 1;
+    }
+    Rows.resize(OpenRowStart());
+    OpenFields = 0;
 }
 
 void TCopyExecutor::Write(int recordIndex)
@@ -58,23 +108,25 @@ void TCopyExecutor::Write(int recordIndex)
         StartRecord();
         return;
     }
-    for (std::size_t i = 0; i < SlotState.size(); ++i) {
-        if (SlotState[i] == 0)
-            ThrowIncomplete(i);
-    }
-    if (NumberRows) {
-        Rows += std::to_string(RowCount());
-        Rows.push_back('\t');
-    }
-    for (std::size_t i = 0; i < Slots.size(); ++i) {
-        if (i > 0)
+    if (!InSlots && OpenFields == Slots.size() && !Slots.empty()) {
+        Rows.push_back('\n');
+    } else {
+        MoveToSlots();
+        for (std::size_t i = 0; i < SlotState.size(); ++i) {
+            if (SlotState[i] == 0)
+                ThrowIncomplete(i);
+        }
+        if (NumberRows) {
+            Rows += std::to_string(RowCount());
             Rows.push_back('\t');
-        if (SlotState[i] == 1)
-            Rows += "\\N";
-        else
-            AppendCopyText(Rows, Slots[i]);
+        }
+        for (std::size_t i = 0; i < Slots.size(); ++i) {
+            if (i > 0)
+                Rows.push_back('\t');
+            Rows += Slots[i];
+        }
+        Rows.push_back('\n');
     }
-    Rows.push_back('\n');
     RowEnds.push_back(Rows.size());
     ++RunRows;
     StartRecord();
@@ -99,6 +151,7 @@ void TCopyExecutor::Write(int recordIndex)
 
 void TCopyExecutor::Finish()
 {
+    MoveToSlots();
     if (RowCount() > 0)
         Flush();
     ReportRest();
@@ -106,6 +159,7 @@ void TCopyExecutor::Finish()
 
 void TCopyExecutor::HoldRecordError()
 {
+    MoveToSlots();
     if (LimitPassed)
         return;
     Marks.push_back(RunRows);
@@ -127,6 +181,7 @@ std::vector<TSettledError> TCopyExecutor::TakeSettled() { return std::exchange(S
 
 void TCopyExecutor::Settle()
 {
+    MoveToSlots();
     if (RowCount() > 0)
         Flush();
     // A run that cannot go on reports its refused rows when it finishes.

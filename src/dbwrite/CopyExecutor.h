@@ -116,9 +116,18 @@ private:
     void ReportRest();
 
     std::unique_ptr<TCopyLoader> Loader;
-    // The record being built: one slot per field, reused from record to record.
+    // The record being built. Its fields, as they come in order, go straight
+    // onto its row at the end of Rows (the open row, not yet in RowEnds). A
+    // field out of order, a refused one, and whatever may send the batch
+    // first move the open row's fields into the slots, one per field, reused
+    // from record to record; the record is then built there.
+    std::size_t OpenRowStart() const { return RowEnds.empty() ? 0 : RowEnds.back(); }
+    void MoveToSlots();
+    std::size_t OpenFields = 0;   // on the open row
+    bool InSlots = false;
+    // Each slot holds its field as the COPY row has it (escaped, or \N).
     std::vector<std::string> Slots;
-    std::vector<char> SlotState;   // 0 unset, 1 NULL, 2 text
+    std::vector<char> SlotState;   // 0 unset, 1 set
     // The batch in COPY text form, as it goes to the server, and where each row ends.
     std::string Rows;
     std::vector<std::size_t> RowEnds;

@@ -1,5 +1,6 @@
 #include "dbwrite/SqlCreator.h"
 
+#include "connection/CopyLoader.h"
 #include "dbschema/DBDictionary.h"
 #include "dbschema/TableCreator.h"
 #include "dbschema/TypeInference.h"
@@ -9,8 +10,11 @@
 #include "valueparse/ValueText.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -41,11 +45,28 @@ std::string OneLine(std::string text)
     return text;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text has blanks around it or a line break in it. One plain pass: this
+// runs for every date and number that needs reading, and a search for a set
+// of characters costs a call per character.
+bool NeedsOneTrimmedLine(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    if (IsBlank(text.front()) || IsBlank(text.back()))
+        return true;
+    // Without an early return, so that the compiler tests many characters at once.
+    unsigned lineBreaks = 0;
+    for (const char c : text)
+        lineBreaks |= static_cast<unsigned>(c == '\r') | static_cast<unsigned>(c == '\n');
+    return lineBreaks != 0;
+}
+
 // TrimText(OneLine(text)), copied only when it differs from the text.
 const std::string& OneTrimmedLine(const std::string& text, std::string& scratch)
 {
-    const std::string_view trimmed = TrimmedText(text);
-    if (trimmed.size() == text.size() && trimmed.find_first_of("\r\n") == std::string_view::npos)
+    if (!NeedsOneTrimmedLine(text))
         return text;
     scratch = TrimText(OneLine(text));
     return scratch;
@@ -58,8 +79,22 @@ void AssignDateText(const TDateTime& date, std::string& out)
         out = date.ToText();
         return;
     }
+    static constexpr auto pairs = [] {
+        std::array<char, 200> digits{};
+        for (std::size_t n = 0; n < 100; ++n) {
+            digits[2 * n] = static_cast<char>('0' + n / 10);
+            digits[2 * n + 1] = static_cast<char>('0' + n % 10);
+        }
+        return digits;
+    }();
     char text[26];
+    // The last `width` digits of the value; two at a time where it is not negative.
     const auto put = [&text](std::size_t at, int value, int width) {
+        if (value >= 0) {
+            for (int k = width - 2; k >= 0; k -= 2, value /= 100)
+                std::memcpy(text + at + static_cast<std::size_t>(k), &pairs[2 * static_cast<std::size_t>(value % 100)], 2);
+            return;
+        }
         for (int k = width - 1; k >= 0; --k, value /= 10)
             text[at + static_cast<std::size_t>(k)] = static_cast<char>('0' + value % 10);
     };
@@ -116,6 +151,24 @@ bool IsNoValueWord(std::string_view word)
     static constexpr std::string_view words[] = {"", "-", "--", "n/a", "na", "null"};
     return std::any_of(std::begin(words), std::end(words),
                        [&](std::string_view w) { return EqualsNoCase(word, w); });
+}
+
+// Whether a text can be one of the words below, NaN or a zero date: each of
+// those, after the blanks and the bracket BareWord drops, starts with "-", "n",
+// "N" or "0" (or is empty), and "-" and a digit start none of them. The test
+// that spares the common value, a number, date or yes/no word, the search.
+bool MayBeNoValue(std::string_view text)
+{
+    if (text.empty())
+        return true;
+    switch (text[0]) {
+    case ' ': case '\t': case '\r': case '\n': case '(': case 'n': case 'N': case '0':
+        return true;
+    case '-':
+        return text.size() < 2 || !IsDigit(text[1]);
+    default:
+        return false;
+    }
 }
 
 // The zero dates other tools write for "no date"; 1 January 1900 and 31
@@ -333,6 +386,7 @@ void TSqlCreator::ClassifyFields()
     LobFields_.clear();
     HasBinaryLob_ = false;
     Classes_.assign(FieldNames().size(), FieldClass::Other);
+    OffsetDates_.assign(FieldNames().size(), 0);
     const bool typed = !TableStruct_->FieldTypes.empty();
     const std::vector<std::string>& numeric =
         SourceNumericFields_.empty() ? TableStruct_->NumericFields : SourceNumericFields_;
@@ -341,6 +395,7 @@ void TSqlCreator::ClassifyFields()
         FieldClass& cls = Classes_[static_cast<std::size_t>(i)];
         if (typed) {
             const TFieldType type = GetFieldType(i);
+            OffsetDates_[static_cast<std::size_t>(i)] = type == ftTimeStampOffset;
             if (IsDateTimeFieldType(type))
                 cls = FieldClass::Date;
             else if (IsNumericFieldType(type) || type == ftShortint)
@@ -545,7 +600,9 @@ void TSqlCreator::NumberText(int i, const std::string& value, std::string& out)
 {
     if (IsReadyDecimal(i, value)) {
         out.assign(value);
-        FitToField(i, value, out);
+        // Without a point such a number has nothing to fit.
+        if (value.find('.') != std::string::npos)
+            FitToField(i, value, out);
         return;
     }
     std::string scratch;
@@ -567,7 +624,7 @@ void TSqlCreator::NumberText(int i, const std::string& value, std::string& out)
 void TSqlCreator::FitToField(int i, const std::string& value, std::string& number) const
 {
     const long kept = KeptDecimals_.at(static_cast<std::size_t>(i));
-    if (kept < 0 || number.find_first_of(".eE") == std::string::npos)
+    if (kept < 0 || std::none_of(number.begin(), number.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; }))
         return;
     // Named only when a value is refused: this runs for every number with a point.
     auto field = [&] {
@@ -596,13 +653,12 @@ std::string TSqlCreator::NumberLiteral(int i, const std::string& number) const
 
 bool TSqlCreator::IsNull(int i, const std::string& value) const
 {
-    if (value == "null" || IsFieldNullText(i, value))
+    if (std::string_view(value) == "null" || IsFieldNullText(i, value))
         return true;
     const FieldClass cls = Classes_.at(static_cast<std::size_t>(i));
     if (cls != FieldClass::Numeric && cls != FieldClass::Date && cls != FieldClass::Boolean)
         return false;   // any other text is a value of a text or binary field
-    // The common case at once: no word below and no zero date starts with 1 to 9.
-    if (!value.empty() && value[0] >= '1' && value[0] <= '9')
+    if (!MayBeNoValue(value))
         return false;
     const std::string_view word = BareWord(value);
     if (IsNoValueWord(word))
@@ -617,8 +673,9 @@ bool TSqlCreator::IsNull(int i, const std::string& value) const
 bool TSqlCreator::BooleanValue(const std::string& value)
 {
     // JSON's own words need no reading.
-    if (value == "true" || value == "false")
-        return value == "true";
+    const std::string_view word = value;
+    if (word == "true" || word == "false")
+        return word == "true";
     const std::optional<bool> yesNo = TNumberFormatParser::ReadYesNo(value);
     if (!yesNo)
         throw Exception("\"" + value + "\" is not a yes/no value");
@@ -699,7 +756,7 @@ void TSqlCreator::DateText(int i, const std::string& value, std::string& out)
         return;
     }
     AssignDateText(ParseDate(i, text), out);
-    if (GetFieldType(i) == ftTimeStampOffset)
+    if (OffsetDates_[static_cast<std::size_t>(i)])
         out += ZoneOffset(text);
 }
 
@@ -730,27 +787,58 @@ std::string TSqlCreator::SqlLiteral(int i, const std::string& value)
 
 bool TSqlCreator::CopyValue(int i, const std::string& value, std::string& out)
 {
+    std::string stored;
+    if (!AppendStoredValue(i, value, stored, false))
+        return false;
+    out = std::move(stored);
+    return true;
+}
+
+void TSqlCreator::AppendCopyField(int i, const std::string& value, std::string& out)
+{
+    if (!AppendStoredValue(i, value, out, true))
+        out += "\\N";
+}
+
+bool TSqlCreator::AppendStoredValue(int i, const std::string& value, std::string& out, bool escape)
+{
     if (IsNull(i, value))
         return false;
+    const std::string* stored = &value;
     switch (Classes_[static_cast<std::size_t>(i)]) {
-    case FieldClass::Date:
-        DateText(i, value, out);
-        return true;
     case FieldClass::Boolean:
-        out.assign(BooleanValue(value) ? "true" : "false");
+        out += BooleanValue(value) ? "true" : "false";
         return true;
     case FieldClass::Numeric:
-        NumberText(i, value, out);
+        // A checked plain number: nothing in it for COPY to escape.
+        NumberText(i, value, Scratch_);
+        out += Scratch_;
         return true;
+    case FieldClass::Date:
+        DateText(i, value, Scratch_);
+        // The program's own reading of a date is digits and separators: nothing to escape.
+        if (HasConversion(i) && !OffsetDates_[static_cast<std::size_t>(i)]) {
+            out += Scratch_;
+            return true;
+        }
+        stored = &Scratch_;
+        break;
     case FieldClass::Binary:
-        out = IsPostgres_ ? BinaryAsByteaHex(value) : value;
-        return true;
+        if (IsPostgres_) {
+            Scratch_ = BinaryAsByteaHex(value);
+            stored = &Scratch_;
+        }
+        break;
     default:
         // Refused here, as the literal refuses it, so the row never joins a batch it would fail.
         CheckStorableText(value);
-        out.assign(value);
-        return true;
+        break;
     }
+    if (escape)
+        AppendCopyText(out, *stored);
+    else
+        out += *stored;
+    return true;
 }
 
 std::optional<std::string> TSqlCreator::ParamValue(int i, const std::string& value)

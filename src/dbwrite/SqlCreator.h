@@ -93,6 +93,10 @@ public:
     // The text COPY stores for a value of field i, into out; false for NULL.
     // The stored value is the one SqlLiteral gives.
     bool CopyValue(int i, const std::string& value, std::string& out);
+    // CopyValue's text as a field of a COPY row, appended to out: escaped for
+    // COPY's text form, "\N" for NULL. Fails as CopyValue fails, with out
+    // then holding part of the field.
+    void AppendCopyField(int i, const std::string& value, std::string& out);
     // A value CopyValue gave, as the SQL literal that reports it.
     std::string StoredValueLiteral(int i, const std::string& stored) const;
 
@@ -123,6 +127,8 @@ public:
     TDateFormatParser& DateParser() { return *DateParser_; }
 
 private:
+    // CopyValue's text appended to out, escaped for COPY when asked; false for NULL.
+    bool AppendStoredValue(int i, const std::string& value, std::string& out, bool escape);
     void BuildParamNames();
     void ClassifyFields();
     void BuildValueExprs();
@@ -186,6 +192,7 @@ private:
     enum class FieldClass : char { Other, Date, Numeric, Boolean, Memo, Binary };
     std::vector<FieldClass> Classes_;
     std::vector<char> HasConversion_;
+    std::vector<char> OffsetDates_;   // per field index: of type ftTimeStampOffset
     std::vector<std::string> NullTexts_;   // per field index: its null text, empty for none
     struct ResolvedDateFormat {
         bool Valid = false;
@@ -195,6 +202,8 @@ private:
     std::vector<ResolvedDateFormat> DateFormatCache_;   // per field index
     bool HasBinaryLob_ = false;
     bool IsPostgres_ = false;
+    // A number or date text on its way into a COPY row, kept to spare an allocation per value.
+    std::string Scratch_;
 };
 
 } // namespace tarnwick

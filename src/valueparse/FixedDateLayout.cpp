@@ -32,6 +32,21 @@ const DigitBlock* findDigitBlock(std::string_view name)
     return nullptr;
 }
 
+// The part of a date-time a block's digits give.
+int TDateTime::*PartOf(TDateToken token)
+{
+    switch (token) {
+    case TDateToken::Year4: return &TDateTime::Year;
+    case TDateToken::Month: return &TDateTime::Month;
+    case TDateToken::Day: return &TDateTime::Day;
+    case TDateToken::Hour: return &TDateTime::Hour;
+    case TDateToken::Minute: return &TDateTime::Minute;
+    case TDateToken::Second: return &TDateTime::Second;
+    case TDateToken::Fraction: return &TDateTime::Microsecond;
+    default: return nullptr;
+    }
+}
+
 bool isSeparator(char c) { return c == '-' || c == '/' || c == ':' || c == '_' || c == 'T'; }
 
 } // namespace
@@ -49,7 +64,11 @@ std::optional<TFixedDateLayout> TFixedDateLayout::FromTemplate(std::string_view 
             const DigitBlock* block = close == std::string_view::npos ? nullptr : findDigitBlock(body.substr(i + 1, close - i - 1));
             if (!block)
                 return std::nullopt;
-            layout.Steps.push_back({0, block->Width, block->Max, block->Token});
+            Step step{0, block->Width, block->Max, PartOf(block->Token)};
+            // A fraction as microseconds: 45 in two digits is 450000.
+            for (int k = block->Width; block->Token == TDateToken::Fraction && k < 6; ++k)
+                step.Scale *= 10;
+            layout.Steps.push_back(step);
             layout.Length += static_cast<std::size_t>(block->Width);
             i = close;
         } else if (body.substr(i, 3) == "\\s+") {
@@ -83,37 +102,24 @@ bool TFixedDateLayout::Read(std::string_view text, TDateTime& parts) const
     if (text.size() != Length)
         return false;
     TDateTime t;
-    std::size_t at = 0;
+    const char* at = text.data();
     for (const Step& step : Steps) {
         if (step.Literal != 0) {
-            if (text[at++] != step.Literal)
+            if (*at++ != step.Literal)
                 return false;
             continue;
         }
         int value = 0;
-        for (int k = 0; k < step.Width; ++k) {
-            const char c = text[at++];
-            if (c < '0' || c > '9')
+        for (const char* end = at + step.Width; at < end; ++at) {
+            const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+            if (digit > 9)
                 return false;
-            value = value * 10 + (c - '0');
+            value = value * 10 + static_cast<int>(digit);
         }
         if (value > step.Max)
             return false;
-        switch (step.Token) {
-        case TDateToken::Year4: t.Year = value; break;
-        case TDateToken::Month: t.Month = value; break;
-        case TDateToken::Day: t.Day = value; break;
-        case TDateToken::Hour: t.Hour = value; break;
-        case TDateToken::Minute: t.Minute = value; break;
-        case TDateToken::Second: t.Second = value; break;
-        case TDateToken::Fraction:
-            // As microseconds: 45 in two digits is 450000.
-            for (int k = step.Width; k < 6; ++k)
-                value *= 10;
-            t.Microsecond = value;
-            break;
-        default: break;
-        }
+        if (step.Part)
+            t.*step.Part = value * step.Scale;
     }
     parts = t;
     return true;

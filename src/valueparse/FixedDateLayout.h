@@ -38,7 +38,8 @@ private:
         char Literal = 0;   // a separator, or 0 for a run of digits
         int Width = 0;
         int Max = 0;   // largest value the expression's alternatives take
-        TDateToken Token = TDateToken::None;
+        int TDateTime::*Part = nullptr;   // the part the digits give, times Scale
+        int Scale = 1;
     };
     std::vector<Step> Steps;
     std::size_t Length = 0;

@@ -108,7 +108,27 @@ std::string NumberFormatName(TNumberFormat format)
     return index < kNames.size() ? kNames[index] : kNames[0];
 }
 
-long DecimalPlaces(std::string_view plain) { return std::max(0L, -decimalParts(plain).Power); }
+long DecimalPlaces(std::string_view plain)
+{
+    // A sign, digits and at most one point (nearly every number) needs no
+    // parts: its places are the fraction's digits up to the last that is not
+    // 0. This runs for every number with a point that a column of fixed scale takes.
+    std::size_t i = !plain.empty() && (plain[0] == '+' || plain[0] == '-') ? 1 : 0;
+    std::size_t point = std::string_view::npos;
+    std::size_t lastNonZero = 0;
+    for (; i < plain.size(); ++i) {
+        const char c = plain[i];
+        if (c == '.' && point == std::string_view::npos)
+            point = i;
+        else if (c < '0' || c > '9')
+            break;
+        else if (c != '0')
+            lastNonZero = i;
+    }
+    if (i == plain.size())
+        return point != std::string_view::npos && lastNonZero > point ? static_cast<long>(lastNonZero - point) : 0;
+    return std::max(0L, -decimalParts(plain).Power);
+}
 
 std::string IntegerText(std::string_view plain, std::size_t maxDigits)
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace tarnwick::test {
 namespace {
 
@@ -40,6 +42,35 @@ TEST(CopyText, RowsSplitBackIntoTheValuesThatMadeThem)
     for (const auto& [row, text] : cases) {
         EXPECT_EQ(RowText(row), text);
         EXPECT_EQ(SplitCopyRow(text), row) << text;
+    }
+}
+
+// The escapes are found a word at a time, the last bytes of a text padded:
+// every text, of every length around the word size, with escapes and bytes
+// next to them anywhere, comes out as escaping it byte by byte gives.
+TEST(CopyText, EscapesAsAByteByByteScan)
+{
+    const auto byteByByte = [](std::string_view value) {
+        std::string out;
+        for (const char c : value) {
+            if (c == '\\' || c == '\t' || c == '\n' || c == '\r')
+                out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\r";
+            else
+                out += c;
+        }
+        return out;
+    };
+    const std::string alphabet("ab \\\t\n\r\0\x01\x1f\x20\x5b\x5c\x5d\x7f\x80\xa0\xdc\xff", 19);
+    std::mt19937 random(20261213);
+    for (int n = 0; n < 20000; ++n) {
+        std::string value(random() % 40, 'x');
+        for (char& c : value) {
+            if (random() % 3 == 0)
+                c = alphabet[random() % alphabet.size()];
+        }
+        std::string out = "kept";
+        AppendCopyText(out, value);
+        ASSERT_EQ(out, "kept" + byteByByte(value)) << testing::PrintToString(value);
     }
 }
 

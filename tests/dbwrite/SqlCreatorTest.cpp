@@ -1,6 +1,7 @@
 // Statement texts, parameter names, literals and the slot template, without a server.
 #include "dbwrite/SqlCreator.h"
 
+#include "connection/CopyLoader.h"
 #include "platform/Exception.h"
 
 #include <gmock/gmock.h>
@@ -291,6 +292,63 @@ TEST_F(SqlCreatorTest, EveryPathTakesTheSameWordsForNull)
             EXPECT_EQ(creator.CopyValue(i, c.value, copied) ? copied : kNull, expected) << where;
             EXPECT_EQ(creator.ParamValue(i, c.value).value_or(kNull), expected) << where;
             EXPECT_EQ(creator.SqlLiteral(i, c.value) == "null", expected == kNull) << where;
+        }
+    }
+}
+
+// A COPY row's field is CopyValue's text in COPY's escapes, or \N for NULL,
+// and a value CopyValue refuses is refused with the same message: over texts
+// with the characters COPY escapes, numbers in their notations, dates that fit
+// their format's fixed layout, that need its expression, and that it refuses.
+TEST_F(SqlCreatorTest, ACopyFieldIsTheCopyValueInCopyText)
+{
+    table.DateFormats.SetValue("d", "yyyy-mm-dd hh24:mi:ss");
+    table.DateFormats.SetValue("dz", "yyyy-mm-dd hh24:mi:ss");
+    table.DateFormats.SetValue("dd", "dd.mm.yyyy");
+    table.NullValues.SetValue("s", "NULL");
+    table.FieldDBTypes.SetValue("i", "integer");
+    table.FieldDBTypes.SetValue("n", "numeric(12,2)");
+    table.FieldDBTypes.SetValue("v", "varchar(10)");
+    const std::vector<std::string> fields = {"t", "s", "v", "blob", "i", "n", "f", "b", "d", "dz", "dd", "raw"};
+    const std::map<std::string, TFieldType> types = {
+        {"t", ftMemo},    {"s", ftString},  {"v", ftString},   {"blob", ftBlob}, {"i", ftInteger},
+        {"n", ftBCD},     {"f", ftFloat},   {"b", ftBoolean},  {"d", ftDateTime}, {"dz", ftTimeStampOffset},
+        {"dd", ftDate},   {"raw", ftDateTime}};
+    const std::string values[] = {
+        "plain", "tab\there", "line\nfeed", "cr\rlf\r\n", "back\\slash", "\\N", "ends\\", std::string("nul\0x", 5),
+        "null", "NULL", "", " ", "N/A", "(n/a)", "NaN", "S\xC3\xA3o Paulo", "12345678901",
+        "885427", "-12", "+7", "12.0", "2640488.88", "6315468.37", "1.234", "1,234.5", "1.5e3", " 42 ", "42\r\n",
+        "1e19", "(5)", "0x1F", "true", "false", "yes", "N", "maybe",
+        "2020-08-21 17:39:41", "2020-8-21 17:39:41", " 2020-08-21 17:39:41", "2020-08-21 17:39:41\r\n",
+        "2020-08-21\n17:39:41", "2020-08-21  17:39:41", "\t2020-08-21 17:39:41 ", "2020-08-21T17:39:41",
+        "2020-02-30 10:00:00", "2020-13-01 10:00:00", "2020-08-21 24:00:00", "2020-08-21 17:39:41+05:30",
+        "2020-08-21 17:39", "0000-00-00 00:00:00.0", "21.08.2020", "1.8.2020", "21/08/2020", "1900-01-01 00:00:00",
+    };
+    for (int run = 0; run < 2; ++run) {   // the numbers' notations as fixed by the first run's values, then afresh
+        Use(fields, types);
+        for (const std::string& value : values) {
+            for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+                const std::string where = "\"" + value + "\" into " + fields[static_cast<std::size_t>(i)];
+                std::string expected = "x\t";
+                std::string copyError;
+                try {
+                    std::string copied;
+                    if (creator.CopyValue(i, value, copied))
+                        AppendCopyText(expected, copied);
+                    else
+                        expected += "\\N";
+                } catch (const Exception& e) {
+                    copyError = e.message();
+                }
+                std::string field = "x\t";
+                try {
+                    creator.AppendCopyField(i, value, field);
+                    EXPECT_EQ(copyError, "") << where;
+                    EXPECT_EQ(field, expected) << where;
+                } catch (const Exception& e) {
+                    EXPECT_EQ(e.message(), copyError) << where;
+                }
+            }
         }
     }
 }

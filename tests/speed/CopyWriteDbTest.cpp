@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace tarnwick {
 namespace {
 
@@ -216,6 +218,65 @@ TEST_F(CopyWriteDb, LoadTypesAndLargeObjects)
     EXPECT_EQ(db->Rows("select k, data, memo from " + T("t") + " order by k"), byCopy);
     EXPECT_EQ(Load("copy", "t", rows, {}, "Upsert").first, "merge");
     EXPECT_EQ(db->Rows("select k, data, memo from " + T("t") + " order by k"), byCopy);
+}
+
+// Fields given in order go straight onto the batch's open row; any other
+// order, a field given twice, a refused field and a record error held while
+// a row is open are built in the field slots instead: the same rows reach
+// the table, and nothing of a record that was not written does.
+TEST_F(CopyWriteDb, FieldsInAnyOrderGiveTheSameRows)
+{
+    db->Connection.Execute("create table " + T("t") + " (k int primary key, name text, qty int)");
+    for (const char* loadType : {"Append", "Upsert"}) {   // COPY itself, and merged from a COPY
+        MethodOverride use("copy");
+        auto dest = Dest("t", loadType);
+        TDataWriter& writer = *dest->DataWriter();
+        const auto record = [&](const std::vector<std::pair<int, std::string>>& values) {
+            writer.StartRecord();
+            for (const auto& [field, value] : values)
+                writer.SetValue(field, value);
+        };
+        const auto messageOf = [](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const Exception& e) {
+                return e.message();
+            }
+            return std::string("no failure");
+        };
+        db->Connection.Execute("truncate " + T("t"));
+        writer.BeforeWork();
+        record({{0, "1"}, {1, "in\torder"}, {2, "10"}});
+        writer.Write();
+        record({{2, "20"}, {1, "back\\wards"}, {0, "2"}});
+        writer.Write();
+        record({{0, "3"}, {1, "first"}, {1, "second"}, {2, "30"}});
+        writer.Write();
+        // Refused at its last field, and the batch sent with the record open.
+        EXPECT_THAT(messageOf([&] { record({{0, "4"}, {1, "refused"}, {2, "not a number"}}); }),
+                    testing::EndsWith("Executor.SetValue qty\r\n\"not a number\" is not a number"));
+        writer.Settle();
+        record({{0, "5"}, {1, "after"}, {2, "50"}});
+        writer.Write();
+        // A record the converter refuses after its values were given: held as
+        // an error with every field on the open row, and the batch sent.
+        record({{0, "6"}, {1, "refused whole"}, {2, "60"}});
+        writer.HoldRecordError();
+        writer.Settle();
+        record({{0, "7"}, {1, "no qty"}});
+        EXPECT_EQ(messageOf([&] { writer.Write(); }), "Record is incomplete: field 2 has no value");
+        writer.HoldRecordError();
+        record({{0, "8"}, {1, "line\nbreak"}, {2, "null"}});
+        writer.Write();
+        writer.Settle();
+        writer.AfterWork();
+        EXPECT_EQ(All("t"), (Rows{{"1", "in\torder", "10"},
+                                  {"2", "back\\wards", "20"},
+                                  {"3", "second", "30"},
+                                  {"5", "after", "50"},
+                                  {"8", "line\nbreak", "<NULL>"}}))
+            << loadType;
+    }
 }
 
 TEST(WriteMethodSetting, FileKeyOverrideAndUnknownNames)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace tarnwick {
 namespace {
 
@@ -176,6 +179,38 @@ TEST(NumberFormatParser, DecimalPlacesAndIntegerText)
     for (const Case& c : cases) {
         EXPECT_EQ(DecimalPlaces(c.plain), c.places) << c.plain;
         EXPECT_EQ(IntegerText(c.plain, 19), c.integer) << c.plain;
+    }
+}
+
+// Places of a number without exponent are counted without its parts; "e0"
+// leaves the value as it is and sends the text through the parts, so both
+// must agree, also for texts that are no plain number.
+TEST(NumberFormatParser, DecimalPlacesWithoutExponentAgreeWithTheParts)
+{
+    struct Case {
+        const char* plain;
+        long places;
+    };
+    const Case cases[] = {
+        {"0", 0},        {"2640488.88", 2}, {"100.000", 0}, {"0.050", 2},  {"-.0", 0},        {"007.10", 1},
+        {"+12.345", 3},  {"-0.0001", 4},    {"5.", 0},      {".", 0},      {"", 0},           {"-", 0},
+        {"1.2.3", 2},    {"1.20.30", 3},    {"12a.5", 1},   {"1,234.5", 1}, {"--1.5", 1},     {"1.5 ", 2},
+        {"0.00000000000000000001", 20},     {"1000000000000000000000.5", 1}, {"+.", 0},    {"1e", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecimalPlaces(c.plain), c.places) << c.plain;
+        EXPECT_EQ(DecimalPlaces(c.plain), DecimalPlaces(std::string(c.plain) + "e0")) << c.plain;
+    }
+    std::mt19937 random(20261213);
+    for (int n = 0; n < 20000; ++n) {
+        std::string plain = random() % 3 == 0 ? "-" : "";
+        for (int k = static_cast<int>(random() % 6); k > 0; --k)
+            plain += static_cast<char>('0' + random() % 10);
+        if (random() % 4 != 0)
+            plain += '.';
+        for (int k = static_cast<int>(random() % 6); k > 0; --k)
+            plain += random() % 2 == 0 ? '0' : static_cast<char>('0' + random() % 10);
+        ASSERT_EQ(DecimalPlaces(plain), DecimalPlaces(plain + "e0")) << plain;
     }
 }
 
