@@ -1,5 +1,6 @@
 #include "connection/DBLogon.h"
 
+#include "connection/ConnectionSettings.h"
 #include "connection/LogonSSHTunnel.h"
 #include "connection/PostgresDBLogonOption.h"
 #include "log/Log.h"
@@ -96,9 +97,17 @@ bool TDBLogon::LogonFromParams(const std::vector<std::string>& params)
 void TDBLogon::OpenFromOption()
 {
     // From the option each time: after a tunnel the connection points at the local port.
-    option_->AssignTo(connection_, tunnel_.get());
-    OpenTunnel();
+    if (!sharedSettings_) {
+        option_->AssignTo(connection_, tunnel_.get());
+        OpenTunnel();
+    }
     connection_.Open();
+}
+
+void TDBLogon::ShareSettingsOf(TDBLogon& other)
+{
+    CopyConnectionSettings(connection_, other.connection_);
+    sharedSettings_ = true;
 }
 
 bool TDBLogon::ConnectWithOption()

@@ -43,6 +43,12 @@ public:
     // last one. Errors reach the caller unchanged.
     bool ConnectWithOption();
 
+    // Makes this logon a second session beside `other`'s: the same connection
+    // parameters, which through a tunnel name `other`'s local end (it takes
+    // more than one connection). From then on it (re)connects with these
+    // alone, never through the option or a tunnel of its own. Opens nothing.
+    void ShareSettingsOf(TDBLogon& other);
+
     void Disconnect();
     bool IsConnected() const { return connection_.IsOpen(); }
     // Runs the test statement (none: the connection must be open); on failure
@@ -63,6 +69,7 @@ private:
     std::unique_ptr<TLogonTunnel> tunnel_;
     std::unique_ptr<TDBLogonOption> option_;
     std::string lastError_;
+    bool sharedSettings_ = false;
 };
 
 // The command line's choice: logon parameters when any parameter name holds

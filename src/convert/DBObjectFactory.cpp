@@ -56,6 +56,13 @@ TDBObjectFactory::~TDBObjectFactory()
 
 TConnection& TDBObjectFactory::GetConnection() const { return Logon->Connection(); }
 
+std::unique_ptr<TDBObjectFactory> TDBObjectFactory::NewPeer() const
+{
+    auto peer = std::make_unique<TDBObjectFactory>(DBType);
+    peer->Logon->ShareSettingsOf(*Logon);
+    return peer;
+}
+
 std::unique_ptr<TSqlExecutor> TDBObjectFactory::NewSqlExecutor(TConnection& connection)
 {
     return std::make_unique<TUniSqlExecutor>(&connection);

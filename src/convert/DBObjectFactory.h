@@ -41,6 +41,10 @@ public:
     virtual TSqlExecutor& GetSqlExecutor() const { return *SqlExecutor; }
     // The logon's connection.
     TConnection& GetConnection() const;
+    // A factory of the same type whose logon has this one's settings and a
+    // connection of its own (closed), for work on another thread: one
+    // connection serves one thread at a time.
+    std::unique_ptr<TDBObjectFactory> NewPeer() const;
 
     // A new connection with its login prompt off and the provider of the type.
     static std::unique_ptr<TConnection> NewConnection(const std::string& typeName);

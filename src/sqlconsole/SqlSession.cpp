@@ -1,26 +1,12 @@
 #include "sqlconsole/SqlSession.h"
 
+#include "connection/ConnectionSettings.h"
 #include "platform/Exception.h"
 #include "platform/StopRequest.h"
 
 #include <QMetaObject>
 
 namespace tarnwick {
-namespace {
-
-void CopySettings(TConnection& to, const TConnection& from)
-{
-    to.Server = from.Server;
-    to.Port = from.Port;
-    to.Username = from.Username;
-    to.Password = from.Password;
-    to.Database = from.Database;
-    to.SetProviderName(from.ProviderName());
-    to.SetProviderOption("UseUnicode", from.ProviderOption("UseUnicode"));
-}
-
-} // namespace
-
 TSqlSession::TSqlSession(QObject* parent)
     : QObject(parent), RowFetcher(std::make_unique<TSqlRowFetcher>(Conn)), Runner(*this)
 {
@@ -38,8 +24,8 @@ TSqlSession::~TSqlSession()
 
 void TSqlSession::SetConnectionSettings(const TConnection& source)
 {
-    CopySettings(Conn, source);
-    CopySettings(ApplyConn, source);
+    CopyConnectionSettings(Conn, source);
+    CopyConnectionSettings(ApplyConn, source);
 }
 
 TConnection& TSqlSession::ApplyConnection()

@@ -5,6 +5,7 @@
 #include "WizardFixture.h"
 
 #include "connection/DBLogon.h"
+#include "dbschema/DBDictionary.h"
 #include "guisupport/WaitFor.h"
 #include "jsonsource/JsonNodeCache.h"
 #include "jsonsource/JsonObjectReader.h"
@@ -31,7 +32,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 namespace tarnwick::test {
@@ -254,6 +258,8 @@ TEST_F(WizardDbTest, ARunFirstChecksItsConnectionAndReopensItOnce)
     Click("btnNext");
     SetTarget(QStringLiteral("wiz_check"));
     Click("btnNext");
+    ASSERT_NE(wizard.Database(), nullptr);
+    TDBLogon& logon = wizard.Database()->GetLogon();
     struct TCase {
         const char* Name;
         bool ReopenFails;
@@ -262,20 +268,22 @@ TEST_F(WizardDbTest, ARunFirstChecksItsConnectionAndReopensItOnce)
     for (const TCase& c : {TCase{"reopened", false, "3"}, TCase{"cannot reopen", true, "3"}}) {
         SCOPED_TRACE(c.Name);
         ScriptedMessages().Clear();
-        const std::string pid = Database->GetConnection().Execute("select pg_backend_pid()").Value(0, 0);
+        const std::string pid = logon.Connection().Execute("select pg_backend_pid()").Value(0, 0);
         if (c.ReopenFails)
-            Database->GetLogon().GetLogonOption().Password = "not the password";
+            logon.Connection().Password = "not the password";
         Sql("select pg_terminate_backend(" + pid + ")");
         ASSERT_TRUE(WaitFor([&] { return Number("select count(*) from pg_stat_activity where pid = " + pid) == "0"; }));
         RunAndWait();
         TOutputDlg* convert = wizard.ConvertDialog();
         EXPECT_EQ(Number("select count(*) from wiz_check"), c.Rows);
-        EXPECT_EQ(Database->GetLogon().IsConnected(), !c.ReopenFails);
+        EXPECT_EQ(logon.IsConnected(), !c.ReopenFails);
+        EXPECT_TRUE(Database->GetLogon().IsConnected()) << "the main connection is not the wizard's";
         if (c.ReopenFails) {
             ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
             EXPECT_EQ(ScriptedMessages().Asked()[0].Kind, TBoxKind::Error);
             EXPECT_TRUE(ScriptedMessages().Texts()[0].contains(QStringLiteral("password")))
                 << ScriptedMessages().Texts()[0].toStdString();
+            EXPECT_FALSE(ScriptedMessages().Texts()[0].contains(QStringLiteral("not the password")));
         } else {
             EXPECT_TRUE(ScriptedMessages().Asked().empty());
         }
@@ -283,6 +291,65 @@ TEST_F(WizardDbTest, ARunFirstChecksItsConnectionAndReopensItOnce)
             EXPECT_TRUE(Child<QPushButton>(convert, button)->isEnabled()) << button;
         Click("btnBack");
     }
+    // What the user chose is all still there for the next try.
+    Click("btnBack");
+    TWizardDlg* target = Visible();
+    ASSERT_EQ(target->objectName(), QStringLiteral("TSetTableDlg"));
+    EXPECT_EQ(Child<QComboBox>(target, "cbbDestTable")->currentText(), QStringLiteral("wiz_check"));
+}
+
+// A wizard loads through a connection of its own, opened with the main
+// connection's settings, so that the main window's catalogue reads on their
+// worker never share a connection with the run; closing the wizard closes it.
+TEST_F(WizardDbTest, AWizardLoadsThroughAConnectionOfItsOwnWhileTheMainOneReadsAndClosesItWhenItGoes)
+{
+    Sql("drop table if exists wiz_own; create table wiz_own (id integer, loaded_by integer default pg_backend_pid())");
+    std::string records;
+    for (int i = 1; i <= 2000; ++i)
+        records += "{\"id\": " + std::to_string(i) + "}\n";
+    const std::string file = Home->write("own.json", records);
+    const std::string mainPid = Database->GetConnection().Execute("select pg_backend_pid()").Value(0, 0);
+
+    TConvertWizard& wizard = NewWizard();
+    OpenFileAt(file, {"[]"}, 1);
+    Click("btnNext");
+    SetTarget(QStringLiteral("wiz_own"));
+    Click("btnNext");
+
+    // The main window's catalogue reads, as its worker makes them, all through the run.
+    std::atomic<bool> runEnded{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> wrongReads{0};
+    std::thread reader([&] {
+        do {
+            try {
+                const auto tables = Database->GetDictionary().GetTables("public");
+                if (std::find(tables.begin(), tables.end(), "wiz_own") == tables.end())
+                    ++wrongReads;
+            } catch (const std::exception&) {
+                ++wrongReads;
+            }
+            ++reads;
+        } while (!runEnded);
+    });
+    RunAndWait();
+    runEnded = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(wrongReads.load(), 0);
+    EXPECT_TRUE(ScriptedMessages().Asked().empty());
+
+    ASSERT_EQ(Number("select count(*) from wiz_own"), "2000");
+    EXPECT_EQ(Number("select count(distinct loaded_by) from wiz_own"), "1");
+    const std::string wizardPid = Number("select min(loaded_by) from wiz_own");
+    EXPECT_NE(wizardPid, mainPid);
+    EXPECT_EQ(Number("select count(*) from pg_stat_activity where pid = " + wizardPid), "1");
+
+    Click("btnClose");
+    ASSERT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
+    EXPECT_TRUE(WaitFor([&] { return Number("select count(*) from pg_stat_activity where pid = " + wizardPid) == "0"; }))
+        << "the wizard's connection outlives it";
+    EXPECT_EQ(Database->GetConnection().Execute("select pg_backend_pid()").Value(0, 0), mainPid);
 }
 
 TEST_F(WizardDbTest, AFileTheReaderRefusesIsSaidInABoxAndThePageStaysUsable)

@@ -1,5 +1,6 @@
 #include "ui/wizard/ConvertWizard.h"
 
+#include "connection/DBLogon.h"
 #include "convert/CorvandSessionObjectFactory.h"
 #include "convert/DBObjectFactory.h"
 #include "dbschema/DBHelper.h"
@@ -69,6 +70,23 @@ public:
     }
 };
 
+// A side of its own beside a destination database with a logon, connected when
+// that one is; a failed connect is shown and leaves it closed (the run's
+// connection check tries again and says why it cannot).
+std::unique_ptr<TDBObjectFactory> OwnDatabaseSide(TDBSchemaSource* dest, QWidget* parent)
+{
+    auto* database = dynamic_cast<TDBObjectFactory*>(dest);
+    if (!database)
+        return nullptr;
+    auto own = database->NewPeer();
+    if (database->GetLogon().IsConnected() && !own->GetLogon().CheckConnection({})) {
+        const std::string why = own->GetLogon().LastError();
+        Messages().Error(parent, QStringLiteral("Tarnwick"),
+                         QString::fromStdString(why.empty() ? "Can not connect to the database." : why));
+    }
+    return own;
+}
+
 } // namespace
 
 std::string SessionStoreKind(const std::string& fileName)
@@ -81,7 +99,8 @@ std::string SessionStoreKind(const std::string& fileName)
 
 TConvertWizard::TConvertWizard(const std::string& convertType, const std::string& storeKind, TDBSchemaSource* dest,
                                QWidget* parent)
-    : QObject(parent), Parent(parent), Dest(dest), Factory(std::make_unique<TCorvandSessionObjectFactory>(dest))
+    : QObject(parent), Parent(parent), OwnDest(OwnDatabaseSide(dest, parent)),
+      Dest(OwnDest ? OwnDest.get() : dest), Factory(std::make_unique<TCorvandSessionObjectFactory>(Dest))
 {
     // A saved session that names a URL is downloaded only when its file is missing.
     TFileSourceOptions::WindowedRun = true;
@@ -166,10 +185,10 @@ void TConvertWizard::Create()
     Config = std::make_unique<TConvertSessionViewConfiguration>(*Session_, *Package, controllers);
     Agent = std::make_unique<TConvertSessionSaveLoadAgent>(*Session_, Config->FormMapper());
 
-    // The run writes through the destination database's connection.
-    if (auto* database = dynamic_cast<TDBObjectFactory*>(Dest))
-        Executer().SetConnectionCheck(&database->GetLogon(),
-                                      TDBObjectFactory::NewDBHelper(database->GetDBType())->GetTestSql());
+    // The run writes through the wizard's own connection.
+    if (OwnDest)
+        Executer().SetConnectionCheck(&OwnDest->GetLogon(),
+                                      TDBObjectFactory::NewDBHelper(OwnDest->GetDBType())->GetTestSql());
 
     FillSteps();
     for (std::size_t i = 0; i < Dialogs.size(); ++i)

@@ -24,6 +24,7 @@ class TConvertSessionExecuteController;
 class TConvertUIPackage;
 class TCorvandSessionObjectFactory;
 class TBackgroundWork;
+class TDBObjectFactory;
 class TDBSchemaSource;
 class TOpenJsonDlg;
 class TOpenUrlDlg;
@@ -52,6 +53,9 @@ public:
     const std::vector<TWizardDlg*>& Steps() const { return Dialogs; }
     TPreviewSummaryDlg* SummaryDialog() const { return Summary; }
     TOutputDlg* ConvertDialog() const { return Convert; }
+    // The database side the wizard reads and loads through; null when its
+    // destination has no logon.
+    TDBObjectFactory* Database() const { return OwnDest.get(); }
 
     // "View" on the convert step: shows the destination table's rows (the
     // main window opens them in a SQL window); nothing when unset.
@@ -63,7 +67,10 @@ signals:
 
 protected:
     // `parent` is the window the steps belong to; `dest` the destination
-    // database (not owned), which must outlive the wizard.
+    // database (not owned), which must outlive the wizard. A destination
+    // database with a logon is not used itself: the wizard works through a
+    // connection of its own with the same settings, so that its reads and its
+    // run never meet the main window's on one connection.
     TConvertWizard(const std::string& convertType, const std::string& storeKind, TDBSchemaSource* dest,
                    QWidget* parent);
     // Builds everything in order; called by the concrete wizard's constructor.
@@ -84,6 +91,9 @@ protected:
     void Guarded(const std::function<void()>& handler);
 
     QWidget* Parent;
+    // The wizard's own database side (null when the destination has no logon);
+    // it goes last, after everything that reads through it.
+    std::unique_ptr<TDBObjectFactory> OwnDest;
     TDBSchemaSource* Dest;
     std::unique_ptr<TCorvandSessionObjectFactory> Factory;
     std::unique_ptr<TConvertSession> Session_;
