@@ -2,6 +2,7 @@
 
 #include "jsonsource/JsonDocument.h"
 #include "jsonsource/JsonParser.h"
+#include "jsonsource/JsonPlainScan.h"
 #include "jsonsource/TextFile.h"
 #include "platform/Exception.h"
 
@@ -427,12 +428,18 @@ void TJsonSkeleton::CheckElement()
     SkipSpace(*In, nullptr);
     // An object or array of plain JSON that ends within the buffered block (most
     // do) is checked where it is, in one pass that finds its end too: plain JSON
-    // ends where the bracket scan of the load ends it. Any other element, or
+    // ends where the bracket scan of the load ends it. The lean scan takes strict
+    // JSON; the parser's check takes what it leaves. Any other element, or
     // one that fails here, is read out as the load reads it and checked on its
     // own, which gives the verdict and the message.
     const std::string_view buffered = In->Buffered();
     if (!buffered.empty() && (buffered[0] == '{' || buffered[0] == '[')) {
         std::size_t length = 0;
+        In->WithEndMark(buffered.size(), [&](std::string_view text) { length = PlainJsonContainerLength(text); });
+        if (length > 0 && length <= RecordBytes) {
+            In->Skip(length);
+            return;
+        }
         try {
             In->WithEndMark(buffered.size(), [&](std::string_view text) {
                 length = Checker->Check(text, TJsonParseMode::FirstValue);

@@ -138,6 +138,18 @@ const char* FindLineBreak(const char* p, const char* end)
 {
 #ifdef __SSE2__
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    // Sixty-four bytes a step with one test while no break is among them; the
+    // sixteen-byte steps below then find it.
+    const auto breaks = [&](const char* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
+    };
+    while (end - p >= 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(breaks(p), breaks(p + 16)), _mm_or_si128(breaks(p + 32), breaks(p + 48)));
+        if (_mm_movemask_epi8(any))
+            break;
+        p += 64;
+    }
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));

@@ -153,6 +153,24 @@ TEST(TextFile, WholeFileHeadAndTail)
     EXPECT_EQ(oneLine, std::string(100000, 'z') + "\r\n\r\n...\r\n\r\n\r\n");
 }
 
+// The first CR or LF, or the end, wherever it lies in or past the wide steps.
+TEST(TextFile, FindLineBreakAtEveryPosition)
+{
+    for (const char brk : {'\n', '\r'}) {
+        for (std::size_t size : {0u, 1u, 15u, 16u, 63u, 64u, 65u, 130u, 200u}) {
+            for (std::size_t at = 0; at <= size; ++at) {
+                std::string text(size, 'x');
+                if (at < size)
+                    text[at] = brk;
+                if (at + 1 < size)
+                    text[size - 1] = '\n';   // a later break must not be the one found
+                EXPECT_EQ(FindLineBreak(text.data(), text.data() + size) - text.data(), static_cast<std::ptrdiff_t>(at))
+                    << size << " " << at;
+            }
+        }
+    }
+}
+
 TEST(StringUtils, Helpers)
 {
     std::vector<std::string> pieces;

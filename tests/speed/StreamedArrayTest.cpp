@@ -197,6 +197,64 @@ TEST(StreamedArray, TheWholeTreeIsParsedOncePerFileVersionAndOnlyTheLatestIsKept
     TJsonNodeCache::Clear();
 }
 
+// A broken element of a large array fails the skeleton where it is streamed, and
+// the file then reads as the whole-file reader reads it: first (kept), in the
+// middle, last, and across the end of the skeleton's second 1 MiB read block.
+TEST(StreamedArray, ABrokenElementFailsTheFileWhereverItLies)
+{
+    test::TempDir dir;
+    const std::string element = "{\"id\": 12345, \"name\": \"S\xC3\xA3o \\u00e9 x\", \"ok\": true, \"n\": null}";
+    const std::string separator = ",\r\n";
+    const std::size_t step = element.size() + separator.size();
+    const std::size_t count = (3u << 20) / step;
+    // The broken element starts 5 bytes before the 2 MiB mark: the element before it is padded to put it there.
+    const std::size_t across = ((2u << 20) - 6) / step;
+    const std::size_t padding = (2u << 20) - 5 - (1 + across * step);
+    const std::vector<std::string> broken = {"{\"id\": 1,}", "{\"id\": tru}", "{\"id\": \"\\x\"}",
+                                             "{\"id\": \"\xC3(\"}", "{\"id\": 01}"};
+    for (const std::size_t at : {std::size_t{0}, count / 2, across, count - 1}) {
+        for (const std::string& bad : broken) {
+            SCOPED_TRACE("element " + std::to_string(at) + ": " + bad);
+            std::string text = "[";
+            for (std::size_t i = 0; i < count; ++i) {
+                text += i ? separator : "";
+                if (i == at)
+                    text += bad;
+                else if (i + 1 == at && at == across)
+                    text += "{\"pad\": \"" + std::string(element.size() - 11 + padding, 'p') + "\"}";
+                else
+                    text += element;
+            }
+            if (at == across) {
+                ASSERT_EQ(text.substr((2u << 20) - 5, bad.size()), bad);
+            }
+            const std::string file = dir.file("broken.json");
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << text << "]";
+            if (at != 0) {   // a kept element is judged by the skeleton's own walk
+                TJsonSkeleton skeleton;
+                EXPECT_FALSE(skeleton.Build(file));
+            }
+            std::string messages[2];
+            for (const bool stream : {false, true}) {
+                TJsonNodeCache::Clear();
+                TWholeJsonObjectReader::SetStreamLimits(stream ? 0 : std::numeric_limits<std::uint64_t>::max(),
+                                                        TJsonSkeleton::kStreamAfterBytes);
+                TJsonReader reader;
+                reader.SetFileName(file);
+                try {
+                    reader.Open();
+                    messages[stream] = "total " + std::to_string(reader.GetTotalRows());
+                } catch (const Exception& e) {
+                    messages[stream] = e.message();
+                }
+            }
+            EXPECT_EQ(messages[1], messages[0]);
+        }
+    }
+    TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
+    TJsonNodeCache::Clear();
+}
+
 // The skeleton keeps the leading records only: what stays in memory does not grow with the file.
 TEST(StreamedArray, SkeletonStaysSmall)
 {

@@ -1,0 +1,246 @@
+#include "jsonsource/JsonPlainScan.h"
+
+#include "platform/TextCodec.h"
+
+#include <array>
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace tarnwick {
+namespace {
+
+// Open levels are kept as bits of one word (1 for an object), so the depth is bounded by its width.
+constexpr int kMaxDepth = 64;
+
+// Bytes a string holds as they are: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> kPlainStringByte = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c)
+        t[c] = c != '"' && c != '\\';
+    return t;
+}();
+
+constexpr bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+constexpr bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// As the parser has it: the bytes that may not follow a number or a literal.
+constexpr bool IsWordChar(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+}
+
+// Most places have no blank: one comparison tells.
+[[gnu::always_inline]] inline const char* SkipBlanks(const char* p)
+{
+    if (static_cast<unsigned char>(*p) > ' ')
+        return p;
+    while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')
+        ++p;
+    return p;
+}
+
+// Four hex digits from p on, read one at a time so that the NUL at the end stops the reading.
+inline bool ReadHex4(const char* p, unsigned& value)
+{
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = p[i];
+        if (!IsHex(c))
+            return false;
+        value = (value << 4) | static_cast<unsigned>(IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return true;
+}
+
+// An escape from its backslash; the byte after it, or nullptr where the parser would fail.
+[[gnu::noinline]] const char* SkipEscape(const char* p)
+{
+    switch (p[1]) {
+    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return p + 2;
+    case 'u': {
+        unsigned cp = 0, low = 0;
+        if (!ReadHex4(p + 2, cp) || (cp >= 0xDC00 && cp <= 0xDFFF))
+            return nullptr;
+        if (cp < 0xD800 || cp > 0xDBFF)
+            return p + 6;
+        if (p[6] != '\\' || p[7] != 'u' || !ReadHex4(p + 8, low) || low < 0xDC00 || low > 0xDFFF)
+            return nullptr;
+        return p + 12;
+    }
+    default: return nullptr;
+    }
+}
+
+// One UTF-8 character from its lead byte at p; the byte after it, or nullptr when it is not valid.
+[[gnu::noinline]] const char* SkipUtf8Char(const char* p, const char* end)
+{
+    const auto lead = static_cast<unsigned char>(*p);
+    if (lead >= 0xC2 && lead <= 0xDF && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80)
+        return p + 2;
+    const std::size_t length = (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || static_cast<std::size_t>(end - p) < length ||
+        platform::validUtf8Prefix(std::string_view(p, length)) != length)
+        return nullptr;
+    return p + length;
+}
+
+// A string after its opening quote; the byte after its closing quote, or nullptr.
+// Sixteen bytes at a time while sixteen are left; a byte of 0x80 or above stops
+// the run too, to be checked as UTF-8.
+[[gnu::always_inline]] inline const char* SkipString(const char* p, const char* end)
+{
+    for (;;) {
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Taken as signed, the bytes below a space are the control characters and 0x80 and above.
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                              _mm_cmplt_epi8(v, space));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            if (mask) {
+                p += __builtin_ctz(mask);
+                break;
+            }
+            p += 16;
+        }
+#endif
+        while (kPlainStringByte[static_cast<unsigned char>(*p)])
+            ++p;
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '"')
+            return p + 1;
+        if (c == '\\')
+            p = SkipEscape(p);
+        else if (c >= 0x80)
+            p = SkipUtf8Char(p, end);
+        else
+            return nullptr;   // a control character, or the end
+        if (!p)
+            return nullptr;
+    }
+}
+
+// A number as the parser reads it; the byte after it, or nullptr.
+[[gnu::always_inline]] inline const char* SkipNumber(const char* p)
+{
+    if (*p == '-')
+        ++p;
+    if (*p == '0') {
+        ++p;
+    } else if (IsDigit(*p)) {
+        while (IsDigit(*p))
+            ++p;
+    } else {
+        return nullptr;
+    }
+    if (*p == '.') {
+        ++p;
+        if (!IsDigit(*p))
+            return nullptr;
+        while (IsDigit(*p))
+            ++p;
+    }
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!IsDigit(*p))
+            return nullptr;
+        while (IsDigit(*p))
+            ++p;
+    }
+    if (IsWordChar(*p) || *p == '+' || *p == '-')
+        return nullptr;
+    return p;
+}
+
+// A literal's letters after its first, compared one at a time so that the NUL at the end stops them.
+inline const char* SkipLiteralRest(const char* p, std::string_view rest)
+{
+    ++p;
+    for (const char c : rest) {
+        if (*p != c)
+            return nullptr;
+        ++p;
+    }
+    return IsWordChar(*p) ? nullptr : p;
+}
+
+} // namespace
+
+std::size_t PlainJsonContainerLength(std::string_view text)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    if (p == end || (*p != '{' && *p != '['))
+        return 0;
+    std::uint64_t objects = 0;   // one bit per open level, innermost lowest
+    int depth = 0;
+    enum class TState { Value, AfterValue, Key } state = TState::Value;
+    for (;;) {
+        switch (state) {
+        case TState::Value:
+            switch (*p) {
+            case '{':
+            case '[': {
+                if (depth == kMaxDepth)
+                    return 0;
+                const bool isObject = *p == '{';
+                objects = (objects << 1) | static_cast<std::uint64_t>(isObject);
+                ++depth;
+                p = SkipBlanks(p + 1);
+                if (*p == (isObject ? '}' : ']')) {
+                    ++p;
+                    --depth;
+                    objects >>= 1;
+                    state = TState::AfterValue;
+                } else {
+                    state = isObject ? TState::Key : TState::Value;
+                }
+                continue;
+            }
+            case '"': p = SkipString(p + 1, end); break;
+            case '-': case '0': case '1': case '2': case '3': case '4':
+            case '5': case '6': case '7': case '8': case '9': p = SkipNumber(p); break;
+            case 't': p = SkipLiteralRest(p, "rue"); break;
+            case 'f': p = SkipLiteralRest(p, "alse"); break;
+            case 'n': p = SkipLiteralRest(p, "ull"); break;
+            default: return 0;
+            }
+            if (!p)
+                return 0;
+            state = TState::AfterValue;
+            continue;
+        case TState::AfterValue:
+            if (depth == 0)
+                return static_cast<std::size_t>(p - begin);
+            p = SkipBlanks(p);
+            if (*p == ',') {
+                p = SkipBlanks(p + 1);
+                state = (objects & 1) ? TState::Key : TState::Value;
+            } else if (*p == ((objects & 1) ? '}' : ']')) {
+                ++p;
+                --depth;
+                objects >>= 1;
+            } else {
+                return 0;
+            }
+            continue;
+        case TState::Key:
+            if (*p != '"' || !(p = SkipString(p + 1, end)))
+                return 0;
+            p = SkipBlanks(p);
+            if (*p != ':')
+                return 0;
+            p = SkipBlanks(p + 1);
+            state = TState::Value;
+            continue;
+        }
+    }
+}
+
+} // namespace tarnwick
