@@ -1,8 +1,39 @@
 #include "dbschema/NameValueList.h"
 
+#include <atomic>
 #include <strings.h>
 
 namespace tarnwick {
+
+namespace {
+std::atomic<std::uint64_t> lastVersion{0};
+}
+
+TNameValueList::TNameValueList(TNameValueList&& other) noexcept
+    : entries_(std::move(other.entries_)), version_(other.version_)
+{
+    other.entries_.clear();
+    other.Changed();
+}
+
+TNameValueList& TNameValueList::operator=(TNameValueList&& other) noexcept
+{
+    if (this != &other) {
+        entries_ = std::move(other.entries_);
+        version_ = other.version_;
+        other.entries_.clear();
+        other.Changed();
+    }
+    return *this;
+}
+
+void TNameValueList::Changed() { version_ = lastVersion.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void TNameValueList::Clear()
+{
+    entries_.clear();
+    Changed();
+}
 
 int TNameValueList::IndexOfName(const std::string& name) const
 {
@@ -32,13 +63,16 @@ void TNameValueList::SetValue(const std::string& name, std::string value)
         entries_.emplace_back(name, std::move(value));
     else
         entries_[static_cast<std::size_t>(index)].second = std::move(value);
+    Changed();
 }
 
 void TNameValueList::Remove(const std::string& name)
 {
     const int index = IndexOfName(name);
-    if (index >= 0)
+    if (index >= 0) {
         entries_.erase(entries_.begin() + index);
+        Changed();
+    }
 }
 
 std::vector<std::string> TNameValueList::Names() const

@@ -47,15 +47,19 @@ void TTableStruct::ReadSourceSample(const TSampleRows& rows)
 {
     if (rows.empty())
         return;   // nothing to detect from: "auto detect" stays
-    for (auto& [name, format] : DateFormats) {
+    // Set through the list, which marks each change, after the pass over it.
+    std::vector<TNameValueList::Entry> detected;
+    for (const auto& [name, format] : DateFormats) {
         if (LowerAscii(format) != "auto detect")
             continue;
         const int index = DestFieldIndex(name);
         if (index < 0)
             continue;   // a format kept for a field this load does not write
         CheckSampleColumn("TTableStruct.ReadSourceSample", name, static_cast<std::size_t>(index), rows);
-        format = DateParser().DetectColumnFormat(rows, static_cast<std::size_t>(index));
+        detected.emplace_back(name, DateParser().DetectColumnFormat(rows, static_cast<std::size_t>(index)));
     }
+    for (auto& [name, format] : detected)
+        DateFormats.SetValue(name, std::move(format));
 }
 
 void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& rows)

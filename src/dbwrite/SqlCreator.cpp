@@ -19,7 +19,6 @@
 namespace tarnwick {
 namespace {
 
-const std::string kEmptyText;
 
 constexpr const char* kAutoDetectLower = "auto detect";
 
@@ -114,25 +113,7 @@ void AssignDateText(const TDateTime& date, std::string& out)
     out.assign(text, sizeof text);
 }
 
-// An optional "-", digits, and optionally "." and digits.
-bool IsSimpleDecimal(const std::string& text)
-{
-    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-    const std::size_t digits = i;
-    while (i < text.size() && IsDigit(text[i]))
-        ++i;
-    if (i == digits)
-        return false;
-    if (i == text.size())
-        return true;
-    if (text[i] != '.' || i + 1 == text.size())
-        return false;
-    for (++i; i < text.size(); ++i) {
-        if (!IsDigit(text[i]))
-            return false;
-    }
-    return true;
-}
+bool IsSimpleDecimal(const std::string& text) { return ReadSimpleDecimal(text).Simple; }
 
 // The text without the blanks around it and the round brackets around the
 // whole of it, in which the NULL words are also written ("(n/a)").
@@ -344,6 +325,7 @@ void TSqlCreator::PrepareSql()
         NullTexts_.push_back(index < 0 ? std::string()
                                        : TableStruct_->NullValues.Entries()[static_cast<std::size_t>(index)].second);
     }
+    DateFormatCache_.clear();   // per field index, of the fields just named
     BuildValueExprs();
     CheckUpdateKey();
 }
@@ -598,12 +580,16 @@ std::string TSqlCreator::ParseNumber(int i, const std::string& value, const std:
 
 void TSqlCreator::NumberText(int i, const std::string& value, std::string& out)
 {
-    if (IsReadyDecimal(i, value)) {
-        out.assign(value);
-        // Without a point such a number has nothing to fit.
-        if (value.find('.') != std::string::npos)
-            FitToField(i, value, out);
-        return;
+    if (NumberFormats_.at(static_cast<std::size_t>(i)) == nfNormal) {
+        // One pass tells a ready number and counts its places.
+        const TSimpleDecimal ready = ReadSimpleDecimal(value);
+        if (ready.Simple) {
+            out.assign(value);
+            // Without a point such a number has nothing to fit.
+            if (ready.Point)
+                FitPlaces(i, value, out, ready.Places);
+            return;
+        }
     }
     std::string scratch;
     const std::string& text = OneTrimmedLine(value, scratch);
@@ -626,12 +612,20 @@ void TSqlCreator::FitToField(int i, const std::string& value, std::string& numbe
     const long kept = KeptDecimals_.at(static_cast<std::size_t>(i));
     if (kept < 0 || std::none_of(number.begin(), number.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; }))
         return;
+    FitPlaces(i, value, number, DecimalPlaces(number));
+}
+
+void TSqlCreator::FitPlaces(int i, const std::string& value, std::string& number, long places) const
+{
+    const long kept = KeptDecimals_.at(static_cast<std::size_t>(i));
+    if (kept < 0)
+        return;
     // Named only when a value is refused: this runs for every number with a point.
     auto field = [&] {
         const std::string dbType = GetFieldDBType(i);
         return "the field " + FieldName(i) + (dbType.empty() ? "" : " (" + dbType + ")");
     };
-    if (DecimalPlaces(number) > kept)
+    if (places > kept)
         throw Exception("\"" + value + "\" would be rounded: " + field() + " keeps "
                         + (kept == 0 ? std::string("no") : std::to_string(kept)) + " decimal places");
     if (kept > 0)
@@ -706,11 +700,12 @@ const TResolvedDateFormat* TSqlCreator::FixedDateFormat(int i)
     if (DateFormatCache_.size() <= index)
         DateFormatCache_.resize(std::max(FieldNames().size(), index + 1));
     ResolvedDateFormat& cache = DateFormatCache_[index];
-    const std::string* entry = TableStruct_->DateFormats.Find(FieldName(i));
-    const std::string& text = entry ? *entry : kEmptyText;
-    if (!cache.Valid || cache.Text != text) {
+    // The list's stamp moves with every change to it, so a field's format is
+    // looked up by name only when the list changed since.
+    const std::uint64_t version = TableStruct_->DateFormats.Version();
+    if (!cache.Valid || cache.Version != version) {
         cache.Valid = true;
-        cache.Text = text;
+        cache.Version = version;
         const std::string format = RunDateFormat(i);
         if (TrimText(format).empty() || format == kDetectPerRecord)
             cache.Format.reset();
@@ -923,10 +918,12 @@ bool HasSampleValue(const TSampleRows& rows, std::size_t column)
 
 void TSqlCreator::DetectAutoDateFormats(const TSampleRows& rows)
 {
-    for (auto& entry : TableStruct_->DateFormats) {
+    // Set through the list, which marks each change, after the pass over it.
+    std::vector<TNameValueList::Entry> decided;
+    for (const auto& entry : TableStruct_->DateFormats) {
         // Named, not a structured binding: clang 14 (the fuzz build) cannot capture those in a lambda.
         const std::string& name = entry.first;
-        std::string& format = entry.second;
+        const std::string& format = entry.second;
         if (LowerAscii(TrimText(format)) != kAutoDetectLower)
             continue;
         const auto& names = FieldNames();
@@ -938,8 +935,12 @@ void TSqlCreator::DetectAutoDateFormats(const TSampleRows& rows)
         CheckSampleColumn("TTableStruct.ReadSourceSample", name, index, rows);
         const std::string detected = HasSampleValue(rows, index) ? DateParser_->DetectColumnFormat(rows, index) : "";
         // With nothing to go by, or no one format for the whole sample, each value is read on its own.
-        format = detected.empty() || LowerAscii(detected) == "cannot detect" ? std::string(kDetectPerRecord) : detected;
+        decided.emplace_back(name, detected.empty() || LowerAscii(detected) == "cannot detect"
+                                       ? std::string(kDetectPerRecord)
+                                       : detected);
     }
+    for (auto& [name, format] : decided)
+        TableStruct_->DateFormats.SetValue(name, std::move(format));
 }
 
 void TSqlCreator::ReadSourceSample(const TSampleRows& rows)

@@ -20,6 +20,7 @@
 #include "valueparse/DateFormatParser.h"
 #include "valueparse/NumberFormatParser.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,6 +164,8 @@ private:
     // Refuses a number with more decimal places than field i keeps; writes an
     // integer field's whole number as digits ("12.0" -> "12").
     void FitToField(int i, const std::string& value, std::string& number) const;
+    // As FitToField, for a number whose decimal places are known.
+    void FitPlaces(int i, const std::string& value, std::string& number, long places) const;
     // A checked number as SQL text.
     std::string NumberLiteral(int i, const std::string& number) const;
     // The NULL rule of every write path: JSON null and the field's null text in
@@ -196,7 +199,7 @@ private:
     std::vector<std::string> NullTexts_;   // per field index: its null text, empty for none
     struct ResolvedDateFormat {
         bool Valid = false;
-        std::string Text;   // the format entry it was resolved from
+        std::uint64_t Version = 0;   // of the format list it was resolved from
         std::optional<TResolvedDateFormat> Format;
     };
     std::vector<ResolvedDateFormat> DateFormatCache_;   // per field index

@@ -172,7 +172,7 @@ TDateFormatPattern expand(std::string_view name, std::string_view templ)
         }
         expression += templ[i];
     }
-    return TDateFormatPattern{std::string(name), TRegex(expression), std::move(groups), TFixedDateLayout::FromTemplate(templ)};
+    return TDateFormatPattern{std::string(name), TRegex(expression, TRegex::OnFirstUse), std::move(groups), TFixedDateLayout::FromTemplate(templ)};
 }
 
 } // namespace

@@ -130,6 +130,34 @@ long DecimalPlaces(std::string_view plain)
     return std::max(0L, -decimalParts(plain).Power);
 }
 
+TSimpleDecimal ReadSimpleDecimal(std::string_view text)
+{
+    TSimpleDecimal read;
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    const std::size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == digits)
+        return read;
+    if (i < text.size()) {
+        if (text[i] != '.' || i + 1 == text.size())
+            return read;
+        const std::size_t point = i;
+        std::size_t lastNonZero = point;
+        for (++i; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c < '0' || c > '9')
+                return read;
+            if (c != '0')
+                lastNonZero = i;
+        }
+        read.Point = true;
+        read.Places = static_cast<long>(lastNonZero - point);
+    }
+    read.Simple = true;
+    return read;
+}
+
 std::string IntegerText(std::string_view plain, std::size_t maxDigits)
 {
     const DecimalParts parts = decimalParts(plain);

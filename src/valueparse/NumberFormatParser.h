@@ -23,6 +23,14 @@ std::string NumberFormatName(TNumberFormat format);
 // exponent): the decimal places it needs to be kept without rounding. 12.50
 // needs 1, 1.5e-7 needs 8, 12.0 and 1200e-2 none.
 long DecimalPlaces(std::string_view plain);
+// A simple decimal: an optional "-", digits, and optionally "." and digits.
+// Read in one pass with its decimal places (DecimalPlaces of the text).
+struct TSimpleDecimal {
+    bool Simple = false;
+    bool Point = false;
+    long Places = 0;
+};
+TSimpleDecimal ReadSimpleDecimal(std::string_view text);
 // A plain number that needs no decimal places, written as an integer: "12.0"
 // gives "12", "1.5e3" gives "1500", "-0.0" gives "0". Empty for a number with
 // decimal places, and when the integer would have more than maxDigits digits.

@@ -36,24 +36,35 @@ std::string_view TRegexMatch::Text(std::string_view subject, std::size_t group) 
     return subject.substr(Spans_[group].offset, Spans_[group].length);
 }
 
-TRegex::TRegex(std::string pattern, int options) : Pattern_(std::move(pattern)), Compiled_(std::make_unique<Compiled>())
+TRegex::TRegex(std::string pattern, int options) : Pattern_(std::move(pattern)), Options_(options)
 {
+    if (!(options & OnFirstUse))
+        Code();
+}
+
+const TRegex::Compiled& TRegex::Code() const
+{
+    if (Compiled_)
+        return *Compiled_;
+    auto compiled = std::make_unique<Compiled>();
     uint32_t flags = PCRE2_UTF;
-    if (options & Caseless)
+    if (Options_ & Caseless)
         flags |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    Compiled_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Pattern_.data()), Pattern_.size(), flags, &error,
-                                    &errorOffset, nullptr);
-    if (!Compiled_->code) {
+    compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Pattern_.data()), Pattern_.size(), flags, &error,
+                                   &errorOffset, nullptr);
+    if (!compiled->code) {
         PCRE2_UCHAR buffer[256];
         pcre2_get_error_message(error, buffer, sizeof buffer);
         throw Exception("Invalid regular expression \"" + Pattern_ + "\" at " + std::to_string(errorOffset) + ": " +
                         reinterpret_cast<const char*>(buffer));
     }
     // The JIT is an optimisation only: without it the interpreter gives the same answers.
-    Compiled_->jit = pcre2_jit_compile(Compiled_->code, PCRE2_JIT_COMPLETE) == 0;
-    Compiled_->data = pcre2_match_data_create_from_pattern(Compiled_->code, nullptr);
+    compiled->jit = pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE) == 0;
+    compiled->data = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
+    Compiled_ = std::move(compiled);
+    return *Compiled_;
 }
 
 TRegex::~TRegex() = default;
@@ -63,18 +74,19 @@ TRegex& TRegex::operator=(TRegex&&) noexcept = default;
 std::size_t TRegex::CaptureCount() const
 {
     uint32_t count = 0;
-    pcre2_pattern_info(Compiled_->code, PCRE2_INFO_CAPTURECOUNT, &count);
+    pcre2_pattern_info(Code().code, PCRE2_INFO_CAPTURECOUNT, &count);
     return count;
 }
 
-bool TRegex::Matches(std::string_view subject) const { return Compiled_->run(subject, 0) > 0; }
+bool TRegex::Matches(std::string_view subject) const { return Code().run(subject, 0) > 0; }
 
 bool TRegex::Match(std::string_view subject, TRegexMatch& match) const
 {
     match.Spans_.clear();
-    if (Compiled_->run(subject, 0) <= 0)
+    const Compiled& code = Code();
+    if (code.run(subject, 0) <= 0)
         return false;
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(Compiled_->data);
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(code.data);
     const std::size_t groups = CaptureCount() + 1;
     match.Spans_.resize(groups);
     for (std::size_t g = 0; g < groups; ++g) {

@@ -32,7 +32,9 @@ private:
 
 class TRegex {
 public:
-    enum Option { None = 0, Caseless = 1 };
+    // OnFirstUse: compiled when first matched, so that a list of which a run
+    // uses a few costs only those; a pattern that does not compile throws then.
+    enum Option { None = 0, Caseless = 1, OnFirstUse = 2 };
 
     // Throws Exception naming the pattern when it does not compile.
     explicit TRegex(std::string pattern, int options = None);
@@ -56,8 +58,11 @@ public:
 
 private:
     struct Compiled;
+    const Compiled& Code() const;
+
     std::string Pattern_;
-    std::unique_ptr<Compiled> Compiled_;
+    int Options_ = None;
+    mutable std::unique_ptr<Compiled> Compiled_;
 };
 
 } // namespace tarnwick

@@ -180,6 +180,47 @@ TEST_F(SqlCreatorTest, CopyRefusesADateInAnotherNotationThanItsField)
     EXPECT_THROW(creator.CopyValue(0, "no date at all", out), Exception);
 }
 
+// A field's format is worked out once and kept until the format list changes:
+// every change to the list, also a list put in its place, is followed.
+TEST_F(SqlCreatorTest, ADateFieldFollowsEveryChangeOfTheFormatList)
+{
+    table.DateFormats.SetValue("d", "yyyy-mm-dd");
+    Use({"d"}, {{"d", ftDateTime}});
+    const auto copy = [&](const std::string& value) {
+        std::string out;
+        try {
+            creator.CopyValue(0, value, out);
+        } catch (const Exception&) {
+            return std::string("refused");
+        }
+        return out.substr(0, 10);
+    };
+    EXPECT_EQ(copy("2021-05-06"), "2021-05-06");
+    EXPECT_EQ(copy("06.05.2021"), "refused");
+    const TNameValueList isoList = table.DateFormats;
+    table.DateFormats.SetValue("d", "dd.mm.yyyy");
+    EXPECT_EQ(copy("06.05.2021"), "2021-05-06");
+    EXPECT_EQ(copy("2021-05-06"), "refused");
+    table.DateFormats = isoList;
+    EXPECT_EQ(copy("2021-05-06"), "2021-05-06");
+    EXPECT_EQ(copy("06.05.2021"), "refused");
+    TNameValueList dotList;
+    dotList.SetValue("D", "dd.mm.yyyy");
+    table.DateFormats = std::move(dotList);
+    EXPECT_EQ(copy("06.05.2021"), "2021-05-06");
+    // The list moved from holds no format: the first value's notation becomes the field's.
+    table.DateFormats = std::move(dotList);
+    EXPECT_EQ(copy("2021-05-06"), "2021-05-06");
+    EXPECT_EQ(copy("06.05.2021"), "refused");
+    table.DateFormats.SetValue("d", "dd.mm.yyyy");
+    table.DateFormats.Remove("d");
+    EXPECT_EQ(copy("2021-05-06"), "2021-05-06");
+    EXPECT_EQ(copy("06.05.2021"), "refused");
+    table.DateFormats.Clear();
+    EXPECT_EQ(copy("06.05.2021"), "2021-05-06");
+    EXPECT_EQ(copy("2021-05-06"), "refused");
+}
+
 TEST_F(SqlCreatorTest, AFieldKeepsTheNotationOfItsFirstValue)
 {
     Use({"n"}, {{"n", ftFloat}});
@@ -243,6 +284,23 @@ TEST_F(SqlCreatorTest, EveryPathTakesANumberAlike)
         EXPECT_EQ(creator.SqlLiteral(i, c.value), c.literalOrError) << c.value;
         EXPECT_EQ(copy(), c.number) << c.value;
         EXPECT_EQ(creator.ParamValue(i, c.value), c.number) << c.value;
+    }
+    // Once a field's notation is the point's, a plain decimal is read and its
+    // places counted in one pass: the same numbers and refusals.
+    for (const Case& c : cases) {
+        if (!ReadSimpleDecimal(c.value).Simple)
+            continue;
+        Use(fields, {{"i", ftLargeint}, {"n", ftBCD}, {"f", ftFloat}});
+        const int i = static_cast<int>(std::find(fields.begin(), fields.end(), c.field) - fields.begin());
+        std::string copied;
+        ASSERT_TRUE(creator.CopyValue(i, "2", copied));
+        if (!c.number) {
+            EXPECT_THAT([&] { creator.CopyValue(i, c.value, copied); },
+                        testing::ThrowsMessage<Exception>(testing::Eq(c.literalOrError))) << c.value;
+            continue;
+        }
+        ASSERT_TRUE(creator.CopyValue(i, c.value, copied)) << c.value;
+        EXPECT_EQ(copied, *c.number) << c.value;
     }
 }
 

@@ -27,6 +27,15 @@ TEST(DateFormatDetector, ListHasTheEightyEightFormatsInTrialOrder)
     EXPECT_EQ(list.back().Name, "Excel DateTime");
 }
 
+// The expressions are compiled when first used: each of them compiles, with
+// a capture group for every part the list gives it.
+TEST(DateFormatDetector, EveryExpressionCompilesWithItsGroups)
+{
+    const TDateFormatDetector detector;
+    for (const TDateFormatPattern& pattern : detector.FormatPatterns())
+        EXPECT_EQ(pattern.Regex.CaptureCount(), pattern.Groups.size()) << pattern.Name;
+}
+
 class DetectTable : public ::testing::TestWithParam<DetectCase> {};
 
 TEST_P(DetectTable, NamesTheFirstMatchingFormat)

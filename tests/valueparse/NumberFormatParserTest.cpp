@@ -214,6 +214,41 @@ TEST(NumberFormatParser, DecimalPlacesWithoutExponentAgreeWithTheParts)
     }
 }
 
+// The one-pass reading of a simple decimal: the shape "-"? digits ("." digits)?
+// and DecimalPlaces of it, over a table and random texts of digits, signs and points.
+TEST(NumberFormatParser, ASimpleDecimalIsReadWithItsPlacesInOnePass)
+{
+    const auto shape = [](const std::string& text) {
+        std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+        const std::size_t point = text.find('.');
+        const std::string whole = text.substr(i, point == std::string::npos ? std::string::npos : point - i);
+        const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+        const auto digits = [](const std::string& part) {
+            return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+        };
+        return digits(whole) && (point == std::string::npos || digits(fraction));
+    };
+    const auto check = [&](const std::string& text) {
+        const TSimpleDecimal read = ReadSimpleDecimal(text);
+        ASSERT_EQ(read.Simple, shape(text)) << text;
+        if (!read.Simple)
+            return;
+        ASSERT_EQ(read.Point, text.find('.') != std::string::npos) << text;
+        ASSERT_EQ(read.Places, DecimalPlaces(text)) << text;
+    };
+    for (const char* text : {"0", "12.50", "-0.0", "100.000", "007.10", "2640488.88", "-", "", ".", "5.", ".5", "+5",
+                             "-.5", "1.2.3", "1e5", "1.5e-7", " 1", "1 ", "--1", "1,5", "0.00000000000000000001"})
+        check(text);
+    std::mt19937 random(20261214);
+    const char alphabet[] = "0123456789000.-+e ";
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        for (int k = static_cast<int>(random() % 8); k > 0; --k)
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        check(text);
+    }
+}
+
 // Quotation marks count only when they enclose the whole text: no number is
 // taken out of a longer text.
 TEST(NumberFormatParser, OnlyWhollyQuotedTextsAreDequoted)
