@@ -59,11 +59,24 @@ void TValuesArrayExecutor::HoldRecordError()
         return;
     // The group in flight came before this record: its refused rows are reported first.
     ClearFailures();
-    SettleInFlight();
-    if (LimitPassed)
-        return;
     TSettledError held;
     held.Held = true;
+    try {
+        SettleInFlight();
+    } catch (const Exception& e) {
+        // The run cannot go on: its failure, then this record's error, both settled.
+        TSettledError failure;
+        failure.GroupEnd = RunRows - 1;
+        failure.Data = std::exchange(ErrorData_, {});
+        failure.Rows = std::exchange(FailedRows_, 0);
+        failure.Message = e.message() + "\r\n";
+        failure.InDoubt = std::exchange(InDoubtRows_, 0);
+        Settled.push_back(std::move(failure));
+        Settled.push_back(std::move(held));
+        return;
+    }
+    if (LimitPassed)
+        return;
     Settled.push_back(std::move(held));
     Count(1);
 }
