@@ -215,16 +215,8 @@ pg_result* TConnection::Await(int sent)
 
 TResult TConnection::Execute(const std::string& sql)
 {
-    Send(sql);
-    return Collect(sql);
-}
-
-void TConnection::Send(const std::string& sql) { sent_ = PQsendQuery(Handle(), sql.c_str()); }
-
-TResult TConnection::Collect(const std::string& sql)
-{
     pg_conn* conn = Handle();
-    TResult result = CheckResult(Await(std::exchange(sent_, 0)), sql);
+    TResult result = CheckResult(Await(PQsendQuery(conn, sql.c_str())), sql);
     if (!result.IsCopyIn())
         return result;
     // A COPY from the client's input only works through TCopyLoader; end it here

@@ -61,11 +61,6 @@ public:
 
     // Runs a statement without parameters and returns its result.
     TResult Execute(const std::string& sql);
-    // Execute in two steps, so that the caller works while the server runs the
-    // statement: Send returns once it is sent, Collect waits for its result.
-    // Nothing else may run on the connection in between.
-    void Send(const std::string& sql);
-    TResult Collect(const std::string& sql);
 
     void StartTransaction();
     void Commit();
@@ -91,7 +86,6 @@ private:
     void WaitForResult();
 
     pg_conn* conn_ = nullptr;
-    int sent_ = 0;   // the answer of the last send call, for Collect
     // Freed under the lock, so that Cancel from another thread never uses a freed handle.
     std::mutex cancelLock_;
     pg_cancel* cancel_ = nullptr;

@@ -665,13 +665,6 @@ TEST_F(PairedLoadsDb, ErrorLimitStopsAtTheSameRecord)
         // the second, after a row the server refuses there.
         {"program passes", 3, {{10, Duplicate}, {20, Checked}, {140, TooLong}, {150, Fraction}, {160, NotNumber},
                                {170, NoValue}}},
-        // The first group is refused past the limit while the second is read:
-        // the program's errors there are neither reported nor counted.
-        {"refused group passes", 2, {{10, TooLong}, {20, Checked}, {30, Duplicate}, {110, NotNumber},
-                                     {120, Unreadable}, {130, Fraction}}},
-        // The first group's refused rows come before the second group's program errors, which pass the limit.
-        {"program passes after a refused group", 3, {{10, TooLong}, {90, NoValue}, {105, Fraction},
-                                                     {110, Unreadable}, {199, TooLong}}},
         {"unreadable passes", 3, {{10, TooLong}, {20, NoValue}, {30, Checked}, {250, Unreadable}, {260, TooLong}}},
         {"mixed within the limit", 10, {{3, Fraction}, {4, NoValue}, {99, Unreadable}, {100, Checked}, {101, Duplicate},
                                         {102, NotNumber}, {350, TooLong}, {351, Fraction}}},

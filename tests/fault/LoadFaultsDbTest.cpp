@@ -297,25 +297,14 @@ TEST_F(LoadFaultsDb, AnswerLostAfterTheServerKeptTheRows)
         const char* method;
         long loaded;    // groups answered before the one that holds record 150
         long inDoubt;   // the group that holds it: 100 rows, or the whole COPY batch
-        long notSent;   // read while that group was in flight: not loaded, and certainly not
         const char* limit = "50";
-        int refused = 0;   // a record with no number for its id: the program refuses it
     };
     // COPY sends its batch whole whatever errors are allowed: the 250 rows.
-    // The multi-row method builds the next group while one is in flight; a
-    // record refused there is reported after the rows before it, and ends the reading.
-    for (const Case& c : {Case{"values_array", 100, 100, 50}, Case{"values_array", 100, 100, 20, "50", 220},
-                          Case{"copy", 0, 250, 0}, Case{"copy", 0, 250, 0, "0"}}) {
-        SCOPED_TRACE(std::string(c.method) + ", errors allowed " + c.limit + ", refused " + std::to_string(c.refused));
-        const std::string name = std::string("doubt_") + c.method + "_" + c.limit + "_" + std::to_string(c.refused);
+    for (const Case& c : {Case{"values_array", 100, 100}, Case{"copy", 0, 250}, Case{"copy", 0, 250, "0"}}) {
+        SCOPED_TRACE(std::string(c.method) + ", errors allowed " + c.limit);
+        const std::string name = std::string("doubt_") + c.method + "_" + c.limit;
         const std::string table = name + "_" + tag;
-        const auto line = [&](int i) {
-            std::string text = NoteLine(i);
-            if (i == c.refused)
-                text.replace(text.find(std::to_string(i)), std::to_string(i).size(), "\"x\"");
-            return text;
-        };
-        std::string text = test::readFile(WriteSession(name, table, 250, line));
+        std::string text = test::readFile(WriteSession(name, table, 250));
         text.replace(text.find("ErrorsToAllow=50"), 16, std::string("ErrorsToAllow=") + c.limit);
         const std::string session = home.write(name + ".jif", text);
         CuttingProxy proxy(server->Port(), "record 150 of");
@@ -333,20 +322,14 @@ TEST_F(LoadFaultsDb, AnswerLostAfterTheServerKeptTheRows)
         EXPECT_EQ(InDoubtCount(log), c.inDoubt) << Joined(log);
         EXPECT_EQ(Rows(table), c.loaded + c.inDoubt);
 
-        // The rows in doubt are in the bad file, each once, and so are the rows read after them.
+        // The rows in doubt are in the bad file, each once.
         const std::string bad = test::readFile(home.file(name + "_bad.txt"));
         static const std::regex row("record (\\d+) of a load");
         std::set<long> kept;
-        long last = 0;
-        for (auto it = std::sregex_iterator(bad.begin(), bad.end(), row); it != std::sregex_iterator(); ++it) {
-            const long record = std::stol((*it)[1]);
-            EXPECT_TRUE(kept.insert(record).second) << (*it)[0];
-            EXPECT_GT(record, last) << "in record order";
-            last = record;
-        }
-        EXPECT_EQ(static_cast<long>(kept.size()), c.inDoubt + c.notSent);
+        for (auto it = std::sregex_iterator(bad.begin(), bad.end(), row); it != std::sregex_iterator(); ++it)
+            EXPECT_TRUE(kept.insert(std::stol((*it)[1])).second) << (*it)[0];
+        EXPECT_EQ(static_cast<long>(kept.size()), c.inDoubt);
         EXPECT_TRUE(kept.count(150));
-        EXPECT_EQ(kept.empty() ? 0 : *kept.rbegin(), c.loaded + c.inDoubt + c.notSent);
         server->Query("drop table " + table);
     }
 }
