@@ -556,11 +556,6 @@ bool TSqlCreator::IsFieldNullText(int i, const std::string& value) const
     return IsTheNullText(NullTexts_.at(static_cast<std::size_t>(i)), value);
 }
 
-bool TSqlCreator::IsReadyDecimal(int i, const std::string& value) const
-{
-    return NumberFormats_.at(static_cast<std::size_t>(i)) == nfNormal && IsSimpleDecimal(value);
-}
-
 bool TSqlCreator::IsDateField(const std::string& name) const { return ContainsNoCase(DateFields_, name); }
 bool TSqlCreator::IsNumericField(const std::string& name) const { return ContainsNoCase(NumericFields_, name); }
 bool TSqlCreator::IsLobField(const std::string& name) const { return ContainsNoCase(LobFields_, name); }

@@ -149,9 +149,6 @@ private:
     bool HasConversion(int i) const;
     // Whether the value is field i's null text (the texts are looked up once, by PrepareSql).
     bool IsFieldNullText(int i, const std::string& value) const;
-    // A point-decimal number of a point-decimal field: the number reader would
-    // give it back as it is, so the value needs no reading.
-    bool IsReadyDecimal(int i, const std::string& value) const;
     void CheckUpdateKey() const;
     std::string TextLiteral(const std::string& text) const;
     // The "+hh:mm" offset a date text carries, empty when none.

@@ -242,10 +242,7 @@ int TJsonRowValues::FindColumn(const TJsonColumnIndex& columns, std::string_view
 
 inline void TJsonRowValues::SetText(std::string& text, TJsonValue value) {
     text.clear();
-    if (IsContainer(value))
-        value.AppendJson(text);
-    else
-        text.append(value.View());
+    AppendValueText(value, text);
 }
 
 void TJsonRowValues::Store(const TJsonColumnIndex& columns, std::string_view name, TJsonValue value) {
