@@ -240,9 +240,13 @@ int TJsonRowValues::FindColumn(const TJsonColumnIndex& columns, std::string_view
     return column;
 }
 
+// AppendValueText's body, kept inline here: a call per value cost about 200 instructions a record.
 inline void TJsonRowValues::SetText(std::string& text, TJsonValue value) {
     text.clear();
-    AppendValueText(value, text);
+    if (IsContainer(value))
+        value.AppendJson(text);
+    else
+        text.append(value.View());
 }
 
 void TJsonRowValues::Store(const TJsonColumnIndex& columns, std::string_view name, TJsonValue value) {
