@@ -13,7 +13,7 @@ namespace tarnwick {
 namespace {
 
 // Open levels are kept as bits of one word (1 for an object), so the depth is bounded by its width.
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = static_cast<int>(kPlainJsonMaxDepth);
 
 // Bytes a string holds as they are: printable ASCII but the quote and the backslash.
 constexpr std::array<bool, 256> kPlainStringByte = [] {
