@@ -107,7 +107,7 @@ TEST(JsonPlainScan, MutatedTextsGiveTheChecksLength)
     auto below = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random() % n); };
     std::size_t taken = 0, texts = 0;
     for (const std::string& piece : pieces) {
-        for (int round = 0; round < 60; ++round) {
+        for (int round = 0; round < 200; ++round) {
             std::string text = piece;
             for (std::size_t edits = 1 + below(4); edits > 0 && !text.empty(); --edits) {
                 const std::size_t at = below(text.size());
