@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -102,13 +103,16 @@ inline bool ReadHex4(const char* p, unsigned& value)
             const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
             if (mask) {
                 p += __builtin_ctz(mask);
-                break;
+                goto stop;   // at a byte the table stops at too
             }
             p += 16;
         }
 #endif
         while (kPlainStringByte[static_cast<unsigned char>(*p)])
             ++p;
+#ifdef __SSE2__
+    stop:
+#endif
         const auto c = static_cast<unsigned char>(*p);
         if (c == '"')
             return p + 1;
@@ -123,16 +127,34 @@ inline bool ReadHex4(const char* p, unsigned& value)
     }
 }
 
+// The digits from p on; eight at a time while eight are left. A byte is a
+// digit when its high half is 3 and adding 6 keeps it so; a carry out of a
+// byte comes only from a byte that is no digit, so the lowest flag is exact.
+[[gnu::always_inline]] inline const char* SkipDigits(const char* p, const char* end)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = Ones * 0xF0, Threes = Ones * 0x30;
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        const std::uint64_t other = ((w & Highs) ^ Threes) | (((w + Ones * 6) & Highs) ^ Threes);
+        if (other)
+            return p + __builtin_ctzll(other) / 8;
+        p += 8;
+    }
+    while (IsDigit(*p))
+        ++p;
+    return p;
+}
+
 // A number as the parser reads it; the byte after it, or nullptr.
-[[gnu::always_inline]] inline const char* SkipNumber(const char* p)
+[[gnu::always_inline]] inline const char* SkipNumber(const char* p, const char* end)
 {
     if (*p == '-')
         ++p;
     if (*p == '0') {
         ++p;
     } else if (IsDigit(*p)) {
-        while (IsDigit(*p))
-            ++p;
+        p = SkipDigits(p + 1, end);
     } else {
         return nullptr;
     }
@@ -140,8 +162,7 @@ inline bool ReadHex4(const char* p, unsigned& value)
         ++p;
         if (!IsDigit(*p))
             return nullptr;
-        while (IsDigit(*p))
-            ++p;
+        p = SkipDigits(p + 1, end);
     }
     if (*p == 'e' || *p == 'E') {
         ++p;
@@ -149,8 +170,7 @@ inline bool ReadHex4(const char* p, unsigned& value)
             ++p;
         if (!IsDigit(*p))
             return nullptr;
-        while (IsDigit(*p))
-            ++p;
+        p = SkipDigits(p + 1, end);
     }
     if (IsWordChar(*p) || *p == '+' || *p == '-')
         return nullptr;
@@ -205,7 +225,7 @@ std::size_t PlainJsonContainerLength(std::string_view text)
             }
             case '"': p = SkipString(p + 1, end); break;
             case '-': case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9': p = SkipNumber(p); break;
+            case '5': case '6': case '7': case '8': case '9': p = SkipNumber(p, end); break;
             case 't': p = SkipLiteralRest(p, "rue"); break;
             case 'f': p = SkipLiteralRest(p, "alse"); break;
             case 'n': p = SkipLiteralRest(p, "ull"); break;

@@ -147,5 +147,25 @@ TEST(JsonPlainScan, StringStopsAtEveryPositionOfAStep)
     }
 }
 
+// Digits are taken eight at a time: a number ends at each kind of byte in
+// every position of a step, and a number cut off by the end stays open.
+TEST(JsonPlainScan, NumbersEndAtEveryPositionOfAWord)
+{
+    for (const std::string stop : {",", "]", " ", ".", ".5", "e", "e7", "E-1", "a", "_", "+", "-", "/", "\x80", "\x7F", ":"}) {
+        for (std::size_t digits = 1; digits < 20; ++digits) {
+            for (std::size_t pad = 0; pad < 8; ++pad) {
+                for (const std::string sign : {"", "-"}) {
+                    const std::string number = sign + "1" + std::string(digits - 1, static_cast<char>('0' + digits % 10));
+                    const std::string text = "[" + std::string(pad, ' ') + number + stop + "]";
+                    ExpectSameOrLeft(text);
+                    ExpectSameOrLeft(text.substr(0, 1 + pad + number.size()));
+                    ExpectSameOrLeft("[" + number + "." + number + stop + "]");
+                }
+            }
+        }
+    }
+    EXPECT_EQ(PlainJsonContainerLength("[12345678901234567,1.25e+123456789]"), 35u);
+}
+
 } // namespace
 } // namespace tarnwick
