@@ -87,32 +87,34 @@ inline bool ReadHex4(const char* p, unsigned& value)
     return p + length;
 }
 
+// The first byte from p on that a string does not hold as it is: sixteen bytes
+// at a time while sixteen are left, then one at a time.
+[[gnu::always_inline]] inline const char* FindStringStop(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Taken as signed, the bytes below a space are the control characters and 0x80 and above.
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                          _mm_cmplt_epi8(v, space));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask)
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    while (kPlainStringByte[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
 // A string after its opening quote; the byte after its closing quote, or nullptr.
-// Sixteen bytes at a time while sixteen are left; a byte of 0x80 or above stops
-// the run too, to be checked as UTF-8.
+// A byte of 0x80 or above is checked as UTF-8.
 [[gnu::always_inline]] inline const char* SkipString(const char* p, const char* end)
 {
     for (;;) {
-#ifdef __SSE2__
-        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
-        while (end - p >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // Taken as signed, the bytes below a space are the control characters and 0x80 and above.
-            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                              _mm_cmplt_epi8(v, space));
-            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-            if (mask) {
-                p += __builtin_ctz(mask);
-                goto stop;   // at a byte the table stops at too
-            }
-            p += 16;
-        }
-#endif
-        while (kPlainStringByte[static_cast<unsigned char>(*p)])
-            ++p;
-#ifdef __SSE2__
-    stop:
-#endif
+        p = FindStringStop(p, end);
         const auto c = static_cast<unsigned char>(*p);
         if (c == '"')
             return p + 1;
