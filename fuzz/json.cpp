@@ -2,7 +2,8 @@
 // the data item paths, fed with one input:
 //  - the bytes as a document, whole and first-value-only; a parsed document
 //    written compactly must parse again to the same compact text; the check
-//    that builds nothing must fail exactly where the parse fails;
+//    that builds nothing must fail exactly where the parse fails; the lean
+//    scan of an element must take only what that check takes, to the byte;
 //  - the bytes as a file, read through the JSON reader: as a stream of records,
 //    then through the data item and record-on paths it offers, every row and value;
 //  - each of the first lines as a data item path.
@@ -13,7 +14,9 @@
 #include "jsonsource/JsonNodeCache.h"
 #include "jsonsource/JsonObjectReader.h"
 #include "jsonsource/JsonParser.h"
+#include "jsonsource/JsonPlainScan.h"
 #include "jsonsource/JsonReader.h"
+#include "jsonsource/TextFile.h"
 #include "platform/Exception.h"
 
 using namespace tarnwick;
@@ -58,6 +61,24 @@ void ParseDocument(std::string_view text)
     }
     if (again.Root().ToJson() != compact)
         Fail("compact text changes on a second round:\n" + compact + "\n" + again.Root().ToJson(), text);
+}
+
+// The lean scan of a streamed element takes only what the check takes, and ends it there.
+void ScanPlainContainer(std::string_view text)
+{
+    const std::string copy(text);   // ends in the NUL the scan needs
+    const std::size_t length = PlainJsonContainerLength(copy);
+    if (length == 0)
+        return;
+    static TJsonParser checker;
+    std::size_t checked = 0;
+    try {
+        checked = checker.Check(copy, TJsonParseMode::FirstValue);
+    } catch (const Exception& e) {
+        Fail("the scan takes " + std::to_string(length) + " bytes where the check fails: " + e.message(), text);
+    }
+    if (checker.SawExtension() || checked != length || ValidUtf8Length(text.substr(0, length)) != length)
+        Fail("the scan takes " + std::to_string(length) + " bytes, the check " + std::to_string(checked), text);
 }
 
 void ParseFirstValue(std::string_view text)
@@ -182,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = AsText(data, size);
     ParseDocument(text);
     ParseFirstValue(text);
+    ScanPlainContainer(text);
     ReadAsFile(text);
     ReadPaths(text);
     return 0;

@@ -391,9 +391,11 @@ void TJsonSkeleton::Array(int depth, bool emit)
             const TBoundedText outer = Out;
             if (Text_.size() + RecordBytes < Out.Base + Out.Bytes)
                 Out = {&Text_, Out.File, In->Offset(), Text_.size(), RecordBytes};
-            Path.push_back("#" + std::to_string(count));
-            Value(depth + 1, emit);
-            Path.pop_back();
+            if (!TakePlainElement(depth + 1, out)) {
+                Path.push_back("#" + std::to_string(count));
+                Value(depth + 1, emit);
+                Path.pop_back();
+            }
             Out = outer;
         }
         bytes += In->Offset() - start;
@@ -412,6 +414,32 @@ void TJsonSkeleton::Array(int depth, bool emit)
     }
     if (streamed)
         Arrays_.push_back({Path, offset, count + 1});
+}
+
+std::size_t TJsonSkeleton::BufferedPlainLength()
+{
+    const std::string_view buffered = In->Buffered();
+    if (buffered.empty() || (buffered[0] != '{' && buffered[0] != '['))
+        return 0;
+    std::size_t length = 0;
+    In->WithEndMark(buffered.size(), [&](std::string_view text) { length = PlainJsonContainerLength(text); });
+    return length;
+}
+
+// A kept element of plain JSON is taken whole, as the walk of its values would
+// take it byte by byte: none of its arrays can be streamed while it is no longer
+// than StreamAfter, and its nesting stays within the depth limit.
+bool TJsonSkeleton::TakePlainElement(int depth, TBoundedText* out)
+{
+    if (static_cast<std::size_t>(depth) + kPlainJsonMaxDepth >= TJsonDocument::MaxDepth)
+        return false;
+    const std::size_t length = BufferedPlainLength();
+    if (length == 0 || length > StreamAfter)
+        return false;
+    if (out)
+        out->Append(In->Buffered().substr(0, length));
+    In->Skip(length);
+    return true;
 }
 
 // A streamed element is checked as the load's parse will take it (the same text,
@@ -434,8 +462,7 @@ void TJsonSkeleton::CheckElement()
     // own, which gives the verdict and the message.
     const std::string_view buffered = In->Buffered();
     if (!buffered.empty() && (buffered[0] == '{' || buffered[0] == '[')) {
-        std::size_t length = 0;
-        In->WithEndMark(buffered.size(), [&](std::string_view text) { length = PlainJsonContainerLength(text); });
+        std::size_t length = BufferedPlainLength();
         if (length > 0 && length <= RecordBytes) {
             In->Skip(length);
             return;

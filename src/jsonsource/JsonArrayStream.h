@@ -154,6 +154,11 @@ private:
     void Object(int depth, bool emit);
     // Reads the next element of a streamed array and checks that it parses.
     void CheckElement();
+    // The length of the plain JSON object or array that starts at the next byte
+    // and ends within the buffered block; 0 for anything else.
+    std::size_t BufferedPlainLength();
+    // Takes the next element of a kept array in one piece when it is plain JSON; false leaves it.
+    bool TakePlainElement(int depth, TBoundedText* out);
     bool Fail(const std::string& problem);
 
     std::unique_ptr<TJsonByteStream> In;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -13,7 +14,7 @@ namespace tarnwick {
 namespace {
 
 // Open levels are kept as bits of one word (1 for an object), so the depth is bounded by its width.
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = static_cast<int>(kPlainJsonMaxDepth);
 
 // Bytes a string holds as they are: printable ASCII but the quote and the backslash.
 constexpr std::array<bool, 256> kPlainStringByte = [] {
@@ -86,29 +87,34 @@ inline bool ReadHex4(const char* p, unsigned& value)
     return p + length;
 }
 
+// The first byte from p on that a string does not hold as it is: sixteen bytes
+// at a time while sixteen are left, then one at a time.
+[[gnu::always_inline]] inline const char* FindStringStop(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Taken as signed, the bytes below a space are the control characters and 0x80 and above.
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                          _mm_cmplt_epi8(v, space));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask)
+            return p + __builtin_ctz(mask);
+        p += 16;
+    }
+#endif
+    while (kPlainStringByte[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
 // A string after its opening quote; the byte after its closing quote, or nullptr.
-// Sixteen bytes at a time while sixteen are left; a byte of 0x80 or above stops
-// the run too, to be checked as UTF-8.
+// A byte of 0x80 or above is checked as UTF-8.
 [[gnu::always_inline]] inline const char* SkipString(const char* p, const char* end)
 {
     for (;;) {
-#ifdef __SSE2__
-        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
-        while (end - p >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // Taken as signed, the bytes below a space are the control characters and 0x80 and above.
-            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                              _mm_cmplt_epi8(v, space));
-            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-            if (mask) {
-                p += __builtin_ctz(mask);
-                break;
-            }
-            p += 16;
-        }
-#endif
-        while (kPlainStringByte[static_cast<unsigned char>(*p)])
-            ++p;
+        p = FindStringStop(p, end);
         const auto c = static_cast<unsigned char>(*p);
         if (c == '"')
             return p + 1;
@@ -123,16 +129,34 @@ inline bool ReadHex4(const char* p, unsigned& value)
     }
 }
 
+// The digits from p on; eight at a time while eight are left. A byte is a
+// digit when its high half is 3 and adding 6 keeps it so; a carry out of a
+// byte comes only from a byte that is no digit, so the lowest flag is exact.
+[[gnu::always_inline]] inline const char* SkipDigits(const char* p, const char* end)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = Ones * 0xF0, Threes = Ones * 0x30;
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        const std::uint64_t other = ((w & Highs) ^ Threes) | (((w + Ones * 6) & Highs) ^ Threes);
+        if (other)
+            return p + __builtin_ctzll(other) / 8;
+        p += 8;
+    }
+    while (IsDigit(*p))
+        ++p;
+    return p;
+}
+
 // A number as the parser reads it; the byte after it, or nullptr.
-[[gnu::always_inline]] inline const char* SkipNumber(const char* p)
+[[gnu::always_inline]] inline const char* SkipNumber(const char* p, const char* end)
 {
     if (*p == '-')
         ++p;
     if (*p == '0') {
         ++p;
     } else if (IsDigit(*p)) {
-        while (IsDigit(*p))
-            ++p;
+        p = SkipDigits(p + 1, end);
     } else {
         return nullptr;
     }
@@ -140,8 +164,7 @@ inline bool ReadHex4(const char* p, unsigned& value)
         ++p;
         if (!IsDigit(*p))
             return nullptr;
-        while (IsDigit(*p))
-            ++p;
+        p = SkipDigits(p + 1, end);
     }
     if (*p == 'e' || *p == 'E') {
         ++p;
@@ -149,8 +172,7 @@ inline bool ReadHex4(const char* p, unsigned& value)
             ++p;
         if (!IsDigit(*p))
             return nullptr;
-        while (IsDigit(*p))
-            ++p;
+        p = SkipDigits(p + 1, end);
     }
     if (IsWordChar(*p) || *p == '+' || *p == '-')
         return nullptr;
@@ -205,7 +227,7 @@ std::size_t PlainJsonContainerLength(std::string_view text)
             }
             case '"': p = SkipString(p + 1, end); break;
             case '-': case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9': p = SkipNumber(p); break;
+            case '5': case '6': case '7': case '8': case '9': p = SkipNumber(p, end); break;
             case 't': p = SkipLiteralRest(p, "rue"); break;
             case 'f': p = SkipLiteralRest(p, "alse"); break;
             case 'n': p = SkipLiteralRest(p, "ull"); break;

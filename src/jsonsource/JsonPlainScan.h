@@ -8,6 +8,9 @@
 
 namespace tarnwick {
 
+// The deepest nesting the scan takes itself.
+inline constexpr std::size_t kPlainJsonMaxDepth = 64;
+
 // The length of the object or array at the start of `text` when it is strict
 // JSON in valid UTF-8 nested at most 64 levels deep, as TJsonParser::Check(text,
 // FirstValue) would give it without seeing an extension; 0 otherwise. The byte at

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,63 @@ TEST(JsonPlainScan, TakesOnlyWhatTheCheckTakesAndWhereItEnds)
         EXPECT_EQ(PlainJsonContainerLength(text), 0u) << text;
 }
 
+// The scan either leaves a text to the parser or ends it where the parser's
+// check ends it.
+void ExpectSameOrLeft(const std::string& text)
+{
+    const std::size_t length = PlainJsonContainerLength(text);
+    EXPECT_TRUE(length == 0 || length == CheckedLength(text)) << "[" << text << "]";
+}
+
+// Texts that are nearly JSON: pieces of the test files with bytes put in,
+// taken out, doubled and cut, each from a bracket on. The bytes put in are
+// the ones the grammar and UTF-8 turn on.
+TEST(JsonPlainScan, MutatedTextsGiveTheChecksLength)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> pieces = kPlain;
+    for (const char* folder : {"jsonparse", "jsonsource", "differential"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(TARNWICK_TEST_DATA) / folder)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".json")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t from = bytes.find_first_of("{[");
+            if (from != std::string::npos)
+                pieces.push_back(bytes.substr(from, 3000));
+        }
+    }
+    const std::string palette = std::string("\"{}[],: \t\r\n\\/0123456789-+.eEtrufalsnNIOxX\x7F\x01") +
+                                "\x80\xBF\xC2\xC3\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF" + std::string(1, '\0');
+    std::mt19937 random(20261214);
+    auto below = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(random() % n); };
+    std::size_t taken = 0, texts = 0;
+    for (const std::string& piece : pieces) {
+        for (int round = 0; round < 200; ++round) {
+            std::string text = piece;
+            for (std::size_t edits = 1 + below(4); edits > 0 && !text.empty(); --edits) {
+                const std::size_t at = below(text.size());
+                switch (below(5)) {
+                case 0: text[at] = palette[below(palette.size())]; break;
+                case 1: text.insert(at, 1, palette[below(palette.size())]); break;
+                case 2: text.erase(at, 1 + below(8)); break;
+                case 3: text.insert(at, text.substr(below(text.size()), 1 + below(80))); break;
+                case 4: text.resize(at); break;
+                }
+            }
+            for (std::size_t start = text.find_first_of("{["); start != std::string::npos;
+                 start = text.find_first_of("{[", start + 1 + below(64))) {
+                const std::string part = text.substr(start);
+                ExpectSameOrLeft(part);
+                taken += PlainJsonContainerLength(part) > 0;
+                ++texts;
+            }
+        }
+    }
+    // The mutations leave enough plain JSON for the fast path to be met, not only its refusals.
+    EXPECT_GT(taken, texts / 20) << taken << " of " << texts;
+}
+
 // Sixteen-byte steps meet a quote, an escape, a control character and a
 // multi-byte character at every position of a step.
 TEST(JsonPlainScan, StringStopsAtEveryPositionOfAStep)
@@ -84,6 +145,26 @@ TEST(JsonPlainScan, StringStopsAtEveryPositionOfAStep)
             EXPECT_EQ(length == 0, checked == 0) << text;
         }
     }
+}
+
+// Digits are taken eight at a time: a number ends at each kind of byte in
+// every position of a step, and a number cut off by the end stays open.
+TEST(JsonPlainScan, NumbersEndAtEveryPositionOfAWord)
+{
+    for (const std::string stop : {",", "]", " ", ".", ".5", "e", "e7", "E-1", "a", "_", "+", "-", "/", "\x80", "\x7F", ":"}) {
+        for (std::size_t digits = 1; digits < 20; ++digits) {
+            for (std::size_t pad = 0; pad < 8; ++pad) {
+                for (const std::string sign : {"", "-"}) {
+                    const std::string number = sign + "1" + std::string(digits - 1, static_cast<char>('0' + digits % 10));
+                    const std::string text = "[" + std::string(pad, ' ') + number + stop + "]";
+                    ExpectSameOrLeft(text);
+                    ExpectSameOrLeft(text.substr(0, 1 + pad + number.size()));
+                    ExpectSameOrLeft("[" + number + "." + number + stop + "]");
+                }
+            }
+        }
+    }
+    EXPECT_EQ(PlainJsonContainerLength("[12345678901234567,1.25e+123456789]"), 35u);
 }
 
 } // namespace

@@ -41,19 +41,22 @@ TEST(SizeLimits, AnArrayElementLongerThanARecordFailsTheSkeleton)
     struct Case {
         const char* name;
         std::size_t longOne;   // 12: none
+        std::size_t streamAfter;
         std::string problem;
     };
+    // A kept element no longer than the stream limit is taken whole, a longer one walked.
     const Case cases[] = {
-        {"none", 12, ""},
-        {"kept", 1, "The JSON value at offset 11 of file"},
-        {"streamed", 11, "The JSON value at offset 112 of file"},
+        {"none", 12, 16, ""},
+        {"kept", 1, 16, "The JSON value at offset 11 of file"},
+        {"kept whole", 1, 1024, "The JSON value at offset 11 of file"},
+        {"streamed", 11, 16, "The JSON value at offset 112 of file"},
     };
     test::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.write(std::string(c.name) + ".json", elements(c.longOne));
         TJsonSkeleton skeleton;
-        EXPECT_EQ(skeleton.Build(path, 16, 32), c.problem.empty());
+        EXPECT_EQ(skeleton.Build(path, c.streamAfter, 32), c.problem.empty());
         if (c.problem.empty()) {
             ASSERT_EQ(skeleton.Arrays().size(), 1u);
             EXPECT_EQ(skeleton.Arrays()[0].Count, 12u);

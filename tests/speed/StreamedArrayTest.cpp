@@ -255,6 +255,32 @@ TEST(StreamedArray, ABrokenElementFailsTheFileWhereverItLies)
     TJsonNodeCache::Clear();
 }
 
+// Kept elements stay in the skeleton as written, whether taken whole or walked
+// (a comment, a bare word, a child longer than the stream limit); an array inside one is
+// streamed once it grows past the limit, not taken whole with its element.
+TEST(StreamedArray, KeptElementsStayAsWritten)
+{
+    test::TempDir dir;
+    const std::string inner = "[" + Records(40, false) + "]";
+    std::string kept;
+    for (const std::string& element :
+         {std::string("{\"a\": 1}"), std::string("{\"a\" /* c */ : 2}"), std::string("{\"a\": NumberInt(3)}"),
+          std::string("[1, [2, {\"b\": \"\\u00e9\xC3\xA9\"}]]"), std::string("{\"rows\": ") + inner + "}"})
+        kept += (kept.empty() ? "" : " ,\n ") + element;
+    const std::string text = "{\"data\": [" + kept + "], \"tail\": [" + kept + "]}";
+    const std::string file = dir.write("kept.json", text);
+    TJsonSkeleton skeleton;
+    ASSERT_TRUE(skeleton.Build(file, inner.size() / 2));
+    const std::size_t streamedFrom = text.find("{\"rows\"");   // a streamed array keeps its leading elements only
+    EXPECT_EQ(skeleton.Text().substr(0, streamedFrom), text.substr(0, streamedFrom));
+    ASSERT_EQ(skeleton.Arrays().size(), 2u);
+    EXPECT_EQ(skeleton.Arrays()[0].Path, (TJsonPath{".data", "#4", ".rows"}));
+    EXPECT_EQ(skeleton.Arrays()[1].Path, (TJsonPath{".tail", "#4", ".rows"}));
+    ASSERT_TRUE(skeleton.Build(file, text.size()));
+    EXPECT_EQ(skeleton.Text(), text);
+    EXPECT_TRUE(skeleton.Arrays().empty());
+}
+
 // The skeleton keeps the leading records only: what stays in memory does not grow with the file.
 TEST(StreamedArray, SkeletonStaysSmall)
 {
