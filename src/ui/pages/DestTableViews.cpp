@@ -177,7 +177,6 @@ void TDestTableView::ShowCatalogue(const TDestCatalogue& catalogue)
 {
     Schema_ = catalogue.DefaultSchema;
     ShowTables(catalogue.Tables);
-    RefreshUpdateKeys();
 }
 
 void TDestTableView::SetSchema(const std::string& schema)

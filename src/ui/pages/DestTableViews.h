@@ -83,7 +83,8 @@ public:
     void CreateNewTable();
     // Selects the table named as the source proposes; true when there is one.
     bool ProposeTable();
-    // The default schema and its tables from a catalogue read elsewhere; no selection.
+    // The default schema and its tables from a catalogue read elsewhere; no
+    // table selected, and the update key as it was.
     void ShowCatalogue(const TDestCatalogue& catalogue);
 
     bool ValidateView() override;
