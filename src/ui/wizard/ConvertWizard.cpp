@@ -244,8 +244,10 @@ void TConvertWizard::ConnectEnded(const TOpened& opened, const QString& error)
     Connector = nullptr;
     Target->SetConnecting(false);
     if (!opened.Connected) {
-        Messages().Error(Parent, QStringLiteral("Tarnwick"),
-                         QString::fromStdString(opened.Why.empty() ? "Can not connect to the database." : opened.Why));
+        QString why = QString::fromStdString(opened.Why);
+        if (why.isEmpty())
+            why = error.isEmpty() ? QStringLiteral("Can not connect to the database.") : error;
+        Messages().Error(Parent, QStringLiteral("Tarnwick"), why);
     } else if (!error.isEmpty()) {
         TLog::Global().Error(error.toStdString());
         Messages().Error(nullptr, QStringLiteral("Error"), error);
