@@ -97,6 +97,7 @@ TConvertWizard& WizardDbTest::NewWizard()
     Wizard = wizard;
     wizard->ShowWizard();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(wizard->Steps().front()));
+    EXPECT_TRUE(WaitFor([wizard] { return !wizard->Connecting(); }));
     return *wizard;
 }
 
@@ -161,6 +162,8 @@ void WizardDbTest::SetTarget(const QString& table, const QString& loadType)
 {
     TWizardDlg* step = Visible();
     ASSERT_EQ(step->objectName(), QStringLiteral("TSetTableDlg"));
+    // The wizard's own connection opens on a worker; the step waits for it.
+    ASSERT_TRUE(WaitFor([this] { return !Wizard->Connecting(); }));
     auto* schema = Child<QComboBox>(step, "cbbDestSchema");
     if (schema->currentText() != QLatin1String("public"))
         Choose(schema, QStringLiteral("public"));

@@ -294,6 +294,10 @@ int main(int argc, char** argv)
     host.show();
     WaitFor([&] { return host.isVisible(); });
     ok = Save(&host, folder, "target-step" + suffix + ".png") && ok;
+    // As it shows while the wizard's connection opens.
+    host.SetConnecting(true);
+    ok = Save(&host, folder, "target-step-connecting" + suffix + ".png") && ok;
+    host.SetConnecting(false);
     host.hide();
 
     // The SQL window as "View Table Data" opens it on the selected table, then an error.

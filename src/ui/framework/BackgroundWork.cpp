@@ -13,7 +13,8 @@ TBackgroundWork::~TBackgroundWork()
 {
     Runner.RequestStop();
     Runner.Wait();
-    if (Busy_)
+    // Work the application owns goes after the application itself, cursor and all.
+    if (Busy_ && QCoreApplication::instance())
         QApplication::restoreOverrideCursor();
 }
 

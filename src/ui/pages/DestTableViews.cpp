@@ -59,7 +59,26 @@ bool Usable(const TDBDictionary* dictionary)
     return dictionary && dictionary->Connection() && dictionary->Connection()->IsOpen();
 }
 
+// The schema part of the catalogue: the tables are left out.
+TDestCatalogue ReadSchemas(TDBDictionary& dictionary)
+{
+    TDestCatalogue found;
+    found.Schemas = dictionary.SupportsSchemas();
+    if (found.Schemas) {
+        found.SchemaNames = dictionary.GetSchemas();
+        found.DefaultSchema = dictionary.GetDefaultSchema();
+    }
+    return found;
+}
+
 } // namespace
+
+TDestCatalogue ReadDestCatalogue(TDBDictionary& dictionary)
+{
+    TDestCatalogue found = ReadSchemas(dictionary);
+    found.Tables = dictionary.GetTables(found.DefaultSchema);
+    return found;
+}
 
 // ---- schema
 
@@ -70,25 +89,8 @@ TDestSchemaView::TDestSchemaView(TDestSchemaUIPackage& package, TDBDictionary* d
         TableList = new QStringListModel(this);
         Package.grdTableList->setModel(TableList);
     }
-    struct TFound {
-        bool Schemas = false;
-        std::vector<std::string> Names;
-        std::string Default;
-    };
-    const TFound found = Usable(Dictionary) ? ReadCatalogue<TFound>([this] {
-        TFound f;
-        f.Schemas = Dictionary->SupportsSchemas();
-        if (f.Schemas) {
-            f.Names = Dictionary->GetSchemas();
-            f.Default = Dictionary->GetDefaultSchema();
-        }
-        return f;
-    }) : TFound();
-    Package.cbbDestSchema->clear();
-    Package.cbbDestSchema->addItems(QList(found.Names));
-    Package.lblDestSchema->setVisible(found.Schemas);
-    Package.cbbDestSchema->setVisible(found.Schemas);
-    SelectSchema(found.Default);
+    ShowCatalogue(Usable(Dictionary) ? ReadCatalogue<TDestCatalogue>([this] { return ReadSchemas(*Dictionary); })
+                                     : TDestCatalogue());
     AddMutedEvent(Package.cbbDestSchema, "OnChange", qOverload<int>(&QComboBox::activated), [this] { SchemaChanged(); });
 }
 
@@ -100,6 +102,15 @@ void TDestSchemaView::SelectSchema(const std::string& name)
         index = 0;
     box->setCurrentIndex(index);
     RefreshTableList();
+}
+
+void TDestSchemaView::ShowCatalogue(const TDestCatalogue& catalogue)
+{
+    Package.cbbDestSchema->clear();
+    Package.cbbDestSchema->addItems(QList(catalogue.SchemaNames));
+    Package.lblDestSchema->setVisible(catalogue.Schemas);
+    Package.cbbDestSchema->setVisible(catalogue.Schemas);
+    SelectSchema(catalogue.DefaultSchema);
 }
 
 std::string TDestSchemaView::SchemaName() const { return Package.cbbDestSchema->currentText().toStdString(); }
@@ -152,9 +163,20 @@ void TDestTableView::LoadTables()
     std::vector<std::string> tables;
     if (Usable(Dictionary))
         tables = ReadCatalogue<std::vector<std::string>>([this] { return Dictionary->GetTables(Schema_); });
+    ShowTables(tables);
+}
+
+void TDestTableView::ShowTables(const std::vector<std::string>& tables)
+{
     Package.cbbDestTable->clear();
     Package.cbbDestTable->addItems(QList(tables));
     Package.cbbDestTable->setCurrentIndex(-1);
+}
+
+void TDestTableView::ShowCatalogue(const TDestCatalogue& catalogue)
+{
+    Schema_ = catalogue.DefaultSchema;
+    ShowTables(catalogue.Tables);
 }
 
 void TDestTableView::SetSchema(const std::string& schema)

@@ -23,6 +23,17 @@ class TDestTableUIPackage;
 class TNewTableCreator;
 class TSourceOptions;
 
+// What the target step lists first, read in one go: whether the database has
+// schemas, their names, the default one and the tables in it. The wizard reads
+// it on its worker once its own connection has opened there.
+struct TDestCatalogue {
+    bool Schemas = false;
+    std::vector<std::string> SchemaNames;
+    std::string DefaultSchema;
+    std::vector<std::string> Tables;
+};
+TDestCatalogue ReadDestCatalogue(TDBDictionary& dictionary);
+
 class TDestSchemaView : public TDataConvertView {
     Q_OBJECT
 public:
@@ -33,6 +44,8 @@ public:
     // The entry of that name; when there is none but a name was given, the first entry.
     void SelectSchema(const std::string& name);
     std::string SchemaName() const;
+    // Fills the box from a catalogue read elsewhere and selects its default schema.
+    void ShowCatalogue(const TDestCatalogue& catalogue);
 
 private:
     void SchemaChanged();
@@ -70,6 +83,9 @@ public:
     void CreateNewTable();
     // Selects the table named as the source proposes; true when there is one.
     bool ProposeTable();
+    // The default schema and its tables from a catalogue read elsewhere; no
+    // table selected, and the update key as it was.
+    void ShowCatalogue(const TDestCatalogue& catalogue);
 
     bool ValidateView() override;
 
@@ -79,6 +95,7 @@ public:
 
 private:
     void LoadTables();
+    void ShowTables(const std::vector<std::string>& tables);
     void RefreshUpdateKeys();
     void ShowUpdateKey();
     void TableChanged();

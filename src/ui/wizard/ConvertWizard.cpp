@@ -15,6 +15,7 @@
 #include "ui/framework/MessageService.h"
 #include "ui/framework/PartUIPackages.h"
 #include "ui/pages/DestTableUIPackages.h"
+#include "ui/pages/DestTableViews.h"
 #include "ui/pages/ExecutePage.h"
 #include "ui/pages/FieldMapControllers.h"
 #include "ui/pages/FolderPage.h"
@@ -26,7 +27,10 @@
 #include "ui/wizard/WizardDialogs.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+
+#include <utility>
 
 namespace tarnwick {
 namespace {
@@ -70,21 +74,21 @@ public:
     }
 };
 
-// A side of its own beside a destination database with a logon, connected when
-// that one is; a failed connect is shown and leaves it closed (the run's
-// connection check tries again and says why it cannot).
-std::unique_ptr<TDBObjectFactory> OwnDatabaseSide(TDBSchemaSource* dest, QWidget* parent)
+// A side of its own beside a destination database with a logon, closed: its
+// connection is opened on a worker once the steps are built.
+std::shared_ptr<TDBObjectFactory> OwnDatabaseSide(TDBSchemaSource* dest)
 {
     auto* database = dynamic_cast<TDBObjectFactory*>(dest);
     if (!database)
         return nullptr;
-    auto own = database->NewPeer();
-    if (database->GetLogon().IsConnected() && !own->GetLogon().CheckConnection({})) {
-        const std::string why = own->GetLogon().LastError();
-        Messages().Error(parent, QStringLiteral("Tarnwick"),
-                         QString::fromStdString(why.empty() ? "Can not connect to the database." : why));
-    }
-    return own;
+    return database->NewPeer();
+}
+
+// Whether the destination is a database whose logon is connected.
+bool ConnectedDatabase(TDBSchemaSource* dest)
+{
+    auto* database = dynamic_cast<TDBObjectFactory*>(dest);
+    return database && database->GetLogon().IsConnected();
 }
 
 } // namespace
@@ -99,7 +103,7 @@ std::string SessionStoreKind(const std::string& fileName)
 
 TConvertWizard::TConvertWizard(const std::string& convertType, const std::string& storeKind, TDBSchemaSource* dest,
                                QWidget* parent)
-    : QObject(parent), Parent(parent), OwnDest(OwnDatabaseSide(dest, parent)),
+    : QObject(parent), Parent(parent), OwnDest(OwnDatabaseSide(dest)), ConnectOwn(ConnectedDatabase(dest)),
       Dest(OwnDest ? OwnDest.get() : dest), Factory(std::make_unique<TCorvandSessionObjectFactory>(Dest))
 {
     // A saved session that names a URL is downloaded only when its file is missing.
@@ -193,6 +197,76 @@ void TConvertWizard::Create()
     FillSteps();
     for (std::size_t i = 0; i < Dialogs.size(); ++i)
         Dialogs[i]->SetSteps(StepTexts, static_cast<int>(i));
+    Connect();
+}
+
+struct TConvertWizard::TOpened {
+    bool Connected = false;
+    std::string Why;   // why it did not connect
+    TDestCatalogue Catalogue;
+};
+
+void TConvertWizard::Connect()
+{
+    if (!OwnDest || !ConnectOwn)
+        return;
+    Target->SetConnecting(true);
+    auto opened = std::make_shared<TOpened>();
+    std::shared_ptr<TDBObjectFactory> own = OwnDest;
+    // The application owns the worker, not the wizard: a wizard closed while
+    // the server has not answered yet goes at once, and the worker ends the
+    // open by itself, then closes the connection (at the latest when the
+    // application ends).
+    Connector = new TBackgroundWork(QCoreApplication::instance());
+    TBackgroundWork* work = Connector;
+    QPointer<TConvertWizard> wizard(this);
+    work->Start(
+        [own, opened](TTaskContext&) {
+            TDBLogon& logon = own->GetLogon();
+            opened->Connected = logon.CheckConnection({});
+            if (!opened->Connected) {
+                opened->Why = logon.LastError();
+                return;
+            }
+            opened->Catalogue = ReadDestCatalogue(own->GetDictionary());
+        },
+        [wizard, work, opened](const QString& error) {
+            work->deleteLater();
+            if (wizard)
+                wizard->ConnectEnded(*opened, error);
+        });
+}
+
+// A failed connect is shown and leaves the connection closed: the run's
+// connection check tries again and says why it cannot.
+void TConvertWizard::ConnectEnded(const TOpened& opened, const QString& error)
+{
+    Connector = nullptr;
+    Target->SetConnecting(false);
+    if (!opened.Connected) {
+        QString why = QString::fromStdString(opened.Why);
+        if (why.isEmpty())
+            why = error.isEmpty() ? QStringLiteral("Can not connect to the database.") : error;
+        Messages().Error(Parent, QStringLiteral("Tarnwick"), why);
+    } else if (!error.isEmpty()) {
+        TLog::Global().Error(error.toStdString());
+        Messages().Error(nullptr, QStringLiteral("Error"), error);
+    } else {
+        // The session took "public" for its schema while the connection was closed.
+        if (auto* dest = dynamic_cast<TTableDestOptions*>(Session_->DestSetOptions().CurrentDestOptions());
+            dest && opened.Catalogue.Schemas) {
+            dest->SchemaOptions().Schema = opened.Catalogue.DefaultSchema;
+            dest->TableOptions().Schema = opened.Catalogue.DefaultSchema;
+        }
+        TDataConvertController* destSet = Config->Controller(TConvertSessionViewConfiguration::DestSet);
+        TTableDestController& tableDest = dynamic_cast<T1ItemDestSetController&>(*destSet).TableDestController();
+        tableDest.SchemaController().SchemaView().ShowCatalogue(opened.Catalogue);
+        tableDest.TableController().TableView().ShowCatalogue(opened.Catalogue);
+        // A source chosen meanwhile proposes its table now that there are tables.
+        destSet->SourceChanged();
+    }
+    if (!PendingSession.empty())
+        ReadSessionFile(std::exchange(PendingSession, {}));
 }
 
 TConvertSessionExecuteController& TConvertWizard::Executer() const
@@ -221,6 +295,14 @@ void TConvertWizard::ShowWizard()
 void TConvertWizard::LoadSessionFile(const std::string& fileName)
 {
     TLog::Global().Debug("Load session file: " + fileName);
+    if (Connecting())
+        PendingSession = fileName;
+    else
+        ReadSessionFile(fileName);
+}
+
+void TConvertWizard::ReadSessionFile(const std::string& fileName)
+{
     // Reading the source for the session's sample may take long on a large file.
     if (!Loader)
         Loader = std::make_unique<TBackgroundWork>();
@@ -230,7 +312,7 @@ void TConvertWizard::LoadSessionFile(const std::string& fileName)
 
 bool TConvertWizard::Opening() const
 {
-    return Loader && Loader->Busy();
+    return !PendingSession.empty() || (Loader && Loader->Busy());
 }
 
 void TConvertWizard::SessionRead(const QString& error)

@@ -45,8 +45,11 @@ public:
     // pages and opens it at its summary. A file that cannot be loaded is
     // shown and the wizard ends (after `finished`).
     void LoadSessionFile(const std::string& fileName);
-    // The session is being read; its steps are not shown yet.
+    // The session is being read (or waits for the connection to be read
+    // with); its steps are not shown yet.
     bool Opening() const;
+    // The wizard's own connection is opening on a worker; the target step waits.
+    bool Connecting() const { return Connector != nullptr; }
 
     TConvertSession& Session() const { return *Session_; }
     TConvertSessionViewConfiguration& Configuration() const { return *Config; }
@@ -92,8 +95,11 @@ protected:
 
     QWidget* Parent;
     // The wizard's own database side (null when the destination has no logon);
-    // it goes last, after everything that reads through it.
-    std::unique_ptr<TDBObjectFactory> OwnDest;
+    // it goes last, after everything that reads through it. The worker opening
+    // its connection shares it, so that a wizard closed meanwhile need not wait.
+    std::shared_ptr<TDBObjectFactory> OwnDest;
+    // Whether OwnDest is to be connected (the destination database was).
+    bool ConnectOwn = false;
     TDBSchemaSource* Dest;
     std::unique_ptr<TCorvandSessionObjectFactory> Factory;
     std::unique_ptr<TConvertSession> Session_;
@@ -112,10 +118,22 @@ protected:
     std::unique_ptr<TBackgroundWork> Loader;
 
 private:
+    struct TOpened;
+    // Opens OwnDest's connection and reads the target step's catalogue on a
+    // worker; the step waits meanwhile.
+    void Connect();
+    void ConnectEnded(const TOpened& opened, const QString& error);
+    void ReadSessionFile(const std::string& fileName);
+
     void SummaryNext();
     void CloseAll(TWizardDlg* closed);
     void SessionRead(const QString& error);
     TConvertSessionExecuteController& Executer() const;
+
+    // Not owned: it ends itself once the open has ended, also after the wizard.
+    TBackgroundWork* Connector = nullptr;
+    // A session file to read once the connection is open.
+    std::string PendingSession;
 };
 
 // One JSON file into one table.

@@ -257,6 +257,10 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent)
     form->addWidget(cbbUpdateKey, 3, 1);
     form->setColumnStretch(1, 1);
     layout->addLayout(form);
+    lblConnecting = Named(new QLabel(QStringLiteral("Connecting to the database...")), "lblConnecting");
+    lblConnecting->hide();
+    layout->addWidget(lblConnecting);
+    CatalogueControls = {cbbDestSchema, cbbDestTable, btnNewTable, btnRefreshTables, btnNext};
     // The columns map: the field map part sets its model and editors.
     auto* grdFields = Named(new QTableView, "grdFields");
     grdFields->verticalHeader()->setVisible(false);
@@ -267,6 +271,13 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent)
     mapButtons->addWidget(Named(new QPushButton(QStringLiteral("Select None")), "btnSelectNone"));
     mapButtons->addStretch(1);
     layout->addLayout(mapButtons);
+}
+
+void TSetTableDlg::SetConnecting(bool connecting)
+{
+    lblConnecting->setVisible(connecting);
+    for (QWidget* control : CatalogueControls)
+        control->setEnabled(!connecting);
 }
 
 // ---- summary

@@ -3,6 +3,7 @@
 // area with the controls its page parts bind by name, and Back / Next /
 // Cancel; the wizard listens to their notices and decides what comes next.
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,13 @@ class TSetTableDlg : public TWizardDlg {
     Q_OBJECT
 public:
     explicit TSetTableDlg(QWidget* parent = nullptr);
+    // While the wizard's connection opens: a note says so, and the schema and
+    // table choice and Next are off.
+    void SetConnecting(bool connecting);
+
+private:
+    QLabel* lblConnecting;
+    QList<QWidget*> CatalogueControls;
 };
 
 // The summary step: the session's description, the rows to convert, the
