@@ -100,6 +100,11 @@ public:
     // As Parse, but takes the characters of `text` rather than copying them:
     // `text` is left holding the document's earlier buffer, to be filled again.
     void ParseSwapped(std::string& text, TJsonParseMode mode = TJsonParseMode::Whole);
+    // As Parse, but reads `text` where it lies, without a copy: the byte just
+    // past it must be a NUL (the end mark the parser relies on), and the values
+    // are valid only while `text` stays unchanged. For a text that is used once
+    // and at once, as a line of a one-object-per-line file.
+    void ParseInPlace(std::string_view text, TJsonParseMode mode = TJsonParseMode::Whole);
     // Parses the object or array at the start of `text` when it ends within
     // `text` and holds plain JSON (no comment, no bare word): the document then
     // holds that value's text alone, as Parse of it would, and its length is
@@ -119,7 +124,7 @@ public:
     // Byte offset in Text() just after the first value.
     std::size_t StopOffset() const { return Stop; }
     // The text that was parsed.
-    const std::string& Text() const { return Buffer; }
+    std::string_view Text() const { return Source; }
 
 private:
     friend class TJsonValue;
@@ -136,7 +141,8 @@ private:
     std::string_view NodeText(const TNode& node) const;
     void ParseBuffer(TJsonParseMode mode);
 
-    std::string Buffer;                 // the parsed text
+    std::string Buffer;                 // the parsed text, unless it was parsed in place
+    std::string_view Source;            // the parsed text: Buffer, or the caller's text (followed by a NUL)
     std::string Decoded;                // strings whose escapes were resolved
     std::vector<TNode> Nodes;           // values in document order; the root is node 0
     std::vector<std::uint32_t> Children;  // per container: node of each element, or of each member's name (its value follows it)
@@ -154,8 +160,8 @@ inline TJsonValue TJsonDocument::Root() const
 inline std::string_view TJsonDocument::NodeText(const TNode& node) const
 {
     // The parser keeps every node within its text.
-    const std::string& from = (node.Flags & InDecoded) ? Decoded : Buffer;
-    return std::string_view(from.data() + node.A, node.B);
+    const char* from = (node.Flags & InDecoded) ? Decoded.data() : Source.data();
+    return std::string_view(from + node.A, node.B);
 }
 
 inline TJsonKind TJsonValue::Kind() const

@@ -350,7 +350,7 @@ inline std::uint64_t TJsonParser::NameKey(std::uint32_t node) const
     const TJsonDocument::TNode& name = Doc->Nodes[node];
     if (name.B == 0)
         return 0;
-    const char* text = ((name.Flags & TJsonDocument::InDecoded) ? Doc->Decoded.data() : Doc->Buffer.data()) + name.A;
+    const char* text = ((name.Flags & TJsonDocument::InDecoded) ? Doc->Decoded.data() : Doc->Source.data()) + name.A;
     return (std::uint64_t{name.B} << 16) | (std::uint64_t{static_cast<unsigned char>(text[0])} << 8) |
            static_cast<unsigned char>(text[name.B - 1]);
 }
@@ -415,8 +415,8 @@ void TJsonParser::DropEarlierDuplicates(std::uint32_t start)
 
 void TJsonParser::Run(TJsonParseMode mode)
 {
-    Begin = Doc->Buffer.data();
-    End = Begin + Doc->Buffer.size();   // *End is the string's terminating NUL: a sentinel for every scan
+    Begin = Doc->Source.data();
+    End = Begin + Doc->Source.size();   // *End is a NUL (the string's own, or the in-place caller's): a sentinel for every scan
     Walk<true>(mode);
 }
 

@@ -31,6 +31,17 @@ std::string_view NextObjectText(TJsonObjectReader& reader) {
     return Trimmed(reader.ObjectText());
 }
 
+// Parses the current object's text (`text`, trimmed) where the object reader
+// holds it when the NUL after it is still in place: always for a line of a
+// one-object-per-line file, which so is never copied. Else from a copy.
+void ParseObjectText(TJsonDocument& doc, std::string_view text, const TJsonObjectReader& reader) {
+    const std::string_view whole = reader.ObjectText();
+    if (!text.empty() && text.data() + text.size() == whole.data() + whole.size())
+        doc.ParseInPlace(text);
+    else
+        doc.Parse(text);
+}
+
 // A value holding a large array reads the same as with the whole array up to
 // the end of the elements the skeleton keeps, its closing bracket excluded:
 // whether that text has `chars` UTF-16 code units. Every member of a repeated
@@ -391,7 +402,7 @@ void TJsonReader::NextStreamObject() {
         return;
     }
     try {
-        OwnDocument->Parse(text);
+        ParseObjectText(*OwnDocument, text, *ObjectReader);
     } catch (const Exception& e) {
         MarkBadRow(e.message() + "\r\nCan not parse JSON on line " + std::to_string(ObjectReader->GetLineNo()),
                    std::string(text));

@@ -24,6 +24,7 @@ std::vector<std::string> AllLines(const std::string& path, const std::string& en
     while (reader.HasMoreLines()) {
         EXPECT_TRUE(reader.ReadLine());
         lines.emplace_back(reader.CurrentLine());
+        EXPECT_EQ(reader.CurrentLine().data()[lines.back().size()], '\0');   // lines are parsed where they lie
     }
     EXPECT_EQ(reader.LineNo(), static_cast<int>(lines.size()));
     EXPECT_FALSE(reader.ReadLine());
