@@ -17,11 +17,16 @@ const int SampleObjects = 10;
 
 bool IsArrayOfObjects(TJsonValue value) { return value.IsArray() && value.Element(0).IsObject(); }
 
+// Plain loops: find_first_not_of looks each character up in the set, and this
+// runs once a record.
 std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t first = 0, last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
 }
 
 // The text of the next object of a line-based file; empty at the end of the file.

@@ -172,6 +172,26 @@ TEST(TextFile, FindLineBreakAtEveryPosition)
     }
 }
 
+// A character or a bad byte wherever it lies in or past the wide steps: a valid
+// character is passed over, the first bad byte ends the valid prefix.
+TEST(TextFile, ValidUtf8LengthAtEveryPosition)
+{
+    for (std::size_t size : {1u, 15u, 16u, 17u, 63u, 64u, 65u, 130u, 200u}) {
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string bad(size, 'x');
+            bad[at] = '\xFF';
+            EXPECT_EQ(ValidUtf8Length(bad), at) << size << " " << at;
+            if (at + 3 > size)
+                continue;
+            std::string good(size, 'x');
+            good.replace(at, 2, "\xC3\xA9");
+            EXPECT_EQ(ValidUtf8Length(good), size) << size << " " << at;
+            good[size - 1] = '\xE4';   // a character cut off by the end
+            EXPECT_EQ(ValidUtf8Length(good), size - 1) << size << " " << at;
+        }
+    }
+}
+
 TEST(StringUtils, Helpers)
 {
     std::vector<std::string> pieces;
