@@ -22,6 +22,7 @@ void TJsonDocument::Clear()
     Nodes.clear();
     Children.clear();
     Stop = 0;
+    SetBases();
 }
 
 void TJsonDocument::Parse(std::string_view text, TJsonParseMode mode)
@@ -61,6 +62,7 @@ std::size_t TJsonDocument::ParseLeadingValue(std::string_view text)
     }
     Buffer.resize(Stop);   // the values all lie before Stop
     Source = Buffer;
+    SetBases();
     return Stop;
 }
 
@@ -81,6 +83,7 @@ void TJsonDocument::ParseBuffer(TJsonParseMode mode)
         Clear();
         throw;
     }
+    SetBases();
 }
 
 void TJsonDocument::ParseFile(const std::string& path, TJsonParseMode mode)

@@ -138,12 +138,19 @@ private:
     };
     static constexpr std::uint8_t InDecoded = 1;
 
+    // Valid once a parse is done (the parser reads names its own way).
     std::string_view NodeText(const TNode& node) const;
     void ParseBuffer(TJsonParseMode mode);
+    void SetBases()
+    {
+        Bases[0] = Source.data();
+        Bases[1] = Decoded.data();
+    }
 
     std::string Buffer;                 // the parsed text, unless it was parsed in place
     std::string_view Source;            // the parsed text: Buffer, or the caller's text (followed by a NUL)
     std::string Decoded;                // strings whose escapes were resolved
+    const char* Bases[2] = {};          // Source and Decoded, by a node's InDecoded flag
     std::vector<TNode> Nodes;           // values in document order; the root is node 0
     std::vector<std::uint32_t> Children;  // per container: node of each element, or of each member's name (its value follows it)
     std::size_t Stop = 0;
@@ -159,9 +166,9 @@ inline TJsonValue TJsonDocument::Root() const
 
 inline std::string_view TJsonDocument::NodeText(const TNode& node) const
 {
-    // The parser keeps every node within its text.
-    const char* from = (node.Flags & InDecoded) ? Decoded.data() : Source.data();
-    return std::string_view(from + node.A, node.B);
+    // The parser keeps every node within its text. The base is picked by
+    // index, without a branch: every value of every record comes here.
+    return std::string_view(Bases[node.Flags & InDecoded] + node.A, node.B);
 }
 
 inline TJsonKind TJsonValue::Kind() const
