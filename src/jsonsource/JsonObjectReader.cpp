@@ -101,11 +101,9 @@ private:
 // object left open at the end of the file keeps all its lines.
 bool NextMultiLineObject(TBlockTextReader& reader, TObjectText* object, int& firstLine)
 {
-    std::string* text = object ? &object->Joined : nullptr;
-    if (text) {
+    std::string* text = object ? &object->Joined : nullptr;   // the view is set once the text is whole
+    if (text)
         text->clear();
-        object->View = *text;   // the text grows below; the view is set again once it is whole
-    }
     TObjectEndScanner scanner;
     bool started = false;
     while (reader.ReadLine()) {

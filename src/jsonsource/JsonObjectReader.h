@@ -99,7 +99,6 @@ public:
     using TNextObject = bool (*)(TBlockTextReader& reader, TObjectText* text, int& firstLine);
 
 protected:
-
     // Opens the file in `encoding` and parses the first object; the subclass counts the objects.
     TLineJsonObjectReader(const std::string& path, const std::string& encoding, TNextObject next);
     const std::string& Encoding() const { return LineReader.EncodingName(); }

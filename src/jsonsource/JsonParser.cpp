@@ -348,7 +348,8 @@ void TJsonParser::CloseContainer()
 inline std::string_view TJsonParser::NameText(std::uint32_t node) const
 {
     const TJsonDocument::TNode& name = Doc->Nodes[node];
-    return std::string_view(((name.Flags & TJsonDocument::InDecoded) ? Doc->Decoded.data() : Doc->Source.data()) + name.A, name.B);
+    const char* base = (name.Flags & TJsonDocument::InDecoded) ? Doc->Decoded.data() : Doc->Source.data();
+    return std::string_view(base + name.A, name.B);
 }
 
 inline std::uint64_t TJsonParser::NameKey(std::uint32_t node) const

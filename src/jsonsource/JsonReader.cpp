@@ -36,9 +36,9 @@ std::string_view NextObjectText(TJsonObjectReader& reader) {
     return Trimmed(reader.ObjectText());
 }
 
-// Parses the current object's text (`text`, trimmed) where the object reader
-// holds it when the NUL after it is still in place: always for a line of a
-// one-object-per-line file, which so is never copied. Else from a copy.
+// Parses the current object's trimmed text where the object reader holds it
+// when the trim left its end, and so the NUL after it, in place (always so for
+// a line of a one-object-per-line file); else from a copy.
 void ParseObjectText(TJsonDocument& doc, std::string_view text, const TJsonObjectReader& reader) {
     const std::string_view whole = reader.ObjectText();
     if (!text.empty() && text.data() + text.size() == whole.data() + whole.size())
