@@ -99,11 +99,12 @@ bool TBlockTextReader::Fill()
         ScanFrom -= Pos;
         Pos = 0;
     }
-    // A small file gets a small buffer (one more byte than is left shows the end of the file).
+    // A small file gets a small buffer (one more byte than is left shows the end
+    // of the file), and a byte beyond what is read for the NUL after a last line.
     const std::size_t want = static_cast<std::size_t>(
         std::clamp<std::int64_t>(Size - FileRead + 1, 1, static_cast<std::int64_t>(BlockSize)));
-    if (Buf.size() < Filled + want)
-        Buf.resize(Filled + want);
+    if (Buf.size() < Filled + want + 1)
+        Buf.resize(Filled + want + 1);
     ssize_t got;
     do {
         got = ::read(Fd, Buf.data() + Filled, want);
@@ -177,8 +178,12 @@ void TBlockTextReader::CheckLineLength(std::size_t bytes) const
                                 LimitText(MaxLineBytes));
 }
 
+// Makes [begin, end) of Buf the current line, decoded where it must be. The
+// byte at `end` (its line break, or the spare byte after the last line) has been
+// passed over and becomes the NUL after the line.
 void TBlockTextReader::DecodeLine(std::size_t begin, std::size_t end)
 {
+    Buf[end] = '\0';
     const std::string_view raw(Buf.data() + begin, end - begin);
     if (Decoding != TDecoding::Text8) {
         LineBuf = platform::utf16ToUtf8(raw, Decoding == TDecoding::Utf16BE);
@@ -199,6 +204,16 @@ void TBlockTextReader::DecodeLine(std::size_t begin, std::size_t end)
         LineBuf = platform::windows1252ToUtf8(raw);
         Current = LineBuf;
     }
+}
+
+std::string_view TBlockTextReader::NarrowCurrentLine(std::size_t from, std::size_t length)
+{
+    // The line lies in Buf or LineBuf, both the reader's own.
+    const bool inBuf = Current.data() >= Buf.data() && Current.data() < Buf.data() + Buf.size();
+    char* line = inBuf ? Buf.data() + (Current.data() - Buf.data()) : LineBuf.data() + (Current.data() - LineBuf.data());
+    line[from + length] = '\0';
+    Current = std::string_view(line + from, length);
+    return Current;
 }
 
 bool TBlockTextReader::HasMoreLines()

@@ -53,8 +53,14 @@ public:
     // a line longer than the limit.
     bool ReadLine();
     void SetMaxLineBytes(std::size_t bytes) { MaxLineBytes = bytes; }
-    // The line read last; valid until the next ReadLine, Rewind or CloseFile.
+    // The line read last; valid until the next ReadLine, HasMoreLines, Rewind or
+    // CloseFile. A NUL follows it (in place of its line break), so that it can
+    // be parsed where it lies.
     std::string_view CurrentLine() const { return Current; }
+    // Narrows the current line to `length` bytes from `from` (a line trimmed for
+    // parsing), ending them with a NUL in the reader's own storage; the bytes
+    // after them are no longer part of the line.
+    std::string_view NarrowCurrentLine(std::size_t from, std::size_t length);
     // Lines read since OpenFile or Rewind.
     int LineNo() const { return Lines; }
     void CloseFile();
@@ -81,7 +87,7 @@ private:
     std::int64_t FileRead = 0;   // file offset of the next read
     TDecoding Decoding = TDecoding::Text8;
 
-    std::vector<char> Buf;     // raw bytes; [Pos, Filled) not yet handed out
+    std::vector<char> Buf;     // raw bytes; [Pos, Filled) not yet handed out; one more byte for a NUL after the last line
     std::size_t Pos = 0;
     std::size_t Filled = 0;
     std::size_t ValidEnd = 0;  // [Pos, ValidEnd) is known to be valid UTF-8

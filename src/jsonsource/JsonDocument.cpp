@@ -17,21 +17,31 @@ TJsonDocument::~TJsonDocument() = default;
 void TJsonDocument::Clear()
 {
     Buffer.clear();
+    Source = {};
     Decoded.clear();
     Nodes.clear();
     Children.clear();
     Stop = 0;
+    SetBases();
 }
 
 void TJsonDocument::Parse(std::string_view text, TJsonParseMode mode)
 {
     Buffer.assign(text);
+    Source = Buffer;
     ParseBuffer(mode);
 }
 
 void TJsonDocument::ParseSwapped(std::string& text, TJsonParseMode mode)
 {
     Buffer.swap(text);
+    Source = Buffer;
+    ParseBuffer(mode);
+}
+
+void TJsonDocument::ParseInPlace(std::string_view text, TJsonParseMode mode)
+{
+    Source = text;
     ParseBuffer(mode);
 }
 
@@ -40,6 +50,7 @@ std::size_t TJsonDocument::ParseLeadingValue(std::string_view text)
     if (text.empty() || (text.front() != '{' && text.front() != '['))
         return 0;
     Buffer.assign(text);
+    Source = Buffer;
     try {
         ParseBuffer(TJsonParseMode::FirstValue);
     } catch (const Exception&) {
@@ -50,13 +61,15 @@ std::size_t TJsonDocument::ParseLeadingValue(std::string_view text)
         return 0;
     }
     Buffer.resize(Stop);   // the values all lie before Stop
+    Source = Buffer;
+    SetBases();
     return Stop;
 }
 
 void TJsonDocument::ParseBuffer(TJsonParseMode mode)
 {
     // Offsets and counts are 32-bit to keep the value table small.
-    if (Buffer.size() >= std::numeric_limits<std::uint32_t>::max())
+    if (Source.size() >= std::numeric_limits<std::uint32_t>::max())
         throw Exception("JSON text too large to parse (4 GiB or more)");
     Decoded.clear();
     Nodes.clear();
@@ -70,6 +83,7 @@ void TJsonDocument::ParseBuffer(TJsonParseMode mode)
         Clear();
         throw;
     }
+    SetBases();
 }
 
 void TJsonDocument::ParseFile(const std::string& path, TJsonParseMode mode)
@@ -83,12 +97,13 @@ void TJsonDocument::ParseFile(const std::string& path, TJsonParseMode mode)
                            ValidUtf8Length(Buffer) == Buffer.size();
     if (!plainUtf8)
         Buffer = platform::decodeText(Buffer);
+    Source = Buffer;
     ParseBuffer(mode);
 }
 
 int TJsonDocument::StopLine() const
 {
-    return static_cast<int>(std::count(Buffer.begin(), Buffer.begin() + static_cast<std::ptrdiff_t>(Stop), '\n'));
+    return static_cast<int>(std::count(Source.begin(), Source.begin() + static_cast<std::ptrdiff_t>(Stop), '\n'));
 }
 
 TJsonValue TJsonValue::Member(std::string_view name) const

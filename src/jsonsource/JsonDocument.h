@@ -100,6 +100,11 @@ public:
     // As Parse, but takes the characters of `text` rather than copying them:
     // `text` is left holding the document's earlier buffer, to be filled again.
     void ParseSwapped(std::string& text, TJsonParseMode mode = TJsonParseMode::Whole);
+    // As Parse, but reads `text` where it lies, without a copy: the byte just
+    // past it must be a NUL (the end mark the parser relies on), and the values
+    // are valid only while `text` stays unchanged. For a text that is used once
+    // and at once, as a line of a one-object-per-line file.
+    void ParseInPlace(std::string_view text, TJsonParseMode mode = TJsonParseMode::Whole);
     // Parses the object or array at the start of `text` when it ends within
     // `text` and holds plain JSON (no comment, no bare word): the document then
     // holds that value's text alone, as Parse of it would, and its length is
@@ -119,7 +124,7 @@ public:
     // Byte offset in Text() just after the first value.
     std::size_t StopOffset() const { return Stop; }
     // The text that was parsed.
-    const std::string& Text() const { return Buffer; }
+    std::string_view Text() const { return Source; }
 
 private:
     friend class TJsonValue;
@@ -133,11 +138,19 @@ private:
     };
     static constexpr std::uint8_t InDecoded = 1;
 
+    // Valid once a parse is done (the parser reads names its own way).
     std::string_view NodeText(const TNode& node) const;
     void ParseBuffer(TJsonParseMode mode);
+    void SetBases()
+    {
+        Bases[0] = Source.data();
+        Bases[1] = Decoded.data();
+    }
 
-    std::string Buffer;                 // the parsed text
+    std::string Buffer;                 // the parsed text, unless it was parsed in place
+    std::string_view Source;            // the parsed text: Buffer, or the caller's text (followed by a NUL)
     std::string Decoded;                // strings whose escapes were resolved
+    const char* Bases[2] = {};          // Source and Decoded, by a node's InDecoded flag
     std::vector<TNode> Nodes;           // values in document order; the root is node 0
     std::vector<std::uint32_t> Children;  // per container: node of each element, or of each member's name (its value follows it)
     std::size_t Stop = 0;
@@ -153,9 +166,9 @@ inline TJsonValue TJsonDocument::Root() const
 
 inline std::string_view TJsonDocument::NodeText(const TNode& node) const
 {
-    // The parser keeps every node within its text.
-    const std::string& from = (node.Flags & InDecoded) ? Decoded : Buffer;
-    return std::string_view(from.data() + node.A, node.B);
+    // The parser keeps every node within its text. The base is picked by
+    // index, without a branch: every value of every record comes here.
+    return std::string_view(Bases[node.Flags & InDecoded] + node.A, node.B);
 }
 
 inline TJsonKind TJsonValue::Kind() const

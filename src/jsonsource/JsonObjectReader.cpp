@@ -29,18 +29,22 @@ bool IsSkippedLine(std::string_view trimmed)
     return trimmed.empty() || ((trimmed[0] == '#' || trimmed[0] == '/') && IsCommentLine(trimmed));
 }
 
+using TObjectText = TLineJsonObjectReader::TObjectText;
+
 // Next object of a one-object-per-line file: the next line that is neither blank
-// nor a comment, trimmed, without the "," of a "}," ending.
-bool NextLineObject(TBlockTextReader& reader, std::string* text, int& lineNo)
+// nor a comment, trimmed, without the "," of a "}," ending. The text stays in the
+// line reader's buffer (no copy); the line is narrowed to it.
+bool NextLineObject(TBlockTextReader& reader, TObjectText* text, int& lineNo)
 {
     while (reader.ReadLine()) {
-        std::string_view line = Trim(reader.CurrentLine());
+        const std::string_view whole = reader.CurrentLine();
+        std::string_view line = Trim(whole);
         if (IsSkippedLine(line))
             continue;
         if (line.size() >= 2 && line.back() == ',' && line[line.size() - 2] == '}')
             line.remove_suffix(1);   // the "," of a "}," ending
         if (text)
-            text->assign(line);
+            text->View = reader.NarrowCurrentLine(static_cast<std::size_t>(line.data() - whole.data()), line.size());
         lineNo = reader.LineNo();
         return true;
     }
@@ -95,8 +99,9 @@ private:
 // Lines are kept right-trimmed and joined by "\r\n"; a "," after the closing
 // bracket is dropped, any other text after it is kept (and fails to parse). An
 // object left open at the end of the file keeps all its lines.
-bool NextMultiLineObject(TBlockTextReader& reader, std::string* text, int& firstLine)
+bool NextMultiLineObject(TBlockTextReader& reader, TObjectText* object, int& firstLine)
 {
+    std::string* text = object ? &object->Joined : nullptr;   // the view is set once the text is whole
     if (text)
         text->clear();
     TObjectEndScanner scanner;
@@ -110,8 +115,10 @@ bool NextMultiLineObject(TBlockTextReader& reader, std::string* text, int& first
             started = true;
             firstLine = reader.LineNo();
             if (trimmed[0] != '{') {   // a stray line between objects is a (bad) object of its own
-                if (text)
+                if (text) {
                     *text += line;
+                    object->View = *text;
+                }
                 return true;
             }
         }
@@ -126,8 +133,10 @@ bool NextMultiLineObject(TBlockTextReader& reader, std::string* text, int& first
                                 "\" is longer than " + LimitText(TJsonLimits::MaxRecordBytes));
         }
         if (closes)
-            return true;
+            break;
     }
+    if (text)
+        object->View = *text;
     return started;
 }
 
@@ -207,7 +216,7 @@ int CountObjectLines8Bit(const std::string& path, int& fileLines)
 
 // Counts the objects of a line-based file with a reader of its own.
 int CountObjectsWithReader(const std::string& path, const std::string& encoding,
-                           bool (*next)(TBlockTextReader&, std::string*, int&))
+                           TLineJsonObjectReader::TNextObject next)
 {
     TBlockTextReader reader;
     reader.OpenFile(path);
@@ -249,7 +258,7 @@ std::unique_ptr<TJsonObjectReader> TJsonObjectReader::CreateForFile(const std::s
 void TJsonObjectReader::Reset()
 {
     Index = 0;
-    Text.clear();
+    Text = {};
 }
 
 void TJsonObjectReader::SkipTo(int n)
@@ -283,9 +292,11 @@ void TLineJsonObjectReader::Reset()
 bool TLineJsonObjectReader::ReadNextObject()
 {
     ++Index;
-    if (NextObject(LineReader, &Text, ObjectLine))
+    if (NextObject(LineReader, &Object, ObjectLine)) {
+        Text = Object.View;
         return true;
-    Text.clear();
+    }
+    Text = {};
     ObjectLine = LineReader.LineNo();
     return false;
 }

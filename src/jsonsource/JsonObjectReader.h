@@ -42,7 +42,9 @@ public:
     // Objects read since the last Reset; the current one is ObjectIndex() - 1.
     int ObjectIndex() const { return Index; }
     // Text of the current object (line-based layouts); empty past the last one.
-    const std::string& ObjectText() const { return Text; }
+    // Valid until the next ReadNextObject or Reset. A NUL follows a text that is
+    // not empty, so that it can be parsed where it lies (TJsonDocument::ParseInPlace).
+    std::string_view ObjectText() const { return Text; }
 
     // The array of the document at the path when it is read element by element
     // (never for line-based layouts).
@@ -71,7 +73,7 @@ protected:
     std::string Path;
     int Count = 0;
     int Index = 0;
-    std::string Text;
+    std::string_view Text;
     TJsonDocument FirstDocument;
     std::vector<TStreamedArray> Streamed;
 };
@@ -85,11 +87,18 @@ public:
     void Reset() override;
     bool ReadNextObject() override;
 
-protected:
+    // The text of an object as the line functions below hand it out: a view of
+    // the line reader's current line, or of `Joined` when the object has several
+    // lines. A NUL follows it either way.
+    struct TObjectText {
+        std::string_view View;
+        std::string Joined;
+    };
     // Reads the lines of the next object; puts its text in `text` (when given) and
     // the line it starts on in `firstLine`; false when no object is left.
-    using TNextObject = bool (*)(TBlockTextReader& reader, std::string* text, int& firstLine);
+    using TNextObject = bool (*)(TBlockTextReader& reader, TObjectText* text, int& firstLine);
 
+protected:
     // Opens the file in `encoding` and parses the first object; the subclass counts the objects.
     TLineJsonObjectReader(const std::string& path, const std::string& encoding, TNextObject next);
     const std::string& Encoding() const { return LineReader.EncodingName(); }
@@ -97,6 +106,7 @@ protected:
 private:
     TBlockTextReader LineReader;
     TNextObject NextObject;
+    TObjectText Object;
     int ObjectLine = 0;
 };
 

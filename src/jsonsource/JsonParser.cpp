@@ -345,14 +345,20 @@ void TJsonParser::CloseContainer()
     ++P;
 }
 
-inline std::uint64_t TJsonParser::NameKey(std::uint32_t node) const
+inline std::string_view TJsonParser::NameText(std::uint32_t node) const
 {
     const TJsonDocument::TNode& name = Doc->Nodes[node];
-    if (name.B == 0)
+    const char* base = (name.Flags & TJsonDocument::InDecoded) ? Doc->Decoded.data() : Doc->Source.data();
+    return std::string_view(base + name.A, name.B);
+}
+
+inline std::uint64_t TJsonParser::NameKey(std::uint32_t node) const
+{
+    const std::string_view text = NameText(node);
+    if (text.empty())
         return 0;
-    const char* text = ((name.Flags & TJsonDocument::InDecoded) ? Doc->Decoded.data() : Doc->Buffer.data()) + name.A;
-    return (std::uint64_t{name.B} << 16) | (std::uint64_t{static_cast<unsigned char>(text[0])} << 8) |
-           static_cast<unsigned char>(text[name.B - 1]);
+    return (std::uint64_t{text.size()} << 16) | (std::uint64_t{static_cast<unsigned char>(text[0])} << 8) |
+           static_cast<unsigned char>(text.back());
 }
 
 // Called right after a member name was added as the last node.
@@ -375,7 +381,7 @@ void TJsonParser::DropEarlierDuplicates(std::uint32_t start)
     const std::size_t n = Pending.size() - start;
     if (n < 2)
         return;
-    auto name = [&](std::size_t i) { return Doc->NodeText(Doc->Nodes[Pending[start + i]]); };
+    auto name = [&](std::size_t i) { return NameText(Pending[start + i]); };
     constexpr std::uint32_t Dropped = std::numeric_limits<std::uint32_t>::max();
     bool anyDropped = false;
     auto drop = [&](std::size_t i) {
@@ -415,8 +421,8 @@ void TJsonParser::DropEarlierDuplicates(std::uint32_t start)
 
 void TJsonParser::Run(TJsonParseMode mode)
 {
-    Begin = Doc->Buffer.data();
-    End = Begin + Doc->Buffer.size();   // *End is the string's terminating NUL: a sentinel for every scan
+    Begin = Doc->Source.data();
+    End = Begin + Doc->Source.size();   // *End is a NUL (the string's own, or the in-place caller's): a sentinel for every scan
     Walk<true>(mode);
 }
 

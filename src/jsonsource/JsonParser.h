@@ -10,7 +10,7 @@ public:
     // A parser that only checks (Check); Run needs a document.
     TJsonParser() = default;
     explicit TJsonParser(TJsonDocument& doc) : Doc(&doc) {}
-    // Parses Doc.Buffer into Doc.Nodes/Children/Decoded; throws Exception on malformed text.
+    // Parses Doc.Source into Doc.Nodes/Children/Decoded; throws Exception on malformed text.
     void Run(TJsonParseMode mode);
     // Throws what TJsonDocument::Parse(text, mode) would throw, but builds no
     // values: the same grammar, the same messages, a fraction of the work. Gives
@@ -57,6 +57,8 @@ private:
     // The first and last byte and the length of a member name as one number:
     // names that differ there differ.
     std::uint64_t NameKey(std::uint32_t node) const;
+    // The text of a name node while the document is being built (its NodeText is not valid yet).
+    std::string_view NameText(std::uint32_t node) const;
     std::uint32_t ReadHex4(const char* at) const;
 
     TJsonDocument* Doc = nullptr;

@@ -17,11 +17,16 @@ const int SampleObjects = 10;
 
 bool IsArrayOfObjects(TJsonValue value) { return value.IsArray() && value.Element(0).IsObject(); }
 
+// Plain loops: find_first_not_of looks each character up in the set, and this
+// runs once a record.
 std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t first = 0, last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
 }
 
 // The text of the next object of a line-based file; empty at the end of the file.
@@ -29,6 +34,17 @@ std::string_view NextObjectText(TJsonObjectReader& reader) {
     if (!reader.ReadNextObject())
         return {};
     return Trimmed(reader.ObjectText());
+}
+
+// Parses the current object's trimmed text where the object reader holds it
+// when the trim left its end, and so the NUL after it, in place (always so for
+// a line of a one-object-per-line file); else from a copy.
+void ParseObjectText(TJsonDocument& doc, std::string_view text, const TJsonObjectReader& reader) {
+    const std::string_view whole = reader.ObjectText();
+    if (!text.empty() && text.data() + text.size() == whole.data() + whole.size())
+        doc.ParseInPlace(text);
+    else
+        doc.Parse(text);
 }
 
 // A value holding a large array reads the same as with the whole array up to
@@ -391,7 +407,7 @@ void TJsonReader::NextStreamObject() {
         return;
     }
     try {
-        OwnDocument->Parse(text);
+        ParseObjectText(*OwnDocument, text, *ObjectReader);
     } catch (const Exception& e) {
         MarkBadRow(e.message() + "\r\nCan not parse JSON on line " + std::to_string(ObjectReader->GetLineNo()),
                    std::string(text));

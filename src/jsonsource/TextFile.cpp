@@ -102,13 +102,22 @@ std::size_t ValidUtf8Length(std::string_view text)
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
-        while (i + 32 <= size) {
-            std::uint64_t w[4];
-            std::memcpy(w, data + i, 32);
-            if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull)
+#ifdef __SSE2__
+        // Sixty-four bytes a step while all are ASCII; then sixteen, whose mask
+        // tells where the first other byte is, so no byte loop has to find it.
+        const auto load = [data](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
+        while (i + 64 <= size &&
+               !_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(load(i), load(i + 16)), _mm_or_si128(load(i + 32), load(i + 48)))))
+            i += 64;
+        while (i + 16 <= size) {
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(load(i)));
+            if (mask) {
+                i += static_cast<std::size_t>(__builtin_ctz(mask));
                 break;
-            i += 32;
+            }
+            i += 16;
         }
+#endif
         while (i + 8 <= size) {
             std::uint64_t word;
             std::memcpy(&word, data + i, 8);
@@ -139,15 +148,16 @@ const char* FindLineBreak(const char* p, const char* end)
 #ifdef __SSE2__
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
     // Sixty-four bytes a step with one test while no break is among them; the
-    // sixteen-byte steps below then find it.
+    // step that holds one finds it from the four masks it already has.
     const auto breaks = [&](const char* at) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         return _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
     };
+    const auto mask = [](__m128i v) { return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))); };
     while (end - p >= 64) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(breaks(p), breaks(p + 16)), _mm_or_si128(breaks(p + 32), breaks(p + 48)));
-        if (_mm_movemask_epi8(any))
-            break;
+        const __m128i a = breaks(p), b = breaks(p + 16), c = breaks(p + 32), d = breaks(p + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
+            return p + __builtin_ctzll(mask(a) | mask(b) << 16 | mask(c) << 32 | mask(d) << 48);
         p += 64;
     }
     while (end - p >= 16) {

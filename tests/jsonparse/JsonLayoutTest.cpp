@@ -38,7 +38,8 @@ std::vector<TObject> AllObjects(TJsonObjectReader& reader)
     reader.Reset();
     while (reader.HasMoreObjects()) {
         EXPECT_TRUE(reader.ReadNextObject());
-        objects.push_back({reader.ObjectText(), reader.GetLineNo()});
+        objects.push_back({std::string(reader.ObjectText()), reader.GetLineNo()});
+        EXPECT_EQ(reader.ObjectText().data()[objects.back().Text.size()], '\0');   // texts are parsed where they lie
     }
     EXPECT_FALSE(reader.ReadNextObject());
     EXPECT_EQ(reader.ObjectText(), "");

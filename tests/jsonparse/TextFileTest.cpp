@@ -24,6 +24,7 @@ std::vector<std::string> AllLines(const std::string& path, const std::string& en
     while (reader.HasMoreLines()) {
         EXPECT_TRUE(reader.ReadLine());
         lines.emplace_back(reader.CurrentLine());
+        EXPECT_EQ(reader.CurrentLine().data()[lines.back().size()], '\0');   // lines are parsed where they lie
     }
     EXPECT_EQ(reader.LineNo(), static_cast<int>(lines.size()));
     EXPECT_FALSE(reader.ReadLine());
@@ -167,6 +168,26 @@ TEST(TextFile, FindLineBreakAtEveryPosition)
                 EXPECT_EQ(FindLineBreak(text.data(), text.data() + size) - text.data(), static_cast<std::ptrdiff_t>(at))
                     << size << " " << at;
             }
+        }
+    }
+}
+
+// A character or a bad byte wherever it lies in or past the wide steps: a valid
+// character is passed over, the first bad byte ends the valid prefix.
+TEST(TextFile, ValidUtf8LengthAtEveryPosition)
+{
+    for (std::size_t size : {1u, 15u, 16u, 17u, 63u, 64u, 65u, 130u, 200u}) {
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string bad(size, 'x');
+            bad[at] = '\xFF';
+            EXPECT_EQ(ValidUtf8Length(bad), at) << size << " " << at;
+            if (at + 3 > size)
+                continue;
+            std::string good(size, 'x');
+            good.replace(at, 2, "\xC3\xA9");
+            EXPECT_EQ(ValidUtf8Length(good), size) << size << " " << at;
+            good[size - 1] = '\xE4';   // a character cut off by the end
+            EXPECT_EQ(ValidUtf8Length(good), size - 1) << size << " " << at;
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "jsonsource/JsonObjectReader.h"
 #include "jsonsource/JsonReader.h"
 #include "log/Log.h"
+#include "platform/TextCodec.h"
 
 #include "support/TempDir.h"
 
@@ -19,6 +20,7 @@ const std::string Data = std::string(TARNWICK_TEST_DATA) + "/jsonsource/";
 struct Walked {
     Row Columns;
     std::vector<Row> Rows;
+    std::vector<std::string> BadTexts;   // the record text of each row that cannot be read
     int Total = 0;
     bool Unknown = false;
 };
@@ -37,6 +39,7 @@ Walked Walk(TJsonReader& reader) {
                 row.push_back(reader.FilteredValue(i));
         } catch (const TDataReadError& e) {
             row = {"ERROR: " + e.message()};
+            walked.BadTexts.push_back(e.RecordText);
         }
         walked.Rows.push_back(row);
         reader.Next();
@@ -188,6 +191,90 @@ TEST_F(JsonReaderTest, OneObjectPerLineWithCrlfBlankLinesAndABadLine) {
     EXPECT_EQ(reader.GetPositionText(), " Row 3");
     reader.GotoIndex(2);
     EXPECT_EQ(reader.GetFieldValue(0), "2");
+}
+
+// Each line is parsed where the line reader holds it: its rows, and a bad
+// line's message and record text, are those of the line read on its own,
+// wherever the line falls in the reader's blocks (across a block's end, longer
+// than a block, last without a line break), however it ends and whatever its
+// encoding.
+TEST_F(JsonReaderTest, OneObjectPerLineReadsAlikeWhereverALineFalls) {
+    const std::size_t block = TBlockTextReader::BlockSize;
+    enum class TCode { Utf8, Cp1252, Utf16 };
+    struct Variant {
+        const char* Name;
+        std::string Bom;
+        const char* Break;
+        const char* Tail;   // after the object, before the line break: blanks and a "," are trimmed away
+        TCode Code;
+    };
+    const Variant variants[] = {
+        {"lf", "", "\n", "", TCode::Utf8},
+        {"crlfBomBlanks", "\xEF\xBB\xBF", "\r\n", "  \t", TCode::Utf8},
+        {"crComma", "", "\r", ",  ", TCode::Utf8},
+        {"cp1252", "", "\r\n", "", TCode::Cp1252},
+        {"utf16", "\xFF\xFE", "\r\n", ", ", TCode::Utf16},
+    };
+    auto parseError = [](const std::string& text) {
+        TJsonDocument doc;
+        try {
+            doc.Parse(text);
+        } catch (const Exception& e) {
+            return e.message();
+        }
+        return std::string();
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.Name);
+        // The bytes of a line as written in the variant's encoding.
+        auto encode = [&](std::string line) {
+            if (v.Code == TCode::Utf16)
+                return platform::utf8ToUtf16(line, false);
+            for (std::size_t at; v.Code == TCode::Cp1252 && (at = line.find("\xC3\xA9")) != std::string::npos;)
+                line.replace(at, 2, "\xE9");
+            return line;
+        };
+        const std::size_t unit = v.Code == TCode::Utf16 ? 2 : 1;
+        std::string bytes = v.Bom;
+        std::vector<Row> rows;
+        std::vector<std::string> badTexts;
+        int lineNo = 0;
+        auto add = [&](const std::string& line, bool last = false) {
+            bytes += encode(line + (last ? "" : v.Break));
+            ++lineNo;
+        };
+        auto good = [&](std::size_t padLength, bool last = false) {
+            const std::string id = std::to_string(rows.size() + 1);
+            // Every third value holds an accented letter: a Windows-1252 line is decoded on its own.
+            const std::string value = std::string(padLength, 'x') + (rows.size() % 3 == 0 ? "\xC3\xA9" : "");
+            add("{\"id\":" + id + ",\"s\":\"" + value + "\"}" + v.Tail, last);
+            rows.push_back({id, value});
+        };
+        // Lines of many lengths up to the first block's end, which the bad line crosses.
+        const std::size_t firstEnd = v.Bom.size() + block;
+        for (std::size_t n = 0; bytes.size() + 2000 * unit < firstEnd; ++n)
+            good(n * 37 % 900);
+        const std::string bad = "{\"id\":0,\"s\":\"" + std::string((firstEnd - bytes.size()) / unit + 50, 'y') + "\"";
+        add(bad + v.Tail);
+        const std::string badText = v.Tail[0] == ',' ? bad + "," : bad;   // no "}," ending: its "," stays
+        rows.push_back({"ERROR: " + parseError(badText) + "\r\nCan not parse JSON on line " + std::to_string(lineNo)});
+        badTexts.push_back(badText);
+        add("");
+        add("# a comment line");
+        good(2 * block + 7);   // longer than two blocks
+        for (int n = 0; n < 300; ++n)
+            good(n * 53 % 1200);
+        good(10, true);
+        SCOPED_TRACE(std::to_string(bytes.size()) + " bytes");
+        const Walked walked = Read(Dir.write(std::string(v.Name) + ".jsonl", bytes), "[]");
+        EXPECT_EQ(walked.Columns, (Row{"id", "s"}));
+        EXPECT_EQ(walked.Total, static_cast<int>(rows.size()));
+        ASSERT_EQ(walked.Rows.size(), rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            EXPECT_EQ(walked.Rows[r], rows[r]) << "row " << r + 1;
+        EXPECT_EQ(walked.BadTexts, badTexts);
+        TJsonNodeCache::Clear();
+    }
 }
 
 TEST_F(JsonReaderTest, RealLogWithABrokenLine) {
