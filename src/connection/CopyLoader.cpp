@@ -66,7 +66,7 @@ std::size_t FirstEscapeCandidate(std::string_view text)
 
 } // namespace
 
-void AppendCopyText(std::string& out, std::string_view value)
+bool AppendCopyText(std::string& out, std::string_view value)
 {
     static constexpr auto escaped = [] {
         std::array<bool, 256> table{};
@@ -75,17 +75,21 @@ void AppendCopyText(std::string& out, std::string_view value)
     }();
     // Most values need no escape: copy the runs between the characters that do.
     std::size_t from = 0;
+    bool nul = false;
     for (std::size_t at = FirstEscapeCandidate(value); at < value.size();
          at += 1 + FirstEscapeCandidate(value.substr(at + 1))) {
         const char c = value[at];
-        if (!escaped[static_cast<unsigned char>(c)])
+        if (!escaped[static_cast<unsigned char>(c)]) {
+            nul |= c == '\0';
             continue;
+        }
         out.append(value.data() + from, at - from);
         out.push_back('\\');
         out.push_back(c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r');
         from = at + 1;
     }
     out.append(value.data() + from, value.size() - from);
+    return nul;
 }
 
 std::vector<std::optional<std::string>> SplitCopyRow(std::string_view row)
