@@ -652,13 +652,20 @@ std::string TSqlCreator::NumberLiteral(int i, const std::string& number) const
 
 bool TSqlCreator::IsNull(int i, const std::string& value) const
 {
-    if (std::string_view(value) == "null" || IsFieldNullText(i, value))
+    if (std::string_view(value) == "null")
         return true;
+    // The classes and the null texts are one per field: one bounds check serves both.
     const FieldClass cls = Classes_.at(static_cast<std::size_t>(i));
+    if (IsTheNullText(NullTexts_[static_cast<std::size_t>(i)], value))
+        return true;
     if (cls != FieldClass::Numeric && cls != FieldClass::Date && cls != FieldClass::Boolean)
         return false;   // any other text is a value of a text or binary field
-    if (!MayBeNoValue(value))
-        return false;
+    // The word search on its own, so that this test stays small enough to go inline.
+    return MayBeNoValue(value) && IsNoValueText(value, cls == FieldClass::Date);
+}
+
+bool TSqlCreator::IsNoValueText(const std::string& value, bool date)
+{
     const std::string_view word = BareWord(value);
     if (IsNoValueWord(word))
         return true;
@@ -666,7 +673,7 @@ bool TSqlCreator::IsNull(int i, const std::string& value) const
     // averages over a column that once held NULL would change under the user.
     if (EqualsNoCase(word, "nan"))
         return true;
-    return cls == FieldClass::Date && IsZeroDate(value);
+    return date && IsZeroDate(value);
 }
 
 bool TSqlCreator::BooleanValue(const std::string& value)

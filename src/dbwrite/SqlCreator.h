@@ -174,6 +174,8 @@ private:
     // field the zero dates of other tools. Any other text of a text or binary
     // field is its value, "(null)" and "NULL" too.
     bool IsNull(int i, const std::string& value) const;
+    // A number, date (`date`) or yes/no text that IsNull takes for no value of its field.
+    static bool IsNoValueText(const std::string& value, bool date);
     // A yes/no word read as a boolean; fails for any other text.
     static bool BooleanValue(const std::string& value);
     const std::string& FieldName(int i) const { return FieldNames().at(static_cast<std::size_t>(i)); }
