@@ -708,22 +708,30 @@ std::string TSqlCreator::FormatDate(const std::string& fieldName, const std::str
 
 const TResolvedDateFormat* TSqlCreator::FixedDateFormat(int i)
 {
+    // The list's stamp moves with every change to it, so a field's format is
+    // looked up by name only when the list changed since.
+    const auto index = static_cast<std::size_t>(i);
+    if (index < DateFormatCache_.size()) {
+        const ResolvedDateFormat& cache = DateFormatCache_[index];
+        if (cache.Valid && cache.Version == TableStruct_->DateFormats.Version())
+            return cache.Format ? &*cache.Format : nullptr;
+    }
+    return ResolveDateFormat(i);
+}
+
+const TResolvedDateFormat* TSqlCreator::ResolveDateFormat(int i)
+{
     const auto index = static_cast<std::size_t>(i);
     if (DateFormatCache_.size() <= index)
         DateFormatCache_.resize(std::max(FieldNames().size(), index + 1));
     ResolvedDateFormat& cache = DateFormatCache_[index];
-    // The list's stamp moves with every change to it, so a field's format is
-    // looked up by name only when the list changed since.
-    const std::uint64_t version = TableStruct_->DateFormats.Version();
-    if (!cache.Valid || cache.Version != version) {
-        cache.Valid = true;
-        cache.Version = version;
-        const std::string format = RunDateFormat(i);
-        if (TrimText(format).empty() || format == kDetectPerRecord)
-            cache.Format.reset();
-        else
-            cache.Format = DateParser_->Resolve(format);
-    }
+    cache.Valid = true;
+    cache.Version = TableStruct_->DateFormats.Version();
+    const std::string format = RunDateFormat(i);
+    if (TrimText(format).empty() || format == kDetectPerRecord)
+        cache.Format.reset();
+    else
+        cache.Format = DateParser_->Resolve(format);
     return cache.Format ? &*cache.Format : nullptr;
 }
 
@@ -826,9 +834,11 @@ bool TSqlCreator::AppendStoredValue(int i, const std::string& value, std::string
         return false;
     const std::string* stored = &value;
     switch (Classes_[static_cast<std::size_t>(i)]) {
-    case FieldClass::Boolean:
-        out += BooleanValue(value) ? "true" : "false";
+    case FieldClass::Boolean: {
+        const std::string_view word = BooleanValue(value) ? "true" : "false";
+        out.append(word.data(), word.size());
         return true;
+    }
     case FieldClass::Numeric:
         // A checked plain number: nothing in it for COPY to escape.
         NumberText(i, value, out);

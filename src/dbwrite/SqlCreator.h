@@ -146,6 +146,8 @@ private:
     // Field i's run format resolved for the parser, or null when each value's
     // format is detected on its own. Resolved again only when the format changes.
     const TResolvedDateFormat* FixedDateFormat(int i);
+    // FixedDateFormat looked up afresh.
+    const TResolvedDateFormat* ResolveDateFormat(int i);
     bool HasConversion(int i) const;
     // Whether the value is field i's null text (the texts are looked up once, by PrepareSql).
     bool IsFieldNullText(int i, const std::string& value) const;
