@@ -660,7 +660,7 @@ bool TSqlCreator::IsNull(int i, const std::string& value) const
         return true;
     if (cls != FieldClass::Numeric && cls != FieldClass::Date && cls != FieldClass::Boolean)
         return false;   // any other text is a value of a text or binary field
-    // The word search on its own, so that this test stays small enough to go inline.
+    // The word search on its own, so that this test stays small.
     return MayBeNoValue(value) && IsNoValueText(value, cls == FieldClass::Date);
 }
 

@@ -174,8 +174,9 @@ private:
     // no value of it (empty, "-", "--", "N/A", "NA", "null", any case, also in
     // round brackets), NaN where the column cannot hold it, and in a date
     // field the zero dates of other tools. Any other text of a text or binary
-    // field is its value, "(null)" and "NULL" too.
-    bool IsNull(int i, const std::string& value) const;
+    // field is its value, "(null)" and "NULL" too. Inline (defined with its
+    // callers): a call per value cost more than the test.
+    inline bool IsNull(int i, const std::string& value) const;
     // A number, date (`date`) or yes/no text that IsNull takes for no value of its field.
     static bool IsNoValueText(const std::string& value, bool date);
     // A yes/no word read as a boolean; fails for any other text.
