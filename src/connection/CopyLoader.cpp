@@ -40,33 +40,54 @@ std::string NulMessage(const std::string& statement)
 
 // The first byte of the text that COPY may have to escape (a backslash or a
 // control character), or its size. Eight bytes at a time; in each test the
-// lowest flagged byte is exact. The last few bytes are tested padded with
-// blanks, which are never flagged.
-std::size_t FirstEscapeCandidate(std::string_view text)
+// lowest flagged byte is exact. The last few bytes are tested in the last
+// eight, which overlap bytes already passed; a text shorter than that is
+// tested padded with blanks, which are never flagged.
+inline std::size_t FirstEscapeCandidate(std::string_view text)
 {
     constexpr std::uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
     const auto hits = [](std::uint64_t w) {
         const std::uint64_t backslash = w ^ (Ones * '\\');
         return (((backslash - Ones) & ~backslash) | ((w - Ones * 0x20) & ~w)) & Highs;
     };
-    std::size_t at = 0;
-    for (; text.size() - at >= 8; at += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text.data() + at, 8);
-        if (const std::uint64_t hit = hits(w))
-            return at + static_cast<std::size_t>(__builtin_ctzll(hit)) / 8;
+    const auto firstHit = [&](std::size_t at, std::uint64_t w) {
+        const std::uint64_t hit = hits(w);
+        return hit ? at + static_cast<std::size_t>(__builtin_ctzll(hit)) / 8 : text.size();
+    };
+    const std::size_t size = text.size();
+    std::uint64_t w;
+    if (size < 8) {
+        // In copies of fixed sizes: one of a variable size is a call.
+        char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        std::size_t k = 0;
+        if (size & 4) {
+            std::memcpy(bytes, text.data(), 4);
+            k = 4;
+        }
+        if (size & 2) {
+            std::memcpy(bytes + k, text.data() + k, 2);
+            k += 2;
+        }
+        if (size & 1)
+            bytes[k] = text[k];
+        std::memcpy(&w, bytes, 8);
+        return firstHit(0, w);
     }
-    if (at == text.size())
+    std::size_t at = 0;
+    for (; size - at >= 8; at += 8) {
+        std::memcpy(&w, text.data() + at, 8);
+        if (hits(w))
+            return firstHit(at, w);
+    }
+    if (at == size)
         return at;
-    std::uint64_t w = Ones * ' ';
-    std::memcpy(&w, text.data() + at, text.size() - at);
-    const std::uint64_t hit = hits(w);
-    return hit ? at + static_cast<std::size_t>(__builtin_ctzll(hit)) / 8 : text.size();
+    std::memcpy(&w, text.data() + size - 8, 8);
+    return firstHit(size - 8, w);
 }
 
 } // namespace
 
-void AppendCopyText(std::string& out, std::string_view value)
+bool AppendCopyText(std::string& out, std::string_view value)
 {
     static constexpr auto escaped = [] {
         std::array<bool, 256> table{};
@@ -75,17 +96,21 @@ void AppendCopyText(std::string& out, std::string_view value)
     }();
     // Most values need no escape: copy the runs between the characters that do.
     std::size_t from = 0;
+    bool nul = false;
     for (std::size_t at = FirstEscapeCandidate(value); at < value.size();
          at += 1 + FirstEscapeCandidate(value.substr(at + 1))) {
         const char c = value[at];
-        if (!escaped[static_cast<unsigned char>(c)])
+        if (!escaped[static_cast<unsigned char>(c)]) {
+            nul |= c == '\0';
             continue;
+        }
         out.append(value.data() + from, at - from);
         out.push_back('\\');
         out.push_back(c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r');
         from = at + 1;
     }
     out.append(value.data() + from, value.size() - from);
+    return nul;
 }
 
 std::vector<std::optional<std::string>> SplitCopyRow(std::string_view row)

@@ -17,7 +17,8 @@ namespace tarnwick {
 
 // Appends a value in COPY text form: backslash, tab, line feed and carriage
 // return escaped. A NUL byte stays as it is; the loader refuses to send it.
-void AppendCopyText(std::string& out, std::string_view value);
+// Whether the value holds one.
+bool AppendCopyText(std::string& out, std::string_view value);
 // The values of one row in COPY text form (without its line feed); no value for \N.
 std::vector<std::optional<std::string>> SplitCopyRow(std::string_view row);
 

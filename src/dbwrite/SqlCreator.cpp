@@ -71,11 +71,11 @@ const std::string& OneTrimmedLine(const std::string& text, std::string& scratch)
     return scratch;
 }
 
-// TDateTime::ToText without a formatted print: "yyyy-mm-dd hh:mi:ss.ffffff".
-void AssignDateText(const TDateTime& date, std::string& out)
+// TDateTime::ToText without a formatted print, appended: "yyyy-mm-dd hh:mi:ss.ffffff".
+void AppendDateText(const TDateTime& date, std::string& out)
 {
     if (date.Year < 0 || date.Year > 9999) {
-        out = date.ToText();
+        out += date.ToText();
         return;
     }
     static constexpr auto pairs = [] {
@@ -110,7 +110,7 @@ void AssignDateText(const TDateTime& date, std::string& out)
     put(17, date.Second, 2);
     text[19] = '.';
     put(20, date.Microsecond, 6);
-    out.assign(text, sizeof text);
+    out.append(text, sizeof text);
 }
 
 bool IsSimpleDecimal(const std::string& text) { return ReadSimpleDecimal(text).Simple; }
@@ -579,10 +579,14 @@ void TSqlCreator::NumberText(int i, const std::string& value, std::string& out)
         // One pass tells a ready number and counts its places.
         const TSimpleDecimal ready = ReadSimpleDecimal(value);
         if (ready.Simple) {
-            out.assign(value);
-            // Without a point such a number has nothing to fit.
-            if (ready.Point)
-                FitPlaces(i, value, out, ready.Places);
+            // Without a point such a number has nothing to fit; most others fit as written.
+            if (!ready.Point || KeepsAsWritten(i, ready.Places)) {
+                out += value;
+                return;
+            }
+            std::string number = value;
+            FitPlaces(i, value, number, ready.Places);
+            out += number;
             return;
         }
     }
@@ -590,16 +594,24 @@ void TSqlCreator::NumberText(int i, const std::string& value, std::string& out)
     const std::string& text = OneTrimmedLine(value, scratch);
     TNumberFormat& format = NumberFormats_.at(static_cast<std::size_t>(i));
     const TNumberFormat before = format;
+    std::string number;
     try {
-        out = TrimText(ParseNumber(i, text, "DB"));
+        number = TrimText(ParseNumber(i, text, "DB"));
         // Only a plain number may stand in SQL text or reach a numeric parameter.
-        if (!IsPlainNumber(out))
+        if (!IsPlainNumber(number))
             throw Exception("\"" + text + "\" is not a number");
-        FitToField(i, text, out);
+        FitToField(i, text, number);
     } catch (const Exception&) {
         format = before;   // a refused value does not fix the field's notation
         throw;
     }
+    out += number;
+}
+
+bool TSqlCreator::KeepsAsWritten(int i, long places) const
+{
+    const long kept = KeptDecimals_[static_cast<std::size_t>(i)];
+    return kept < 0 || (kept > 0 && places <= kept);
 }
 
 void TSqlCreator::FitToField(int i, const std::string& value, std::string& number) const
@@ -612,9 +624,9 @@ void TSqlCreator::FitToField(int i, const std::string& value, std::string& numbe
 
 void TSqlCreator::FitPlaces(int i, const std::string& value, std::string& number, long places) const
 {
-    const long kept = KeptDecimals_.at(static_cast<std::size_t>(i));
-    if (kept < 0)
+    if (KeepsAsWritten(i, places))
         return;
+    const long kept = KeptDecimals_.at(static_cast<std::size_t>(i));
     // Named only when a value is refused: this runs for every number with a point.
     auto field = [&] {
         const std::string dbType = GetFieldDBType(i);
@@ -623,8 +635,6 @@ void TSqlCreator::FitPlaces(int i, const std::string& value, std::string& number
     if (places > kept)
         throw Exception("\"" + value + "\" would be rounded: " + field() + " keeps "
                         + (kept == 0 ? std::string("no") : std::to_string(kept)) + " decimal places");
-    if (kept > 0)
-        return;
     // COPY and a parameter read an integer column's text as an integer only.
     number = IntegerText(number, kIntegerDigits);
     if (number.empty())
@@ -642,13 +652,20 @@ std::string TSqlCreator::NumberLiteral(int i, const std::string& number) const
 
 bool TSqlCreator::IsNull(int i, const std::string& value) const
 {
-    if (std::string_view(value) == "null" || IsFieldNullText(i, value))
+    if (std::string_view(value) == "null")
         return true;
+    // The classes and the null texts are one per field: one bounds check serves both.
     const FieldClass cls = Classes_.at(static_cast<std::size_t>(i));
+    if (IsTheNullText(NullTexts_[static_cast<std::size_t>(i)], value))
+        return true;
     if (cls != FieldClass::Numeric && cls != FieldClass::Date && cls != FieldClass::Boolean)
         return false;   // any other text is a value of a text or binary field
-    if (!MayBeNoValue(value))
-        return false;
+    // The word search on its own, so that this test stays small.
+    return MayBeNoValue(value) && IsNoValueText(value, cls == FieldClass::Date);
+}
+
+bool TSqlCreator::IsNoValueText(const std::string& value, bool date)
+{
     const std::string_view word = BareWord(value);
     if (IsNoValueWord(word))
         return true;
@@ -656,7 +673,7 @@ bool TSqlCreator::IsNull(int i, const std::string& value) const
     // averages over a column that once held NULL would change under the user.
     if (EqualsNoCase(word, "nan"))
         return true;
-    return cls == FieldClass::Date && IsZeroDate(value);
+    return date && IsZeroDate(value);
 }
 
 bool TSqlCreator::BooleanValue(const std::string& value)
@@ -691,22 +708,30 @@ std::string TSqlCreator::FormatDate(const std::string& fieldName, const std::str
 
 const TResolvedDateFormat* TSqlCreator::FixedDateFormat(int i)
 {
+    // The list's stamp moves with every change to it, so a field's format is
+    // looked up by name only when the list changed since.
+    const auto index = static_cast<std::size_t>(i);
+    if (index < DateFormatCache_.size()) {
+        const ResolvedDateFormat& cache = DateFormatCache_[index];
+        if (cache.Valid && cache.Version == TableStruct_->DateFormats.Version())
+            return cache.Format ? &*cache.Format : nullptr;
+    }
+    return ResolveDateFormat(i);
+}
+
+const TResolvedDateFormat* TSqlCreator::ResolveDateFormat(int i)
+{
     const auto index = static_cast<std::size_t>(i);
     if (DateFormatCache_.size() <= index)
         DateFormatCache_.resize(std::max(FieldNames().size(), index + 1));
     ResolvedDateFormat& cache = DateFormatCache_[index];
-    // The list's stamp moves with every change to it, so a field's format is
-    // looked up by name only when the list changed since.
-    const std::uint64_t version = TableStruct_->DateFormats.Version();
-    if (!cache.Valid || cache.Version != version) {
-        cache.Valid = true;
-        cache.Version = version;
-        const std::string format = RunDateFormat(i);
-        if (TrimText(format).empty() || format == kDetectPerRecord)
-            cache.Format.reset();
-        else
-            cache.Format = DateParser_->Resolve(format);
-    }
+    cache.Valid = true;
+    cache.Version = TableStruct_->DateFormats.Version();
+    const std::string format = RunDateFormat(i);
+    if (TrimText(format).empty() || format == kDetectPerRecord)
+        cache.Format.reset();
+    else
+        cache.Format = DateParser_->Resolve(format);
     return cache.Format ? &*cache.Format : nullptr;
 }
 
@@ -736,17 +761,30 @@ TDateTime TSqlCreator::ParseDate(int i, const std::string& value)
 
 void TSqlCreator::DateText(int i, const std::string& value, std::string& out)
 {
+    const bool converted = HasConversion(i);
+    const bool offset = OffsetDates_[static_cast<std::size_t>(i)] != 0;
+    if (converted && !offset) {
+        // Nearly every value has the field's layout; where that is the beginning
+        // of the text written here, a check is all such a value needs.
+        const TResolvedDateFormat* fixed = FixedDateFormat(i);
+        TFixedDateLayout::TCanonicalText canonical;
+        if (fixed && fixed->CanonicalLayout && fixed->CanonicalLayout->CanonicalText(value, canonical)) {
+            out.append(canonical, sizeof canonical);
+            return;
+        }
+    }
     std::string scratch;
     const std::string& text = OneTrimmedLine(value, scratch);
     // Without a conversion in the statement the server reads the prepared text
     // itself; one it cannot hold is refused before the row joins a batch.
-    if (!HasConversion(i)) {
-        out = FormatDate(i, text);
-        CheckStorableText(out);
+    if (!converted) {
+        const std::string prepared = FormatDate(i, text);
+        CheckStorableText(prepared);
+        out += prepared;
         return;
     }
-    AssignDateText(ParseDate(i, text), out);
-    if (OffsetDates_[static_cast<std::size_t>(i)])
+    AppendDateText(ParseDate(i, text), out);
+    if (offset)
         out += ZoneOffset(text);
 }
 
@@ -796,21 +834,23 @@ bool TSqlCreator::AppendStoredValue(int i, const std::string& value, std::string
         return false;
     const std::string* stored = &value;
     switch (Classes_[static_cast<std::size_t>(i)]) {
-    case FieldClass::Boolean:
-        out += BooleanValue(value) ? "true" : "false";
+    case FieldClass::Boolean: {
+        const std::string_view word = BooleanValue(value) ? "true" : "false";
+        out.append(word.data(), word.size());
         return true;
+    }
     case FieldClass::Numeric:
         // A checked plain number: nothing in it for COPY to escape.
-        NumberText(i, value, Scratch_);
-        out += Scratch_;
+        NumberText(i, value, out);
         return true;
     case FieldClass::Date:
-        DateText(i, value, Scratch_);
         // The program's own reading of a date is digits and separators: nothing to escape.
         if (HasConversion(i) && !OffsetDates_[static_cast<std::size_t>(i)]) {
-            out += Scratch_;
+            DateText(i, value, out);
             return true;
         }
+        Scratch_.clear();
+        DateText(i, value, Scratch_);
         stored = &Scratch_;
         break;
     case FieldClass::Binary:
@@ -821,6 +861,12 @@ bool TSqlCreator::AppendStoredValue(int i, const std::string& value, std::string
         break;
     default:
         // Refused here, as the literal refuses it, so the row never joins a batch it would fail.
+        if (escape) {
+            // The pass that escapes the text finds a NUL in it as well.
+            if (AppendCopyText(out, value))
+                CheckStorableText(value);
+            return true;
+        }
         CheckStorableText(value);
         break;
     }

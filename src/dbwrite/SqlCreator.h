@@ -135,7 +135,7 @@ private:
     void BuildValueExprs();
     std::string GetDateExpr(int i) const;
     // The date rule of every write path, for a value of field i that is not
-    // NULL, into out. A field with a conversion in the statement has each
+    // NULL, appended to out. A field with a conversion in the statement has each
     // value read here, in the field's format ("yyyy-mm-dd hh:mi:ss.ffffff", and
     // the value's offset for a field with a time zone), and a text that format
     // does not read whole fails; other date fields get the prepared text.
@@ -146,6 +146,8 @@ private:
     // Field i's run format resolved for the parser, or null when each value's
     // format is detected on its own. Resolved again only when the format changes.
     const TResolvedDateFormat* FixedDateFormat(int i);
+    // FixedDateFormat looked up afresh.
+    const TResolvedDateFormat* ResolveDateFormat(int i);
     bool HasConversion(int i) const;
     // Whether the value is field i's null text (the texts are looked up once, by PrepareSql).
     bool IsFieldNullText(int i, const std::string& value) const;
@@ -154,10 +156,12 @@ private:
     // The "+hh:mm" offset a date text carries, empty when none.
     std::string ZoneOffset(const std::string& text);
     // The one number rule of every path, for a value of field i that is not
-    // NULL, into out: the text is wholly a number in the field's notation (or
-    // NaN, in a field that holds it), and it is never rounded to fit the
-    // column. Fails otherwise.
+    // NULL, appended to out: the text is wholly a number in the field's
+    // notation (or NaN, in a field that holds it), and it is never rounded to
+    // fit the column. Fails otherwise.
     void NumberText(int i, const std::string& value, std::string& out);
+    // A number with this many decimal places is stored in field i as written.
+    bool KeepsAsWritten(int i, long places) const;
     // Refuses a number with more decimal places than field i keeps; writes an
     // integer field's whole number as digits ("12.0" -> "12").
     void FitToField(int i, const std::string& value, std::string& number) const;
@@ -170,8 +174,11 @@ private:
     // no value of it (empty, "-", "--", "N/A", "NA", "null", any case, also in
     // round brackets), NaN where the column cannot hold it, and in a date
     // field the zero dates of other tools. Any other text of a text or binary
-    // field is its value, "(null)" and "NULL" too.
-    bool IsNull(int i, const std::string& value) const;
+    // field is its value, "(null)" and "NULL" too. Inline (defined with its
+    // callers): a call per value cost more than the test.
+    inline bool IsNull(int i, const std::string& value) const;
+    // A number, date (`date`) or yes/no text that IsNull takes for no value of its field.
+    static bool IsNoValueText(const std::string& value, bool date);
     // A yes/no word read as a boolean; fails for any other text.
     static bool BooleanValue(const std::string& value);
     const std::string& FieldName(int i) const { return FieldNames().at(static_cast<std::size_t>(i)); }
@@ -202,7 +209,7 @@ private:
     std::vector<ResolvedDateFormat> DateFormatCache_;   // per field index
     bool HasBinaryLob_ = false;
     bool IsPostgres_ = false;
-    // A number or date text on its way into a COPY row, kept to spare an allocation per value.
+    // A date or binary text on its way into a COPY row, kept to spare an allocation per value.
     std::string Scratch_;
 };
 

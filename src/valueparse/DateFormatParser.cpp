@@ -339,6 +339,17 @@ std::string TDateFormatParser::CanonicalText(const std::string& value, std::size
     return withOffset ? t.ToText() + offset : t.ToText();
 }
 
+TResolvedDateFormat TDateFormatParser::Resolve(const std::string& format) const
+{
+    TResolvedDateFormat resolved{format, FormatIndexes(format)};
+    if (!resolved.Indexes.empty()) {
+        const std::optional<TFixedDateLayout>& layout = Detector_->FormatPatterns()[resolved.Indexes.front()].Layout;
+        if (layout && layout->IsCanonicalStart())
+            resolved.CanonicalLayout = &*layout;
+    }
+    return resolved;
+}
+
 TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const std::string& format) const
 {
     return ParseDateTime(value, Resolve(format));

@@ -27,6 +27,9 @@ inline constexpr const char* kDetectPerRecord = "detect per record";
 struct TResolvedDateFormat {
     std::string Name;
     std::vector<std::size_t> Indexes;   // the detector entries the name stands for
+    // The layout of the first entry, which a value is read by before anything
+    // else, when it is the canonical text's beginning; null otherwise.
+    const TFixedDateLayout* CanonicalLayout = nullptr;
 };
 
 class TDateFormatParser {
@@ -74,7 +77,7 @@ public:
     // As ParseDateTime, but nothing when the value does not match the format, so
     // that a value that is 1 January 1900 is told from one that is no date.
     std::optional<TDateTime> ReadDateTime(const std::string& value, const TResolvedDateFormat& format) const;
-    TResolvedDateFormat Resolve(const std::string& format) const { return {format, FormatIndexes(format)}; }
+    TResolvedDateFormat Resolve(const std::string& format) const;
 
     void ClearLocalNameCaches();
     const std::vector<std::string>& FormatChoices() const { return FormatChoices_; }

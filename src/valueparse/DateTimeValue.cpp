@@ -32,12 +32,22 @@ void civilFromDays(long long z, int& y, int& m, int& d)
 
 } // namespace
 
+bool TDateTime::HasValidDate() const
+{
+    return Year >= 1 && Year <= 9999 && Month >= 1 && Month <= 12 && Day >= 1 && Day <= daysInMonth(Year, Month);
+}
+
+bool TDateTime::HasValidTime() const
+{
+    return Hour >= 0 && Hour <= 23 && Minute >= 0 && Minute <= 59 && Second >= 0 && Second <= 59 && Microsecond >= 0
+           && Microsecond <= 999999;
+}
+
 void TDateTime::Validate() const
 {
-    if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > daysInMonth(Year, Month))
+    if (!HasValidDate())
         throw Exception("Invalid argument to date encode");
-    if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59 || Microsecond < 0 ||
-        Microsecond > 999999)
+    if (!HasValidTime())
         throw Exception("Invalid argument to time encode");
 }
 

@@ -21,6 +21,10 @@ struct TDateTime {
     // Throws Exception("Invalid argument to date encode") or ("... time encode")
     // for a part out of range (month 13, 30 February, hour 24).
     void Validate() const;
+    // Whether Validate passes.
+    bool IsValid() const { return HasValidDate() && HasValidTime(); }
+    bool HasValidDate() const;
+    bool HasValidTime() const;
     // "yyyy-mm-dd hh:mi:ss.ffffff"
     std::string ToText() const;
 

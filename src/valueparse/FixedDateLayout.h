@@ -33,6 +33,18 @@ public:
     // The layout with a 9 for each digit: "9999-99-99 99:99:99".
     std::string Shape() const;
 
+    // The canonical text "yyyy-mm-dd hh:mi:ss.ffffff" that TDateTime::ToText
+    // writes for the parts Read gives, once validated.
+    static constexpr std::size_t kCanonicalSize = 26;
+    using TCanonicalText = char[kCanonicalSize];
+    // Whether this layout is the canonical text's beginning, down to the day at
+    // least: its texts then need no reading, only a check.
+    bool IsCanonicalStart() const { return CanonicalStart; }
+    // For such a layout: the canonical text of a text that fits it and holds a
+    // real date-time (no 30 February, no hour 24). False for any other text, and
+    // for any text where the layout is not the canonical text's beginning.
+    bool CanonicalText(std::string_view text, TCanonicalText& out) const;
+
 private:
     struct Step {
         char Literal = 0;   // a separator, or 0 for a run of digits
@@ -41,8 +53,11 @@ private:
         int TDateTime::*Part = nullptr;   // the part the digits give, times Scale
         int Scale = 1;
     };
+    bool MatchesCanonicalStart() const;
+
     std::vector<Step> Steps;
     std::size_t Length = 0;
+    bool CanonicalStart = false;
 };
 
 } // namespace tarnwick

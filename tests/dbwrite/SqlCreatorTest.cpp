@@ -115,6 +115,44 @@ TEST_F(SqlCreatorTest, EveryPathReadsADateTheSameWay)
                 testing::ThrowsMessage<Exception>(testing::HasSubstr("of field odd is not one the program reads")));
 }
 
+// A date whose layout begins the text the program writes is checked rather
+// than read: every path stores what reading it gives, and refuses what
+// reading it refuses, also next to the same text with a blank before it,
+// which only the format's expression reads, and a text one short of the
+// layout, which the expression reads too.
+TEST_F(SqlCreatorTest, ADateInTheWrittenLayoutIsStoredAsRead)
+{
+    table.DateFormats.SetValue("d", "yyyy-mm-dd hh24:mi:ss");
+    table.DateFormats.SetValue("ms", "yyyy-mm-dd hh24:mi:ss.fff");
+    Use({"d", "ms"}, {{"d", ftDateTime}, {"ms", ftDateTime}});
+    const std::optional<std::string> refused;
+    const std::tuple<int, std::string, std::optional<std::string>> cases[] = {
+        {0, "2020-08-21 17:39:41", "2020-08-21 17:39:41.000000"},
+        {0, "2020-02-29 23:59:59", "2020-02-29 23:59:59.000000"},
+        {0, "0001-01-01 00:00:00", "0001-01-01 00:00:00.000000"},
+        {1, "2020-08-21 17:39:41.5", refused},
+        {1, "2020-08-21 17:39:41.050", "2020-08-21 17:39:41.050000"},
+        {0, "2021-02-29 10:00:00", refused}, {0, "2020-08-21 24:00:00", refused},
+        {0, "0000-01-01 00:00:00", refused}, {0, "2020-08-21 17:60:00", refused},
+        {0, "2020-08-21 17:39:4", "2020-08-21 17:39:04.000000"}, {0, "2020-08-21 17:39:411", refused},
+    };
+    for (const auto& [field, value, stored] : cases) {
+        for (const std::string& text : {value, " " + value}) {
+            std::string copied;
+            if (!stored) {
+                EXPECT_THROW(creator.CopyValue(field, text, copied), Exception) << text;
+                EXPECT_THROW(creator.ParamValue(field, text), Exception) << text;
+                EXPECT_THROW(creator.SqlLiteral(field, text), Exception) << text;
+                continue;
+            }
+            EXPECT_TRUE(creator.CopyValue(field, text, copied)) << text;
+            EXPECT_EQ(copied, *stored) << text;
+            EXPECT_EQ(creator.ParamValue(field, text), stored) << text;
+            EXPECT_EQ(creator.SqlLiteral(field, text), "'" + *stored + "'") << text;
+        }
+    }
+}
+
 // NUL cannot be stored in a text: COPY refuses the value as the literal does,
 // before the row joins a batch.
 TEST_F(SqlCreatorTest, ATextWithNulIsRefusedByEveryPath)

@@ -260,6 +260,60 @@ TEST_F(PostgresParser, FixedLayoutsReadExactlyAsTheirExpressions)
     }
 }
 
+// A layout that is the beginning of the canonical text "yyyy-mm-dd
+// hh:mi:ss.ffffff" gives a text that fits it and holds a real date-time as
+// that text's beginning: the check answers as reading and validating the
+// parts does, and the text it gives is theirs. Random digits reach the
+// ranges' edges; near misses put a byte just outside the digits, a blank, a
+// line feed, a byte of UTF-8 or another separator in each place, or cut or
+// lengthen the text.
+TEST_F(PostgresParser, ACanonicalLayoutsTextIsItsOwnCanonicalText)
+{
+    std::set<std::string> canonical;
+    std::mt19937 random(20261214);
+    for (const TDateFormatPattern& pattern : parser.Detector().FormatPatterns()) {
+        if (!pattern.Layout)
+            continue;
+        const TFixedDateLayout& layout = *pattern.Layout;
+        const TResolvedDateFormat format = parser.Resolve(pattern.Name);
+        const auto index = static_cast<std::size_t>(&pattern - parser.Detector().FormatPatterns().data());
+        if (!format.Indexes.empty() && format.Indexes.front() == index) {
+            EXPECT_EQ(format.CanonicalLayout, layout.IsCanonicalStart() ? &layout : nullptr) << pattern.Name;
+        }
+        if (!layout.IsCanonicalStart())
+            continue;
+        canonical.insert(pattern.Name);
+        const std::string shape = layout.Shape();
+        auto check = [&](const std::string& value) {
+            std::optional<std::string> read;
+            if (TDateTime parts; layout.Read(value, parts) && parts.IsValid())
+                read = parts.ToText();
+            TFixedDateLayout::TCanonicalText text;
+            const bool fits = layout.CanonicalText(value, text);
+            ASSERT_EQ(fits, read.has_value()) << pattern.Name << ": " << value;
+            if (fits) {
+                ASSERT_EQ(std::string(text, sizeof text), *read) << pattern.Name << ": " << value;
+            }
+        };
+        for (int n = 0; n < 3000; ++n) {
+            std::string value = shape;
+            for (char& c : value) {
+                if (c == '9')
+                    c = static_cast<char>('0' + random() % 10);
+            }
+            check(value);
+            std::string missed = value;
+            missed[random() % missed.size()] = "/: \n\xC3-.T0"[random() % 9];
+            check(missed);
+            check(value.substr(0, value.size() - 1));
+            check(value + "0");
+        }
+    }
+    EXPECT_EQ(canonical, (std::set<std::string>{"yyyy-mm-dd", "yyyy-mm-dd hh24:mi", "yyyy-mm-dd hh24:mi:ss",
+                                                "yyyy-mm-dd hh24:mi:ss.f", "yyyy-mm-dd hh24:mi:ss.ff",
+                                                "yyyy-mm-dd hh24:mi:ss.fff", "yyyy-mm-dd hh24:mi:ss.ffffff"}));
+}
+
 TEST_F(PostgresParser, ColumnFormatIsTheFirstFormatEverySampleMatches)
 {
     // Day first is proved by the first value; a later ambiguous value does not undo it.
