@@ -26,10 +26,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -461,6 +463,75 @@ TEST_F(WizardDbTest, ARecordHoldingALargeArrayShowsItsStartAndTheSampleKeepsItWh
     ASSERT_EQ(options->SampleRows.size(), 1u);
     EXPECT_EQ(options->OriginColumnNames, (std::vector<std::string>{"meta", "items"}));
     EXPECT_EQ(options->SampleRows[0], (std::vector<std::string>{"{\"n\":1}", items}));
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
+}
+
+// Choosing Record On or the sublevel of a file holding a large array keeps
+// the window live: the grid's rows come from the cached reading at once, and
+// the session's sample, which turns a record holding the whole array into
+// text, is read on a worker while the event loop turns.
+TEST_F(WizardDbTest, ChoosingRecordOnOrSublevelInALargeArrayKeepsTheWindowLive)
+{
+    std::string items = "[";
+    for (int i = 0; i < 1000000; ++i)
+        items += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + ",\"name\":\"n" + std::to_string(i) + "\"}";
+    items += "]";
+    TWholeJsonObjectReader::SetStreamLimits(0, 64);
+    const auto limits = qScopeGuard([] {
+        TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize,
+                                                TJsonSkeleton::kStreamAfterBytes);
+    });
+    const std::string file = Home->write("nested.json", "{\"meta\":{\"n\":1},\"data\":{\"items\":" + items + "}}");
+    TConvertWizard& wizard = NewWizard();
+    TWizardDlg* source = Visible();
+    auto* options = dynamic_cast<TSourceOptions*>(wizard.Session().SourceSetOptions().CurrentSourceOptions());
+    ASSERT_NE(options, nullptr);
+    OpenFileAt(file, {"{}", "data"}, 2);
+    auto* recordOn = Child<QComboBox>(source, "cbbRecordOn");
+    auto* sublevel = Child<QComboBox>(source, "cbbSublevel");
+    auto* rows = Child<QLabel>(source, "lblRows");
+    auto* grid = Child<QTableWidget>(source, "grdSheet");
+    const TSampleRows firstRows{{"0", "n0"}};
+    ASSERT_TRUE(WaitFor([options, &firstRows] { return options->SampleRows == firstRows; }));
+
+    // The records are the array's elements: the grid shows the first 20.
+    Choose(recordOn, QStringLiteral("items"));
+    EXPECT_EQ(rows->text(), QStringLiteral("1000000 Rows"));
+    ASSERT_EQ(grid->rowCount(), 21);
+    ASSERT_EQ(grid->columnCount(), 3);
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("items.id"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("items.name"));
+    for (int row = 1; row <= 20; ++row) {
+        EXPECT_EQ(grid->item(row, 0)->text(), QString::number(row));
+        EXPECT_EQ(grid->item(row, 1)->text(), QString::number(row - 1));
+        EXPECT_EQ(grid->item(row, 2)->text(), "n" + QString::number(row - 1));
+    }
+    ASSERT_TRUE(WaitFor([options] { return options->SampleRows.size() == 10; }));
+
+    // One record holding the whole array: its sample is read while the loop turns.
+    const TSampleRows whole{{items}};
+    int ticksWhileReading = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileReading += options->SampleRows != whole; });
+    ticker.start(0);
+    Choose(sublevel, QStringLiteral("1"));
+    EXPECT_NE(options->SampleRows, whole);
+    EXPECT_EQ(rows->text(), QStringLiteral("1 Rows"));
+    ASSERT_EQ(grid->rowCount(), 2);
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("items"));
+    EXPECT_EQ(grid->item(1, 1)->text(), QString::fromStdString(items).left(600));
+    ASSERT_TRUE(WaitFor([options, &whole] { return options->SampleRows == whole; }));
+    EXPECT_GT(ticksWhileReading, 0);
+    EXPECT_EQ(options->OriginColumnNames, std::vector<std::string>{"items"});
+    ticker.stop();
+
+    // Closing while such a sample is read neither hangs nor crashes.
+    Choose(sublevel, QStringLiteral("2"));
+    ASSERT_TRUE(WaitFor([options, &firstRows] { return options->SampleRows == firstRows; }));
+    Choose(sublevel, QStringLiteral("1"));
+    source->close();
+    EXPECT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
     EXPECT_TRUE(ScriptedMessages().Texts().empty());
 }
 

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <type_traits>
 #include <typeinfo>
 
@@ -58,6 +60,15 @@ QList<QByteArray> LinesOf(const QByteArray& bytes)
 bool IsIndexedNode(const QString& text)
 {
     return text == QLatin1String("{}") || text == QLatin1String("...");
+}
+
+// Whether the tree's root is an array: the file starts one, or holds a
+// record per line or per few lines. The line tests read up to a record's
+// longest line, which takes a while when a large document is written on one line.
+bool ArrayLayout(TJsonFormatDetector& detector, const std::string& path)
+{
+    return std::filesystem::file_size(path) > 0 &&
+           (FirstLineStartsArray(path) || detector.IsOneObjectPerLine(path) || detector.IsMultiLineObjects(path));
 }
 
 // Runs one line count and hands its result, tagged, back to the view.
@@ -199,8 +210,9 @@ void TJsonSourceView::FileEdited()
 void TJsonSourceView::StartReading(const std::string& path)
 {
     // The file's first reading (a whole-document array is indexed then, which
-    // takes seconds for a large one) goes on a worker; the reads that show the
-    // tree and the rows then find it in the node cache.
+    // takes seconds for a large one) and its layout's line tests go on a
+    // worker; the reads that show the tree and the rows then find it in the
+    // node cache.
     Reader_.Wait();
     ReadingFile = true;
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
@@ -213,11 +225,14 @@ void TJsonSourceView::StartReading(const std::string& path)
     CancelCount();
     Ui.grdSheet->clear();
     Ui.lblRows->setText(QStringLiteral("Reading..."));
-    Reader_.Start([path](TTaskContext&) {
+    ReadArray.reset();
+    Reader_.Start([this, path](TTaskContext&) {
         TJsonReader first;
         first.SetFileName(path);
         first.Open();
         first.Close();
+        TJsonFormatDetector detector;
+        ReadArray = ArrayLayout(detector, path);
         return 0;
     });
 }
@@ -235,6 +250,7 @@ void TJsonSourceView::FileRead(const QString& error)
 {
     Reader_.Wait();
     ReadingFile = false;
+    const std::optional<bool> array = std::exchange(ReadArray, std::nullopt);
     QApplication::restoreOverrideCursor();
     Ui.lblRows->clear();
     // Another name typed meanwhile, or the file changed while it was read.
@@ -243,16 +259,14 @@ void TJsonSourceView::FileRead(const QString& error)
     try {
         if (!error.isEmpty())
             throw Exception(error.toStdString());
-        LoadFile();
-        ShowingRead = true;
-        const auto shown = qScopeGuard([this] { ShowingRead = false; });
-        NotifyChanged(Ui.edtDataFile);
+        LoadFile(array);
+        NotifyShown(Ui.edtDataFile);
     } catch (const std::exception& failure) {
         Messages().Error(Ui.tvNodes->window(), QStringLiteral("Tarnwick"), QString::fromStdString(failure.what()));
     }
 }
 
-void TJsonSourceView::LoadFile()
+void TJsonSourceView::LoadFile(std::optional<bool> array)
 {
     const QString name = FileName();
     if (!FileExists(name)) {
@@ -262,7 +276,7 @@ void TJsonSourceView::LoadFile()
     const TBusyCursor wait;
     const std::string path = name.toStdString();
     FillPreview(path);
-    BuildTree(path);
+    BuildTree(array ? *array : ArrayLayout(Detector, path));
 }
 
 void TJsonSourceView::FillPreview(const std::string& path)
@@ -301,13 +315,10 @@ void TJsonSourceView::FillPreview(const std::string& path)
     Ui.edtFileContent->setReadOnly(true);
 }
 
-void TJsonSourceView::BuildTree(const std::string& path)
+void TJsonSourceView::BuildTree(bool array)
 {
     const TNestedMute muted(*this);
     Ui.tvNodes->clear();
-    const bool array = std::filesystem::file_size(path) > 0 &&
-                       (FirstLineStartsArray(path) || Detector.IsOneObjectPerLine(path) ||
-                        Detector.IsMultiLineObjects(path));
     auto* root = new QTreeWidgetItem(Ui.tvNodes, QStringList(array ? QStringLiteral("[]") : QStringLiteral("{}")));
     root->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     ListChildren(root);
@@ -386,7 +397,7 @@ void TJsonSourceView::NodeExpanded(QTreeWidgetItem* node)
         return;
     ListChildren(node);
     SelectNode(node);
-    NotifyChanged(Ui.tvNodes);
+    NotifyShown(Ui.tvNodes);
 }
 
 void TJsonSourceView::NodeSelected()
@@ -396,7 +407,7 @@ void TJsonSourceView::NodeSelected()
         return;
     DataItemPath_ = PathOf(node);
     Reload(true);
-    NotifyChanged(Ui.tvNodes);
+    NotifyShown(Ui.tvNodes);
 }
 
 void TJsonSourceView::SublevelChanged()
@@ -405,7 +416,7 @@ void TJsonSourceView::SublevelChanged()
     if (FileName().trimmed().isEmpty() || Reading() || ReadAgainIfChanged())
         return;
     Reload(true);
-    NotifyChanged(Ui.cbbSublevel);
+    NotifyShown(Ui.cbbSublevel);
 }
 
 void TJsonSourceView::RecordOnChanged()
@@ -413,7 +424,14 @@ void TJsonSourceView::RecordOnChanged()
     if (FileName().trimmed().isEmpty() || Reading() || ReadAgainIfChanged())
         return;
     Reload(false);
-    NotifyChanged(Ui.cbbRecordOn);
+    NotifyShown(Ui.cbbRecordOn);
+}
+
+void TJsonSourceView::NotifyShown(QObject* sender)
+{
+    Showing = true;
+    const auto shown = qScopeGuard([this] { Showing = false; });
+    NotifyChanged(sender);
 }
 
 void TJsonSourceView::ShowAsChanged()
@@ -691,7 +709,7 @@ void TJsonSourceController::SaveSample(TJsonSourceOptions& options)
     Sample = {};
     // The pages that follow keep the sample they have until the new one is
     // read; they are told then. Next waits for it.
-    if (plain && !key.empty() && SourceView().ShowingReadFile()) {
+    if (plain && !key.empty() && SourceView().ShowingChoice()) {
         options.PrepareRead();
         StartSample(options, key);
         return;
@@ -719,7 +737,8 @@ void TJsonSourceController::StartSample(TJsonSourceOptions& options, std::string
     copy.RecordOn = options.RecordOn;
     run->Key = std::move(key);
     run->For = &options;
-    run->Observer = std::make_unique<TGuiTaskObserver>(&SourceView(), [this, started](int, const QString&) {
+    run->Context = std::make_unique<QObject>();
+    run->Observer = std::make_unique<TGuiTaskObserver>(run->Context.get(), [this, started](int, const QString&) {
         if (Current != started)
             return;
         FinishSample();

@@ -13,10 +13,12 @@
 #include "ui/framework/DataConvertController.h"
 #include "ui/framework/DataConvertView.h"
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,12 +73,15 @@ public:
     std::string RecordOn() const;
     bool ValidateView() override;
 
-    // The file edit is a name typed or browsed to; loads it when it names something.
-    void LoadFile();
+    // The file edit is a name typed or browsed to; loads it when it names
+    // something. `array`: the root's layout when the worker has told it.
+    void LoadFile(std::optional<bool> array = std::nullopt);
     // True while a file the user chose is read on the worker before it is shown.
     bool Reading() const { return Reader_.Running() || ReadingFile; }
-    // True while the page tells that a file read on the worker is shown.
-    bool ShowingReadFile() const { return ShowingRead; }
+    // True while the page tells that it shows a file read on the worker, or a
+    // node, sublevel or Record On chosen on it: the session's sample of a
+    // record holding a large array then takes a while to turn into text.
+    bool ShowingChoice() const { return Showing; }
 
 signals:
     // From the line count worker, on the GUI thread.
@@ -93,13 +98,15 @@ private:
     // The first reading of a file (a whole-document array is indexed then) ends.
     void FileRead(const QString& error);
     void FillPreview(const std::string& path);
-    void BuildTree(const std::string& path);
+    void BuildTree(bool array);
     void ListChildren(QTreeWidgetItem* node);
     void NodeExpanded(QTreeWidgetItem* node);
     void NodeSelected();
     void SublevelChanged();
     void RecordOnChanged();
     void ShowAsChanged();
+    // Tells of what the page now shows (ShowingChoice).
+    void NotifyShown(QObject* sender);
     void Reload(bool resetRecordOn);
     void FillGrid();
     void ExpandToPath(const std::string& path);
@@ -123,7 +130,9 @@ private:
     struct TCountRun;
     std::vector<std::unique_ptr<TCountRun>> CountRuns;
     bool ReadingFile = false;
-    bool ShowingRead = false;
+    // The layout of the file the worker read: written there, taken after it ended.
+    std::optional<bool> ReadArray;
+    bool Showing = false;
     TGuiTaskObserver ReadObserver{this, [this](int, const QString& error) { FileRead(error); }};
     TTaskRunner Reader_{ReadObserver};
 };
@@ -147,8 +156,9 @@ private:
     // The session's sample (the column names and the first rows' exact values,
     // which the target step and its table proposal use) is read again only
     // when its settings or the file changed: a record holding a large array
-    // takes a while to turn into text. The first sample of a file the worker
-    // has just read is read on a worker too, on a copy of the settings.
+    // takes a while to turn into text. The sample of what the page shows after
+    // a file read on the worker, or after a node, sublevel or Record On chosen
+    // on it, is read on a worker too, on a copy of the settings.
     struct TSample {
         std::string Key;
         std::vector<std::string> Names;
@@ -166,6 +176,8 @@ private:
         std::string Key;
         TJsonSourceOptions* For = nullptr;
         bool Failed = false;   // written by the worker, read after it ended
+        // The run's own: a run dropped before its end was told takes the report with it.
+        std::unique_ptr<QObject> Context;
         std::unique_ptr<TGuiTaskObserver> Observer;
         std::unique_ptr<TTaskRunner> Runner;
     };
