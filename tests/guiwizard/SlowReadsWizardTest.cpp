@@ -246,15 +246,19 @@ TEST_F(SlowReadsWizardTest, HeldReadsKeepTheWindowTurningWithTheChoicesOffAndSho
     for (const char* name : kChoices)
         EXPECT_TRUE(Child<QWidget>(target, name)->isEnabled()) << name;
 
-    // A table chosen while held lists its key columns once the answer comes.
+    // A table chosen by keyboard while held lists its key columns once the
+    // answer comes, and the table box has the focus back.
+    ASSERT_TRUE(ActivateWindow(target));
+    table->setFocus();
     Relay->Hold();
-    table->setCurrentIndex(table->findText(QStringLiteral("slow_a")));
-    emit table->activated(table->currentIndex());
+    QTest::keyClick(table, Qt::Key_Down);
     ExpectHeldRead();
+    EXPECT_EQ(table->currentText(), QStringLiteral("slow_a"));
     EXPECT_FALSE(Child<QWidget>(target, "btnNext")->isEnabled());
     Relay->LetGo();
     Settle();
     EXPECT_EQ(Items(key), (QStringList{"id", "name"}));
+    EXPECT_TRUE(table->hasFocus());
 
     // Two schemas chosen in a row while held: only the latest one's tables show.
     Relay->Hold();
