@@ -74,8 +74,15 @@ void TCatalogueReads::BusyMayHaveChanged()
     emit busyChanged(busy);
     if (busy)
         return;
-    for (auto& then : std::exchange(Idle, {}))
-        then();
+    std::vector<std::function<void()>> waiting = std::exchange(Idle, {});
+    for (auto then = waiting.begin(); then != waiting.end(); ++then) {
+        // One that asked for a read again leaves the rest waiting for it.
+        if (Busy()) {
+            Idle.insert(Idle.begin(), then, waiting.end());
+            return;
+        }
+        (*then)();
+    }
 }
 
 } // namespace tarnwick

@@ -102,7 +102,8 @@ TTableDestController::TTableDestController()
     Table = static_cast<TDestTableController*>(&AddSubController(std::make_unique<TDestTableController>()));
     // A new schema is the table part's to follow before the change goes on.
     Schema->OnChanged = [this](QObject* sender) {
-        Table->TableView().FollowSchema(DestOptions().SchemaOptions().Schema, [this, sender] { Table->ViewChanged(sender); });
+        Table->TableView().FollowSchema(DestOptions().SchemaOptions().Schema,
+                                        [this, sender] { Table->ViewChanged(sender); });
     };
 }
 
