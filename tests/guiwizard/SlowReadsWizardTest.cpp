@@ -6,12 +6,16 @@
 
 #include "connection/DBLogon.h"
 #include "support/TestServer.h"
+#include "ui/framework/ConvertSessionViewConfiguration.h"
+#include "ui/pages/DestTableViews.h"
+#include "ui/pages/TableDestControllers.h"
 #include "ui/wizard/ConvertWizard.h"
 #include "ui/wizard/WizardDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -166,7 +170,7 @@ protected:
         Sql("create table wiz_slow.slow_a (id integer primary key, name text)");
         Sql("create table wiz_slow.slow_b (code text unique, amount integer)");
         Sql("drop table if exists public.wiz_slowprop");
-        Sql("create table public.wiz_slowprop (ref text primary key, id integer, name text)");
+        Sql("create table public.wiz_slowprop (ref serial primary key, id integer, name text)");
         Timer.callOnTimeout([this] { ++Ticks; });
         Timer.start(1);
     }
@@ -317,6 +321,26 @@ TEST_F(SlowReadsWizardTest, AFailedReadIsShownAsBeforeAndLeavesTheStepUsable)
     EXPECT_EQ(Child<QComboBox>(target, "cbbDestTable")->count(), 0);
     for (const char* name : kChoices)
         EXPECT_TRUE(Child<QWidget>(target, name)->isEnabled()) << name;
+}
+
+TEST_F(SlowReadsWizardTest, ARunWaitsForAReadStillGoing)
+{
+    ASSERT_NE(TargetStep(), nullptr);
+    Click("btnNext");
+    TWizardDlg* summary = Visible();
+    ASSERT_EQ(summary, Wizard->SummaryDialog());
+    // A read still going when Run is clicked, as after a saved session opened at its summary.
+    auto& destSet = dynamic_cast<T1ItemDestSetController&>(
+        *Wizard->Configuration().Controller(TConvertSessionViewConfiguration::DestSet));
+    Relay->Hold();
+    destSet.TableDestController().TableController().TableView().RefreshTables();
+    QTest::mouseClick(Child<QPushButton>(summary, "btnNext"), Qt::LeftButton);
+    ExpectHeldRead();
+    EXPECT_EQ(Visible(), summary);
+    Relay->LetGo();
+    ASSERT_TRUE(WaitFor([this] { return Wizard->ConvertDialog()->isVisible() && !Wizard->ConvertDialog()->Running(); }));
+    EXPECT_EQ(Number("select count(*) from wiz_slowprop"), "2");
+    EXPECT_TRUE(ScriptedMessages().Asked().empty()) << ScriptedMessages().Texts().front().toStdString();
 }
 
 TEST_F(SlowReadsWizardTest, ClosingTheWizardDuringAHeldReadDoesNotWaitForTheServer)
