@@ -5,7 +5,6 @@
 #include "WizardFixture.h"
 
 #include "connection/DBLogon.h"
-#include "ui/framework/BackgroundWork.h"
 #include "ui/wizard/ConvertWizard.h"
 #include "ui/wizard/WizardDialogs.h"
 
@@ -117,12 +116,6 @@ protected:
         return *wizard;
     }
 
-    // The wizard's connection workers have all ended.
-    static bool NoConnectWorker()
-    {
-        return QCoreApplication::instance()->findChildren<TBackgroundWork*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
-    }
-
     TSilentServer Silent;
     std::string Password;
 };
@@ -142,7 +135,7 @@ TEST_F(SilentServerWizardTest, TheWindowKeepsTurningWhileItConnectsAndClosingThe
     EXPECT_TRUE(Silent.ClientWaiting()) << "closing waited for the server";
     // The worker gives up by itself, hangs up and ends; the closed wizard shows nothing.
     EXPECT_TRUE(WaitFor([this] { return Silent.ClientGone(); }));
-    EXPECT_TRUE(WaitFor(NoConnectWorker));
+    EXPECT_TRUE(WaitFor(NoWizardWorker));
     EXPECT_TRUE(ScriptedMessages().Asked().empty()) << ScriptedMessages().Texts().front().toStdString();
 }
 

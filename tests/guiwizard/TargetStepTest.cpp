@@ -225,7 +225,8 @@ TEST_F(WizardDbTest, CreateNewTableFromTheTargetStepMakesTheTableTheLoadFills)
     EXPECT_EQ(Child<QLabel>(result, "lblMessage")->text(), QStringLiteral("Table created."));
     result->close();
 
-    // The new table is chosen and every column mapped onto it.
+    // The new table is chosen (once the list is read again) and every column mapped onto it.
+    Settle();
     EXPECT_EQ(Child<QComboBox>(target, "cbbDestTable")->currentText(), QStringLiteral("wiz_new_people"));
     const QAbstractItemModel* map = Child<QTableView>(target, "grdFields")->model();
     for (int row = 0; row < map->rowCount(); ++row)

@@ -4,6 +4,7 @@
 #include "connection/DBLogon.h"
 #include "guisupport/WaitFor.h"
 #include "jsonsource/JsonNodeCache.h"
+#include "ui/framework/BackgroundWork.h"
 #include "platform/IniFile.h"
 #include "support/TestServer.h"
 #include "ui/pages/ExecutePage.h"
@@ -115,6 +116,7 @@ void WizardDbTest::Click(const char* name)
 {
     TWizardDlg* step = Visible();
     ASSERT_NE(step, nullptr) << "no visible step for " << name;
+    Settle();
     auto* button = Child<QPushButton>(step, name);
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled()) << name;
@@ -127,6 +129,17 @@ void WizardDbTest::Choose(QComboBox* box, const QString& text)
     ASSERT_GE(index, 0) << text.toStdString();
     box->setCurrentIndex(index);
     emit box->activated(index);
+    Settle();
+}
+
+bool WizardDbTest::NoWizardWorker()
+{
+    return QCoreApplication::instance()->findChildren<TBackgroundWork*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+void WizardDbTest::Settle()
+{
+    EXPECT_TRUE(WaitFor([this] { return !Wizard || !Wizard->Reading(); }));
 }
 
 void WizardDbTest::OpenFileAt(const std::string& file, const QStringList& nodePath, int sublevel)

@@ -58,10 +58,15 @@ protected:
     TConvertWizard& NewWizard();
     // The visible step (null when none).
     TWizardDlg* Visible() const;
-    // Clicks the named button of the visible step.
+    // Clicks the named button of the visible step once the step reads nothing.
     void Click(const char* name);
-    // Chooses the entry of that text as a user would (the box's activated signal).
-    static void Choose(QComboBox* box, const QString& text);
+    // Chooses the entry of that text as a user would (the box's activated
+    // signal), then waits for what the choice reads.
+    void Choose(QComboBox* box, const QString& text);
+    // Waits until the target step reads nothing (the step's choices are back on).
+    void Settle();
+    // The workers a wizard leaves to the application (its connect, its reads) have all ended.
+    static bool NoWizardWorker();
     // Source step: types the file and selects the node of that path ("{}|orders").
     void OpenFileAt(const std::string& file, const QStringList& nodePath, int sublevel);
     // Target step: schema public, the table, the load type.

@@ -8,6 +8,7 @@
 #include "log/Log.h"
 #include "ui/framework/MessageService.h"
 #include "ui/framework/BackgroundWork.h"
+#include "ui/pages/CatalogueReads.h"
 #include "ui/pages/DestTableUIPackages.h"
 #include "ui/tablecreate/NewTableCreator.h"
 
@@ -69,6 +70,17 @@ TDestCatalogue ReadSchemas(TDBDictionary& dictionary)
         found.DefaultSchema = dictionary.GetDefaultSchema();
     }
     return found;
+}
+
+// The update key choice: the table's unique columns first, then its other columns.
+std::vector<std::string> ReadKeyNames(TDBDictionary& dictionary, const std::string& schema, const std::string& table)
+{
+    std::vector<std::string> list = dictionary.GetUniqueColumns(schema, table);
+    for (const std::string& field : dictionary.GetDBFieldTypes(schema, table).Names()) {
+        if (std::find(list.begin(), list.end(), field) == list.end())
+            list.push_back(field);
+    }
+    return list;
 }
 
 } // namespace
@@ -158,12 +170,39 @@ TDestTableView::TDestTableView(TDestTableUIPackage& package, TDBSchemaSource* fa
 
 TDestTableView::~TDestTableView() = default;
 
+template <class T>
+void TDestTableView::ReadThen(std::function<T(TDBDictionary&)> read, std::function<void(const T&)> apply)
+{
+    const unsigned ticket = ++Ticket;
+    if (!Reads) {
+        apply(Usable(Dictionary) ? ReadCatalogue<T>([&] { return read(*Dictionary); }) : T());
+        return;
+    }
+    // Only the latest read shows: one asked for later drops what this one finds.
+    Reads->Read<T>([read](TDBDictionary& dictionary) { return Usable(&dictionary) ? read(dictionary) : T(); },
+                   [this, ticket, apply](const T& found) {
+                       if (ticket == Ticket)
+                           apply(found);
+                   });
+}
+
 void TDestTableView::LoadTables()
 {
+    ++Ticket;
     std::vector<std::string> tables;
     if (Usable(Dictionary))
         tables = ReadCatalogue<std::vector<std::string>>([this] { return Dictionary->GetTables(Schema_); });
     ShowTables(tables);
+}
+
+void TDestTableView::LoadTablesThen(const std::string& selected, bool keepKey, std::function<void()> then)
+{
+    const std::string schema = Schema_;
+    ReadThen<std::vector<std::string>>([schema](TDBDictionary& dictionary) { return dictionary.GetTables(schema); },
+                                       [this, selected, keepKey, then](const std::vector<std::string>& tables) {
+                                           ShowTables(tables);
+                                           SelectTableThen(selected, keepKey, then);
+                                       });
 }
 
 void TDestTableView::ShowTables(const std::vector<std::string>& tables)
@@ -189,33 +228,51 @@ void TDestTableView::SetSchema(const std::string& schema)
     SelectTable(kept);
 }
 
-void TDestTableView::SelectTable(const std::string& name)
+void TDestTableView::FollowSchema(const std::string& schema, std::function<void()> then)
+{
+    if (schema == Schema_) {
+        then();
+        return;
+    }
+    const std::string kept = TableName();
+    Schema_ = schema;
+    LoadTablesThen(kept, false, std::move(then));
+}
+
+void TDestTableView::SelectTable(const std::string& name) { SelectTableThen(name, false, nullptr); }
+
+void TDestTableView::SelectTableThen(const std::string& name, bool keepKey, std::function<void()> then)
 {
     Package.cbbDestTable->setCurrentIndex(name.empty() ? -1 : Package.cbbDestTable->findText(Q(name)));
-    RefreshUpdateKeys();
+    RefreshUpdateKeys(keepKey, std::move(then));
 }
 
 std::string TDestTableView::TableName() const { return Package.cbbDestTable->currentText().trimmed().toStdString(); }
 
-void TDestTableView::RefreshUpdateKeys()
+void TDestTableView::RefreshUpdateKeys(bool keepKey, std::function<void()> then)
 {
     QComboBox* keys = Package.cbbUpdateKey;
+    const QString typed = keepKey ? keys->currentText() : QString();
     keys->clear();
-    keys->setEditText(QString());
+    keys->setEditText(typed);
     const std::string table = TableName();
-    if (table.empty() || !Usable(Dictionary))
+    if (table.empty()) {
+        if (then)
+            then();
         return;
-    const std::vector<std::string> names = ReadCatalogue<std::vector<std::string>>([&] {
-        std::vector<std::string> list = Dictionary->GetUniqueColumns(Schema_, table);
-        for (const std::string& field : Dictionary->GetDBFieldTypes(Schema_, table).Names()) {
-            if (std::find(list.begin(), list.end(), field) == list.end())
-                list.push_back(field);
-        }
-        return list;
-    });
-    keys->addItems(QList(names));
-    keys->setCurrentIndex(-1);
-    keys->setEditText(QString());
+    }
+    const std::string schema = Schema_;
+    ReadThen<std::vector<std::string>>(
+        [schema, table](TDBDictionary& dictionary) { return ReadKeyNames(dictionary, schema, table); },
+        [keys, then](const std::vector<std::string>& names) {
+            // A key given while the list was read stays.
+            const QString given = keys->currentText();
+            keys->addItems(QList(names));
+            keys->setCurrentIndex(keys->findText(given));
+            keys->setEditText(given);
+            if (then)
+                then();
+        });
 }
 
 void TDestTableView::SelectLoadType(const std::string& loadType)
@@ -248,8 +305,7 @@ void TDestTableView::ShowUpdateKey()
 
 void TDestTableView::TableChanged()
 {
-    RefreshUpdateKeys();
-    NotifyChanged(Package.cbbDestTable);
+    RefreshUpdateKeys(false, [this] { NotifyChanged(Package.cbbDestTable); });
 }
 
 void TDestTableView::LoadTypeChanged()
@@ -262,9 +318,7 @@ void TDestTableView::UpdateKeyChanged() { NotifyChanged(Package.cbbUpdateKey); }
 
 void TDestTableView::RefreshTables()
 {
-    const std::string kept = TableName();
-    LoadTables();
-    SelectTable(kept);
+    LoadTablesThen(TableName(), true, nullptr);
 }
 
 std::vector<std::pair<std::string, std::string>> TDestTableView::ProposedColumns(const TSourceOptions& source,
@@ -311,19 +365,17 @@ void TDestTableView::CreateNewTable()
 
 void TDestTableView::TableCreated(const QString& name)
 {
-    LoadTables();
-    SelectTable(name.toStdString());
-    NotifyChanged(Package.btnNewTable);
+    LoadTablesThen(name.toStdString(), false, [this] { NotifyChanged(Package.btnNewTable); });
 }
 
-bool TDestTableView::ProposeTable()
+bool TDestTableView::ProposeTable(std::function<void()> then)
 {
     if (!Source)
         return false;
     const int index = Package.cbbDestTable->findText(Q(Source->ProposedTableName));
     if (Source->ProposedTableName.empty() || index < 0)
         return false;
-    SelectTable(Source->ProposedTableName);
+    SelectTableThen(Source->ProposedTableName, false, std::move(then));
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ class QStringListModel;
 
 namespace tarnwick {
 
+class TCatalogueReads;
 class TDBDictionary;
 class TDBSchemaSource;
 class TDestSchemaUIPackage;
@@ -65,8 +67,13 @@ public:
     ~TDestTableView() override;
 
     void SetSourceOptions(TSourceOptions* source) { Source = source; }
-    // A new schema keeps the selected table's name and reloads the list.
+    // From now on the user's choices read through `reads` (not owned) on its
+    // worker, each result shown when it arrives; without, they read at once.
+    void SetReads(TCatalogueReads* reads) { Reads = reads; }
+    // A new schema keeps the selected table's name and reloads the list, at once.
     void SetSchema(const std::string& schema);
+    // The same through the reads; `then` once the list and the update keys are in.
+    void FollowSchema(const std::string& schema, std::function<void()> then);
     const std::string& Schema() const { return Schema_; }
     // Absent names leave no selection; the update key list follows the table.
     void SelectTable(const std::string& name);
@@ -77,12 +84,13 @@ public:
     std::string LoadType() const;
     std::string UpdateKey() const;
 
-    // "Refresh Tables": the list again, the selected name kept.
+    // "Refresh Tables": the list again, the selected name and the update key kept.
     void RefreshTables();
     // "Create New Table": the create-table dialog with the source's columns.
     void CreateNewTable();
-    // Selects the table named as the source proposes; true when there is one.
-    bool ProposeTable();
+    // Selects the table named as the source proposes; true when there is one,
+    // and then `then` once its update keys are in.
+    bool ProposeTable(std::function<void()> then);
     // The default schema and its tables from a catalogue read elsewhere; no
     // table selected, and the update key as it was.
     void ShowCatalogue(const TDestCatalogue& catalogue);
@@ -94,9 +102,16 @@ public:
                                                                             const std::string& dbType);
 
 private:
+    // Reads through the reads, or at once without; what a read finds after a
+    // later one was asked for is dropped.
+    template <class T>
+    void ReadThen(std::function<T(TDBDictionary&)> read, std::function<void(const T&)> apply);
     void LoadTables();
+    void LoadTablesThen(const std::string& selected, bool keepKey, std::function<void()> then);
     void ShowTables(const std::vector<std::string>& tables);
-    void RefreshUpdateKeys();
+    void SelectTableThen(const std::string& name, bool keepKey, std::function<void()> then);
+    // The update key list of the selected table; the key typed stays when `keepKey`.
+    void RefreshUpdateKeys(bool keepKey, std::function<void()> then);
     void ShowUpdateKey();
     void TableChanged();
     void LoadTypeChanged();
@@ -109,6 +124,8 @@ private:
     TSourceOptions* Source = nullptr;
     std::string Schema_;
     std::unique_ptr<TNewTableCreator> Creator;
+    TCatalogueReads* Reads = nullptr;
+    unsigned Ticket = 0;   // of the latest read asked for
 };
 
 } // namespace tarnwick

@@ -70,12 +70,9 @@ void TDestTableController::InitUI()
     TableView().SetSourceOptions(Source);
 }
 
-void TDestTableController::SetSchema(const std::string& schema) { TableView().SetSchema(schema); }
-
 void TDestTableController::SourceChanged()
 {
-    if (TableView().ProposeTable())
-        ViewChanged(nullptr);
+    TableView().ProposeTable([this] { ViewChanged(nullptr); });
 }
 
 void TDestTableController::DoLoadSessionOptions()
@@ -105,8 +102,8 @@ TTableDestController::TTableDestController()
     Table = static_cast<TDestTableController*>(&AddSubController(std::make_unique<TDestTableController>()));
     // A new schema is the table part's to follow before the change goes on.
     Schema->OnChanged = [this](QObject* sender) {
-        Table->SetSchema(DestOptions().SchemaOptions().Schema);
-        Table->ViewChanged(sender);
+        Table->TableView().FollowSchema(DestOptions().SchemaOptions().Schema,
+                                        [this, sender] { Table->ViewChanged(sender); });
     };
 }
 

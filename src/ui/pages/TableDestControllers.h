@@ -36,8 +36,6 @@ class TDestTableController : public TDataConvertController {
 public:
     void SetSchemaSource(class TDBSchemaSource* factory) { Factory = factory; }
     void SetSourceOptions(TSourceOptions* source);
-    // A new schema: the table list follows, the selected name kept.
-    void SetSchema(const std::string& schema);
     // A new source: the table named after it is selected when it exists.
     void SourceChanged() override;
     TDestTableView& TableView() const;

@@ -14,6 +14,7 @@
 #include "ui/framework/ConvertSessionViewConfiguration.h"
 #include "ui/framework/MessageService.h"
 #include "ui/framework/PartUIPackages.h"
+#include "ui/pages/CatalogueReads.h"
 #include "ui/pages/DestTableUIPackages.h"
 #include "ui/pages/DestTableViews.h"
 #include "ui/pages/ExecutePage.h"
@@ -190,9 +191,14 @@ void TConvertWizard::Create()
     Agent = std::make_unique<TConvertSessionSaveLoadAgent>(*Session_, Config->FormMapper());
 
     // The run writes through the wizard's own connection.
-    if (OwnDest)
+    if (OwnDest) {
         Executer().SetConnectionCheck(&OwnDest->GetLogon(),
                                       TDBObjectFactory::NewDBHelper(OwnDest->GetDBType())->GetTestSql());
+        // The target step's choices read the catalogue on a worker.
+        Reads = new TCatalogueReads(OwnDest, this);
+        connect(Reads, &TCatalogueReads::busyChanged, Target, &TSetTableDlg::SetReading);
+        TableDest().TableController().TableView().SetReads(Reads);
+    }
 
     FillSteps();
     for (std::size_t i = 0; i < Dialogs.size(); ++i)
@@ -258,15 +264,31 @@ void TConvertWizard::ConnectEnded(const TOpened& opened, const QString& error)
             dest->SchemaOptions().Schema = opened.Catalogue.DefaultSchema;
             dest->TableOptions().Schema = opened.Catalogue.DefaultSchema;
         }
-        TDataConvertController* destSet = Config->Controller(TConvertSessionViewConfiguration::DestSet);
-        TTableDestController& tableDest = dynamic_cast<T1ItemDestSetController&>(*destSet).TableDestController();
+        TTableDestController& tableDest = TableDest();
         tableDest.SchemaController().SchemaView().ShowCatalogue(opened.Catalogue);
         tableDest.TableController().TableView().ShowCatalogue(opened.Catalogue);
         // A source chosen meanwhile proposes its table now that there are tables.
-        destSet->SourceChanged();
+        Config->Controller(TConvertSessionViewConfiguration::DestSet)->SourceChanged();
     }
     if (!PendingSession.empty())
-        ReadSessionFile(std::exchange(PendingSession, {}));
+        AfterReads([this] { ReadSessionFile(std::exchange(PendingSession, {})); });
+}
+
+bool TConvertWizard::Reading() const { return Reads && Reads->Busy(); }
+
+TTableDestController& TConvertWizard::TableDest() const
+{
+    return dynamic_cast<T1ItemDestSetController&>(*Config->Controller(TConvertSessionViewConfiguration::DestSet))
+        .TableDestController();
+}
+
+// The connection serves one thread at a time: what else uses it waits for the reads.
+void TConvertWizard::AfterReads(const std::function<void()>& then)
+{
+    if (Reads)
+        Reads->WhenIdle(then);
+    else
+        then();
 }
 
 TConvertSessionExecuteController& TConvertWizard::Executer() const
@@ -376,6 +398,16 @@ void TConvertWizard::TargetNext()
 
 void TConvertWizard::SummaryNext()
 {
+    if (Reads && Reads->Busy()) {
+        if (!RunWaiting) {
+            RunWaiting = true;
+            Reads->WhenIdle([this] {
+                RunWaiting = false;
+                Guarded([this] { SummaryNext(); });
+            });
+        }
+        return;
+    }
     Config->SaveSessionOptions();
     GoTo(Summary, Convert);
     Convert->BeginRun();

@@ -24,6 +24,7 @@ class TConvertSessionExecuteController;
 class TConvertUIPackage;
 class TCorvandSessionObjectFactory;
 class TBackgroundWork;
+class TCatalogueReads;
 class TDBObjectFactory;
 class TDBSchemaSource;
 class TOpenJsonDlg;
@@ -32,6 +33,7 @@ class TOpenFolderDlg;
 class TOutputDlg;
 class TPreviewSummaryDlg;
 class TSetTableDlg;
+class TTableDestController;
 class TWizardDlg;
 
 class TConvertWizard : public QObject {
@@ -50,6 +52,8 @@ public:
     bool Opening() const;
     // The wizard's own connection is opening on a worker; the target step waits.
     bool Connecting() const { return Connector != nullptr; }
+    // The target step reads the catalogue on a worker; its choices wait.
+    bool Reading() const;
 
     TConvertSession& Session() const { return *Session_; }
     TConvertSessionViewConfiguration& Configuration() const { return *Config; }
@@ -124,6 +128,8 @@ private:
     void Connect();
     void ConnectEnded(const TOpened& opened, const QString& error);
     void ReadSessionFile(const std::string& fileName);
+    TTableDestController& TableDest() const;
+    void AfterReads(const std::function<void()>& then);
 
     void SummaryNext();
     void CloseAll(TWizardDlg* closed);
@@ -134,6 +140,10 @@ private:
     TBackgroundWork* Connector = nullptr;
     // A session file to read once the connection is open.
     std::string PendingSession;
+    // The target step's catalogue reads; null without a database side.
+    TCatalogueReads* Reads = nullptr;
+    // Next on the summary waits for those reads.
+    bool RunWaiting = false;
 };
 
 // One JSON file into one table.

@@ -261,6 +261,7 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent)
     lblConnecting->hide();
     layout->addWidget(lblConnecting);
     CatalogueControls = {cbbDestSchema, cbbDestTable, btnNewTable, btnRefreshTables, btnNext};
+    ChoiceControls = CatalogueControls + QList<QWidget*>{cbbLoadType, cbbUpdateKey};
     // The columns map: the field map part sets its model and editors.
     auto* grdFields = Named(new QTableView, "grdFields");
     grdFields->verticalHeader()->setVisible(false);
@@ -278,6 +279,17 @@ void TSetTableDlg::SetConnecting(bool connecting)
     lblConnecting->setVisible(connecting);
     for (QWidget* control : CatalogueControls)
         control->setEnabled(!connecting);
+}
+
+void TSetTableDlg::SetReading(bool reading)
+{
+    if (reading)
+        Focused = focusWidget();
+    for (QWidget* control : ChoiceControls)
+        control->setEnabled(!reading);
+    // The control the user was on has it back, as if nothing had been off.
+    if (!reading && Focused && ChoiceControls.contains(Focused.data()))
+        Focused->setFocus();
 }
 
 // ---- summary

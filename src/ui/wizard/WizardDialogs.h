@@ -4,6 +4,7 @@
 // Cancel; the wizard listens to their notices and decides what comes next.
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -64,10 +65,14 @@ public:
     // While the wizard's connection opens: a note says so, and the schema and
     // table choice and Next are off.
     void SetConnecting(bool connecting);
+    // While a catalogue read runs: the choices and Next are off.
+    void SetReading(bool reading);
 
 private:
     QLabel* lblConnecting;
     QList<QWidget*> CatalogueControls;
+    QList<QWidget*> ChoiceControls;   // the catalogue's and the load type and update key
+    QPointer<QWidget> Focused;        // before a read turned the choices off
 };
 
 // The summary step: the session's description, the rows to convert, the
