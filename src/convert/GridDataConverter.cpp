@@ -141,29 +141,27 @@ void TGridDataConverter::ConvertRecordValues()
 {
     DataWriter->StartRecord();
     for (int i = 0; i < FieldCount; ++i) {
-        bool missing = false;
         // The reader's own text where it lends one: no copy per value.
-        const std::string* value = nullptr;
+        TDataReader::TValueRef value;
         try {
             value = DataReader->FilteredValueRef(i);
-            if (!value) {
+            if (!value.Text) {
                 Value = DataReader->FilteredValue(i);
-                value = &Value;
+                value.Text = &Value;
             }
-            missing = DataReader->IsValueMissing(i);
         } catch (const Exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
             ReadError(e);
             return;
         }
         try {
-            if (missing)
+            if (value.Missing)
                 DataWriter->SetMissing(i);
             else
-                DataWriter->SetValue(i, *value);
+                DataWriter->SetValue(i, *value.Text);
         } catch (const Exception& e) {
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
-            SetValueError(i, *value, e.message());
+            SetValueError(i, *value.Text, e.message());
             return;
         }
     }

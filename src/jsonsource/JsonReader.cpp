@@ -433,13 +433,15 @@ std::string TJsonReader::GetFieldValue(int index) {
     return TFileReader::GetFieldValue(index);
 }
 
-const std::string* TJsonReader::FilteredValueRef(int index) {
+TDataReader::TValueRef TJsonReader::FilteredValueRef(int index) {
     static const std::string empty;
     // A bad row raises from GetFieldValue; the file name column is made on request.
     if (BadRow || index < 0 || static_cast<std::size_t>(index) >= FieldNames.size())
-        return nullptr;
+        return {};
     const TJsonRowValues& values = ValuesOf(index);
-    return values.Has(index) ? &values.Text(index) : &empty;
+    if (values.Has(index))
+        return {&values.Text(index), false};
+    return {&empty, !AtEnd};
 }
 
 // A column under the RecordOn member belongs to the sub-row alone: a sub-row
@@ -455,12 +457,6 @@ const TJsonRowValues& TJsonReader::ValuesOf(int index) const {
 std::string TJsonReader::DoGetFieldValue(int index) {
     const TJsonRowValues& values = ValuesOf(index);
     return values.Has(index) ? values.Text(index) : std::string();
-}
-
-bool TJsonReader::IsValueMissing(int index) {
-    if (BadRow || AtEnd || index < 0 || static_cast<std::size_t>(index) >= FieldNames.size())
-        return false;
-    return !ValuesOf(index).Has(index);
 }
 
 bool TJsonReader::HasColumns(const std::string& dataItem) {

@@ -61,9 +61,8 @@ public:
     int GetTotalRows() override { return TotalKnown ? TotalRows : -1; }
     bool IsTotalRowsUnknown() override { return !TotalKnown; }
     std::string GetFieldValue(int index) override;
-    const std::string* FilteredValueRef(int index) override;
-    // The current record has no member for the column (JSON null is a value).
-    bool IsValueMissing(int index) override;
+    // Missing: the current record has no member for the column (JSON null is a value).
+    TValueRef FilteredValueRef(int index) override;
     std::string ClassName() const override { return "TJsonReader"; }
 
     // Opens with the given data item and tells whether it gives any column.
