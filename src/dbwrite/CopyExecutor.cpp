@@ -50,9 +50,9 @@ void TCopyExecutor::StartRecord()
     }
 }
 
-void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
+// Inline in both callers: every value of every record comes here.
+inline void TCopyExecutor::AppendValue(int fieldIndex, const std::string& value)
 {
-    (void)recordIndex;
     const auto i = static_cast<std::size_t>(fieldIndex);
     char& state = SlotState.at(i);
     if (!InSlots && i == OpenFields) {
@@ -80,6 +80,19 @@ void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string&
         RaiseSetValue(Name(), fieldIndex, e);
     }
     state = 1;
+}
+
+void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
+{
+    (void)recordIndex;
+    AppendValue(fieldIndex, value);
+}
+
+void TCopyExecutor::SetValues(int recordIndex, const TDataReader::TValueRef* values, int count, int& field)
+{
+    (void)recordIndex;
+    for (field = 0; field < count; ++field)
+        AppendValue(field, values[field].Missing ? MissingText() : *values[field].Text);
 }
 
 void TCopyExecutor::MoveToSlots()
