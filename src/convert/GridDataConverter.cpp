@@ -155,16 +155,16 @@ bool TGridDataConverter::SetRecordValues(int count)
 void TGridDataConverter::ConvertRecordValues()
 {
     DataWriter->StartRecord();
-    // The record's values are read first and handed to the writer in one call.
+    // The record's values are read first and handed to the writer in one call;
+    // the reader's own texts where it lends them: no copy per value.
+    DataReader->FilteredValueRefs(Refs.data(), FieldCount);
     for (int i = 0; i < FieldCount; ++i) {
         TDataReader::TValueRef& value = Refs[static_cast<std::size_t>(i)];
+        if (value.Text)
+            continue;
         try {
-            // The reader's own text where it lends one: no copy per value.
-            value = DataReader->FilteredValueRef(i);
-            if (!value.Text) {
-                Values[static_cast<std::size_t>(i)] = DataReader->FilteredValue(i);
-                value.Text = &Values[static_cast<std::size_t>(i)];
-            }
+            Values[static_cast<std::size_t>(i)] = DataReader->FilteredValue(i);
+            value.Text = &Values[static_cast<std::size_t>(i)];
         } catch (const Exception& e) {
             // The values before it are set first, as one by one they were set before it was read.
             if (!SetRecordValues(i))

@@ -433,15 +433,30 @@ std::string TJsonReader::GetFieldValue(int index) {
     return TFileReader::GetFieldValue(index);
 }
 
-TDataReader::TValueRef TJsonReader::FilteredValueRef(int index) {
-    static const std::string empty;
-    // A bad row raises from GetFieldValue; the file name column is made on request.
-    if (BadRow || index < 0 || static_cast<std::size_t>(index) >= FieldNames.size())
-        return {};
+namespace {
+const std::string NoText;
+}
+
+inline TDataReader::TValueRef TJsonReader::RowValueRef(int index) const {
     const TJsonRowValues& values = ValuesOf(index);
     if (values.Has(index))
         return {&values.Text(index), false};
-    return {&empty, !AtEnd};
+    return {&NoText, !AtEnd};
+}
+
+TDataReader::TValueRef TJsonReader::FilteredValueRef(int index) {
+    // A bad row raises from GetFieldValue; the file name column is made on request.
+    if (BadRow || index < 0 || static_cast<std::size_t>(index) >= FieldNames.size())
+        return {};
+    return RowValueRef(index);
+}
+
+void TJsonReader::FilteredValueRefs(TValueRef* refs, int count) {
+    const int columns = BadRow ? 0 : std::min(count, static_cast<int>(FieldNames.size()));
+    for (int i = 0; i < columns; ++i)
+        refs[i] = RowValueRef(i);
+    for (int i = columns; i < count; ++i)
+        refs[i] = {};
 }
 
 // A column under the RecordOn member belongs to the sub-row alone: a sub-row

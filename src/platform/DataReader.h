@@ -59,7 +59,10 @@ public:
         const std::string* Text = nullptr;
         bool Missing = false;
     };
+    // It raises nothing: a value that cannot be read lends no text, and FilteredValue raises.
     virtual TValueRef FilteredValueRef(int index) { (void)index; return {}; }
+    // FilteredValueRef of fields 0..count-1 into refs, in one call per record.
+    virtual void FilteredValueRefs(TValueRef* refs, int count);
     // Names of source values that no field takes and that were left out of the
     // rows read so far (each also logged once): the run is then only partly converted.
     virtual std::vector<std::string> LeftOutValues() { return {}; }
