@@ -435,13 +435,17 @@ std::string TJsonReader::GetFieldValue(int index) {
 
 namespace {
 const std::string NoText;
-}
 
-inline TDataReader::TValueRef TJsonReader::RowValueRef(int index) const {
-    const TJsonRowValues& values = ValuesOf(index);
+// `missing`: what a column the values lack is, missing or (at the end) just empty.
+inline TDataReader::TValueRef ValueRefOf(const TJsonRowValues& values, int index, bool missing) {
     if (values.Has(index))
         return {&values.Text(index), false};
-    return {&NoText, !AtEnd};
+    return {&NoText, missing};
+}
+} // namespace
+
+inline TDataReader::TValueRef TJsonReader::RowValueRef(int index) const {
+    return ValueRefOf(ValuesOf(index), index, !AtEnd);
 }
 
 TDataReader::TValueRef TJsonReader::FilteredValueRef(int index) {
@@ -453,8 +457,15 @@ TDataReader::TValueRef TJsonReader::FilteredValueRef(int index) {
 
 void TJsonReader::FilteredValueRefs(TValueRef* refs, int count) {
     const int columns = BadRow ? 0 : std::min(count, static_cast<int>(FieldNames.size()));
-    for (int i = 0; i < columns; ++i)
-        refs[i] = RowValueRef(i);
+    if (RecordOn.empty()) {
+        // Every column from the record: its values are looked up once.
+        const bool missing = !AtEnd;
+        for (int i = 0; i < columns; ++i)
+            refs[i] = ValueRefOf(RecordValues, i, missing);
+    } else {
+        for (int i = 0; i < columns; ++i)
+            refs[i] = RowValueRef(i);
+    }
     for (int i = columns; i < count; ++i)
         refs[i] = {};
 }
