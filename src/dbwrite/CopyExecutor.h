@@ -123,8 +123,11 @@ private:
     // first move the open row's fields into the slots, one per field, reused
     // from record to record; the record is then built there.
     std::size_t OpenRowStart() const { return RowEnds.empty() ? 0 : RowEnds.back(); }
-    // SetValue's work, for one value or a record's.
+    // SetValue's work, for one value or a record's; AppendInOrder for the
+    // field that follows the open row's fields.
     void AppendValue(int fieldIndex, const std::string& value);
+    void AppendInOrder(int fieldIndex, const std::string& value);
+    void AppendRowNumber();
     void MoveToSlots();
     std::size_t OpenFields = 0;   // on the open row
     bool InSlots = false;
