@@ -66,6 +66,8 @@ void TGridDataConverter::Init()
         BadFileStarted = true;
     }
     FieldCount = DataReader->GetFieldCount();
+    Refs.assign(static_cast<std::size_t>(FieldCount), {});
+    Values.assign(static_cast<std::size_t>(FieldCount), std::string());
 }
 
 void TGridDataConverter::CalcTotalRows()
@@ -137,36 +139,43 @@ void TGridDataConverter::ConvertOneRecord()
     ConvertRecordValues();
 }
 
+bool TGridDataConverter::SetRecordValues(int count)
+{
+    int field = 0;
+    try {
+        DataWriter->SetValues(Refs.data(), count, field);
+    } catch (const Exception& e) {
+        TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(field) + ")");
+        SetValueError(field, *Refs[static_cast<std::size_t>(field)].Text, e.message());
+        return false;
+    }
+    return true;
+}
+
 void TGridDataConverter::ConvertRecordValues()
 {
     DataWriter->StartRecord();
+    // The record's values are read first and handed to the writer in one call;
+    // the reader's own texts where it lends them: no copy per value.
+    DataReader->FilteredValueRefs(Refs.data(), FieldCount);
     for (int i = 0; i < FieldCount; ++i) {
-        bool missing = false;
-        // The reader's own text where it lends one: no copy per value.
-        const std::string* value = nullptr;
+        TDataReader::TValueRef& value = Refs[static_cast<std::size_t>(i)];
+        if (value.Text)
+            continue;
         try {
-            value = DataReader->FilteredValueRef(i);
-            if (!value) {
-                Value = DataReader->FilteredValue(i);
-                value = &Value;
-            }
-            missing = DataReader->IsValueMissing(i);
+            Values[static_cast<std::size_t>(i)] = DataReader->FilteredValue(i);
+            value.Text = &Values[static_cast<std::size_t>(i)];
         } catch (const Exception& e) {
+            // The values before it are set first, as one by one they were set before it was read.
+            if (!SetRecordValues(i))
+                return;
             TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
             ReadError(e);
             return;
         }
-        try {
-            if (missing)
-                DataWriter->SetMissing(i);
-            else
-                DataWriter->SetValue(i, *value);
-        } catch (const Exception& e) {
-            TLog::Global().Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
-            SetValueError(i, *value, e.message());
-            return;
-        }
     }
+    if (!SetRecordValues(FieldCount))
+        return;
     try {
         DataWriter->Write();
     } catch (const Exception& e) {

@@ -3,6 +3,7 @@
 // field by field and handed to the writer; rejected records go to the item's
 // bad-record file.
 #include "convert/IterativeConverter.h"
+#include "platform/DataReader.h"
 
 #include <deque>
 #include <functional>
@@ -50,6 +51,8 @@ private:
     void SetValueError(int fieldIndex, const std::string& value, const std::string& message);
     void WriteError(const std::string& message);
     void ConvertRecordValues();
+    // Hands the record's first `count` values to the writer; false when one is refused (reported).
+    bool SetRecordValues(int count);
     // The text a write error names its record by: the current one.
     std::string WriteErrorText() const;
     static std::string WriteErrorText(const std::string& position, const std::vector<std::string>& values);
@@ -85,7 +88,10 @@ private:
     bool BadFileStarted = false;
     std::string BadFileBroken;
     int FieldCount = 0;
-    std::string Value;   // reused for every field, so the loop allocates nothing of its own
+    // The record's values as the writer takes them, and the texts of those the
+    // reader does not lend; reused for every record, so the loop allocates nothing of its own.
+    std::vector<TDataReader::TValueRef> Refs;
+    std::vector<std::string> Values;
 
     // A record error held for the writer to settle.
     struct HeldError {

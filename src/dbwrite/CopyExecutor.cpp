@@ -50,24 +50,30 @@ void TCopyExecutor::StartRecord()
     }
 }
 
-void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
+void TCopyExecutor::AppendRowNumber() { Rows += std::to_string(RowCount()) + '\t'; }
+
+// Inline in its callers: every value of every record comes here.
+inline void TCopyExecutor::AppendInOrder(int fieldIndex, const std::string& value)
 {
-    (void)recordIndex;
+    if (fieldIndex > 0)
+        Rows.push_back('\t');
+    else if (NumberRows)
+        AppendRowNumber();
+    try {
+        SqlCreator->AppendCopyField(fieldIndex, value, Rows);
+    } catch (const Exception& e) {
+        MoveToSlots();
+        RaiseSetValue(Name(), fieldIndex, e);
+    }
+    ++OpenFields;
+}
+
+inline void TCopyExecutor::AppendValue(int fieldIndex, const std::string& value)
+{
     const auto i = static_cast<std::size_t>(fieldIndex);
     char& state = SlotState.at(i);
     if (!InSlots && i == OpenFields) {
-        // The next field in order: straight onto the open row.
-        if (i > 0)
-            Rows.push_back('\t');
-        else if (NumberRows)
-            Rows += std::to_string(RowCount()) + '\t';
-        try {
-            SqlCreator->AppendCopyField(fieldIndex, value, Rows);
-        } catch (const Exception& e) {
-            MoveToSlots();
-            RaiseSetValue(Name(), fieldIndex, e);
-        }
-        ++OpenFields;
+        AppendInOrder(fieldIndex, value);
         return;
     }
     MoveToSlots();
@@ -80,6 +86,26 @@ void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string&
         RaiseSetValue(Name(), fieldIndex, e);
     }
     state = 1;
+}
+
+void TCopyExecutor::SetValue(int recordIndex, int fieldIndex, const std::string& value)
+{
+    (void)recordIndex;
+    AppendValue(fieldIndex, value);
+}
+
+void TCopyExecutor::SetValues(int recordIndex, const TDataReader::TValueRef* values, int count, int& field)
+{
+    (void)recordIndex;
+    field = 0;
+    // A fresh record's fields come in order: each goes straight onto the open row.
+    if (!InSlots && OpenFields == 0 && static_cast<std::size_t>(count) <= Slots.size()) {
+        for (; field < count; ++field)
+            AppendInOrder(field, values[field].Missing ? MissingText() : *values[field].Text);
+        return;
+    }
+    for (; field < count; ++field)
+        AppendValue(field, values[field].Missing ? MissingText() : *values[field].Text);
 }
 
 void TCopyExecutor::MoveToSlots()

@@ -42,6 +42,7 @@ public:
     void Finish() override;
     void StartRecord() override;
     void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
+    void SetValues(int recordIndex, const TDataReader::TValueRef* values, int count, int& field) override;
     void Write(int recordIndex) override;
     bool HoldsRecordErrors() const override { return true; }
     void HoldRecordError() override;
@@ -122,6 +123,11 @@ private:
     // first move the open row's fields into the slots, one per field, reused
     // from record to record; the record is then built there.
     std::size_t OpenRowStart() const { return RowEnds.empty() ? 0 : RowEnds.back(); }
+    // SetValue's work, for one value or a record's; AppendInOrder for the
+    // field that follows the open row's fields.
+    void AppendValue(int fieldIndex, const std::string& value);
+    void AppendInOrder(int fieldIndex, const std::string& value);
+    void AppendRowNumber();
     void MoveToSlots();
     std::size_t OpenFields = 0;   // on the open row
     bool InSlots = false;

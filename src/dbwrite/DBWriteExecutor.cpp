@@ -19,6 +19,18 @@ TConnection& TDBWriteExecutor::Conn() const
     return *Connection;
 }
 
+const std::string& TDBWriteExecutor::MissingText()
+{
+    static const std::string text = "null";
+    return text;
+}
+
+void TDBWriteExecutor::SetValues(int recordIndex, const TDataReader::TValueRef* values, int count, int& field)
+{
+    for (field = 0; field < count; ++field)
+        SetValue(recordIndex, field, values[field].Missing ? MissingText() : *values[field].Text);
+}
+
 void TDBWriteExecutor::RaiseSetValue(const char* strategy, int fieldIndex, const Exception& cause) const
 {
     throw Exception(std::string(strategy) + ".SetValue " + FieldName(fieldIndex) + "\r\n" + cause.message());

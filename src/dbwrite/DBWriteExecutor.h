@@ -35,6 +35,8 @@ public:
     // Forgets the values of an earlier, abandoned record.
     virtual void StartRecord() {}
     virtual void SetValue(int recordIndex, int fieldIndex, const std::string& value) = 0;
+    // SetValue for fields 0..count-1, a missing value as "null"; `field` names the one refused.
+    virtual void SetValues(int recordIndex, const TDataReader::TValueRef* values, int count, int& field);
     virtual void Write(int recordIndex) = 0;
     // Holding the converter's record errors with the pending rows (see TDataWriter).
     virtual bool HoldsRecordErrors() const { return false; }
@@ -59,6 +61,8 @@ protected:
     TConnection& Conn() const;
     const std::string& FieldName(int i) const { return FieldNames->at(static_cast<std::size_t>(i)); }
     int FieldCount() const { return static_cast<int>(FieldNames->size()); }
+    // What a missing value is set as: NULL, the value "null" stands for.
+    static const std::string& MissingText();
     // "<strategy>.SetValue <field>\r\n<cause>".
     [[noreturn]] void RaiseSetValue(const char* strategy, int fieldIndex, const Exception& cause) const;
     // A database error keeps its message (statement, "\r\n", server text); any

@@ -140,6 +140,16 @@ void TUniDBWriter::SetValue(int fieldIndex, const std::string& value)
     Executor->SetValue(RecordIndex_, fieldIndex, value);
 }
 
+void TUniDBWriter::SetValues(const TDataReader::TValueRef* values, int count, int& field)
+{
+    field = 0;
+    if (count == 0)
+        return;
+    if (!Executor)
+        throw Exception("TUniDBWriter.SetValue: BeforeWork has not run");
+    Executor->SetValues(RecordIndex_, values, count, field);
+}
+
 void TUniDBWriter::Write()
 {
     if (!Executor)

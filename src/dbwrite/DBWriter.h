@@ -52,6 +52,7 @@ public:
     void AfterWork() override;
     void StartRecord() override;
     void SetValue(int fieldIndex, const std::string& value) override;
+    void SetValues(const TDataReader::TValueRef* values, int count, int& field) override;
     void Write() override;
     bool IsBatchWrite() const override { return WriteMethod_ != "one_by_one"; }
     std::string GetFailedData() const override { return FailedData_; }

@@ -5,6 +5,7 @@
 // ReadSourceSample (when wanted and samples are passed), BeforeWork, then per
 // record StartRecord, SetValue for fields 0..n-1, Write; finally AfterWork, also
 // after a run that stopped on errors.
+#include "platform/DataReader.h"
 #include "platform/Object.h"
 #include "platform/SampleRows.h"
 
@@ -39,6 +40,10 @@ public:
     // A value the record does not have at all (not an empty one): stored as
     // NULL, the value "null" stands for on the writing side.
     virtual void SetMissing(int fieldIndex) { SetValue(fieldIndex, "null"); }
+    // Fields 0..count-1 of the record in one call, each as SetMissing or
+    // SetValue takes it. When one is refused, `field` names it and the error
+    // is raised as SetValue raises it.
+    virtual void SetValues(const TDataReader::TValueRef* values, int count, int& field);
     virtual void Write() {}
     // True when records go to the store in groups, so that a failure belongs to
     // a group rather than to the current record.

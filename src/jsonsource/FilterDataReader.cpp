@@ -18,8 +18,7 @@ void TFilterDataReader::Next() { Source->Next(); }
 std::string TFilterDataReader::GetFieldName(int index) { return Source->GetFieldName(index); }
 std::string TFilterDataReader::GetFieldValue(int index) { return Source->GetFieldValue(index); }
 std::string TFilterDataReader::FilteredValue(int index) { return Source->FilteredValue(index); }
-const std::string* TFilterDataReader::FilteredValueRef(int index) { return Source->FilteredValueRef(index); }
-bool TFilterDataReader::IsValueMissing(int index) { return Source->IsValueMissing(index); }
+TDataReader::TValueRef TFilterDataReader::FilteredValueRef(int index) { return Source->FilteredValueRef(index); }
 std::vector<std::string> TFilterDataReader::LeftOutValues() { return Source->LeftOutValues(); }
 int TFilterDataReader::GetTotalRows() { return Source->GetTotalRows(); }
 int TFilterDataReader::GetFieldCount() { return Source->GetFieldCount(); }

@@ -23,8 +23,7 @@ public:
     std::string GetFieldName(int index) override;
     std::string GetFieldValue(int index) override;
     std::string FilteredValue(int index) override;
-    const std::string* FilteredValueRef(int index) override;
-    bool IsValueMissing(int index) override;
+    TValueRef FilteredValueRef(int index) override;
     std::vector<std::string> LeftOutValues() override;
     int GetTotalRows() override;
     int GetFieldCount() override;

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace tarnwick {
@@ -21,6 +22,29 @@ void FoldCase(std::string_view text, std::string& out) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
+}
+
+// Whether two texts of n bytes are equal, without a library call for the short
+// member names of most records: two overlapping word compares cover up to 16 bytes.
+inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+    const auto word = [](const char* p, auto width) {
+        decltype(width) w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    if (n >= 8) {
+        if (n > 16)
+            return std::memcmp(a, b, n) == 0;
+        return word(a, std::uint64_t()) == word(b, std::uint64_t()) &&
+               word(a + n - 8, std::uint64_t()) == word(b + n - 8, std::uint64_t());
+    }
+    if (n >= 4)
+        return word(a, std::uint32_t()) == word(b, std::uint32_t()) &&
+               word(a + n - 4, std::uint32_t()) == word(b + n - 4, std::uint32_t());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 std::string JoinKey(const std::string& prefix, std::string_view name) {
@@ -277,9 +301,9 @@ void TJsonRowValues::StoreMember(const TJsonColumnIndex& columns, std::size_t pr
         const std::size_t length = prefixLength == 0 ? name.size() : prefixLength + 1 + name.size();
         if (seen.Exact && seen.Column >= 0 && seen.Name.size() == length &&
             State[static_cast<std::size_t>(seen.Column)] == Absent &&
-            std::memcmp(seen.Name.data() + (length - name.size()), name.data(), name.size()) == 0 &&
+            SameBytes(seen.Name.data() + (length - name.size()), name.data(), name.size()) &&
             (prefixLength == 0 ||
-             (seen.Name[prefixLength] == '.' && std::memcmp(seen.Name.data(), Key.data(), prefixLength) == 0))) {
+             (seen.Name[prefixLength] == '.' && SameBytes(seen.Name.data(), Key.data(), prefixLength)))) {
             ++SeenAt;
             State[static_cast<std::size_t>(seen.Column)] = Exact;
             SetText(Texts[static_cast<std::size_t>(seen.Column)], value);

@@ -433,13 +433,41 @@ std::string TJsonReader::GetFieldValue(int index) {
     return TFileReader::GetFieldValue(index);
 }
 
-const std::string* TJsonReader::FilteredValueRef(int index) {
-    static const std::string empty;
+namespace {
+const std::string NoText;
+
+// `missing`: what a column the values lack is, missing or (at the end) just empty.
+inline TDataReader::TValueRef ValueRefOf(const TJsonRowValues& values, int index, bool missing) {
+    if (values.Has(index))
+        return {&values.Text(index), false};
+    return {&NoText, missing};
+}
+} // namespace
+
+inline TDataReader::TValueRef TJsonReader::RowValueRef(int index) const {
+    return ValueRefOf(ValuesOf(index), index, !AtEnd);
+}
+
+TDataReader::TValueRef TJsonReader::FilteredValueRef(int index) {
     // A bad row raises from GetFieldValue; the file name column is made on request.
     if (BadRow || index < 0 || static_cast<std::size_t>(index) >= FieldNames.size())
-        return nullptr;
-    const TJsonRowValues& values = ValuesOf(index);
-    return values.Has(index) ? &values.Text(index) : &empty;
+        return {};
+    return RowValueRef(index);
+}
+
+void TJsonReader::FilteredValueRefs(TValueRef* refs, int count) {
+    const int columns = BadRow ? 0 : std::min(count, static_cast<int>(FieldNames.size()));
+    if (RecordOn.empty()) {
+        // Every column from the record: its values are looked up once.
+        const bool missing = !AtEnd;
+        for (int i = 0; i < columns; ++i)
+            refs[i] = ValueRefOf(RecordValues, i, missing);
+    } else {
+        for (int i = 0; i < columns; ++i)
+            refs[i] = RowValueRef(i);
+    }
+    for (int i = columns; i < count; ++i)
+        refs[i] = {};
 }
 
 // A column under the RecordOn member belongs to the sub-row alone: a sub-row
@@ -455,12 +483,6 @@ const TJsonRowValues& TJsonReader::ValuesOf(int index) const {
 std::string TJsonReader::DoGetFieldValue(int index) {
     const TJsonRowValues& values = ValuesOf(index);
     return values.Has(index) ? values.Text(index) : std::string();
-}
-
-bool TJsonReader::IsValueMissing(int index) {
-    if (BadRow || AtEnd || index < 0 || static_cast<std::size_t>(index) >= FieldNames.size())
-        return false;
-    return !ValuesOf(index).Has(index);
 }
 
 bool TJsonReader::HasColumns(const std::string& dataItem) {

@@ -61,9 +61,9 @@ public:
     int GetTotalRows() override { return TotalKnown ? TotalRows : -1; }
     bool IsTotalRowsUnknown() override { return !TotalKnown; }
     std::string GetFieldValue(int index) override;
-    const std::string* FilteredValueRef(int index) override;
-    // The current record has no member for the column (JSON null is a value).
-    bool IsValueMissing(int index) override;
+    // Missing: the current record has no member for the column (JSON null is a value).
+    TValueRef FilteredValueRef(int index) override;
+    void FilteredValueRefs(TValueRef* refs, int count) override;
     std::string ClassName() const override { return "TJsonReader"; }
 
     // Opens with the given data item and tells whether it gives any column.
@@ -103,6 +103,8 @@ private:
     void NoteUnplaced(const TJsonRowValues& values);
     void MarkSubRowColumns();
     const TJsonRowValues& ValuesOf(int index) const;
+    // The value of a column of the current row, which is not a bad one.
+    TValueRef RowValueRef(int index) const;
 
     // Shared with the node cache; kept while this reader may walk it.
     std::shared_ptr<TJsonObjectReader> ObjectReader;

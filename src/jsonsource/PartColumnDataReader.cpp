@@ -47,15 +47,10 @@ std::string TPartColumnDataReader::FilteredValue(int index) {
     return source < 0 ? std::string() : Source->FilteredValue(source);
 }
 
-const std::string* TPartColumnDataReader::FilteredValueRef(int index) {
+TDataReader::TValueRef TPartColumnDataReader::FilteredValueRef(int index) {
     static const std::string empty;
     const int source = SourceIndex(index);
-    return source < 0 ? &empty : Source->FilteredValueRef(source);
-}
-
-bool TPartColumnDataReader::IsValueMissing(int index) {
-    const int source = SourceIndex(index);
-    return source < 0 || Source->IsValueMissing(source);
+    return source < 0 ? TValueRef{&empty, true} : Source->FilteredValueRef(source);
 }
 
 TPartColumnDataReader* TPartColumnDataReaderAdapter::Wrap(TDataReader* source,

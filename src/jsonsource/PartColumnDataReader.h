@@ -19,9 +19,8 @@ public:
     std::string GetFieldName(int index) override;
     std::string GetFieldValue(int index) override;
     std::string FilteredValue(int index) override;
-    const std::string* FilteredValueRef(int index) override;
-    // A column without a source has no value.
-    bool IsValueMissing(int index) override;
+    // A column without a source has no value: it is missing.
+    TValueRef FilteredValueRef(int index) override;
     std::string ClassName() const override { return "TPartColumnDataReader"; }
 
 private:

@@ -16,6 +16,12 @@ void TDataReader::OpenFirst(int /*rowCount*/) { Open(); }
 
 std::string TDataReader::FilteredValue(int index) { return GetFieldValue(index); }
 
+void TDataReader::FilteredValueRefs(TValueRef* refs, int count)
+{
+    for (int i = 0; i < count; ++i)
+        refs[i] = FilteredValueRef(i);
+}
+
 bool TDataReader::IsTotalRowsUnknown() { return false; }
 
 } // namespace tarnwick

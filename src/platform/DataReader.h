@@ -50,13 +50,19 @@ public:
     virtual std::string GetFieldValue(int index) = 0;
     // The value handed to the writer; the same as GetFieldValue unless a reader cleans it.
     virtual std::string FilteredValue(int index);
-    // FilteredValue without a copy: a text the reader keeps until it moves on,
-    // or nullptr when it has none to lend (FilteredValue then gives the value).
-    virtual const std::string* FilteredValueRef(int index) { (void)index; return nullptr; }
-    // The current row has no value at all for the field (a member the record
-    // lacks), as opposed to an empty one. It reads as empty text; the writer
-    // stores NULL for it.
-    virtual bool IsValueMissing(int index) { (void)index; return false; }
+    // FilteredValue without a copy, in one call per value: Text is a text the
+    // reader keeps until it moves on, or nullptr when it has none to lend
+    // (FilteredValue then gives the value). Missing: the current row has no
+    // value at all for the field (a member the record lacks), as opposed to an
+    // empty one; it reads as empty text and the writer stores NULL for it.
+    struct TValueRef {
+        const std::string* Text = nullptr;
+        bool Missing = false;
+    };
+    // It raises nothing: a value that cannot be read lends no text, and FilteredValue raises.
+    virtual TValueRef FilteredValueRef(int index) { (void)index; return {}; }
+    // FilteredValueRef of fields 0..count-1 into refs, in one call per record.
+    virtual void FilteredValueRefs(TValueRef* refs, int count);
     // Names of source values that no field takes and that were left out of the
     // rows read so far (each also logged once): the run is then only partly converted.
     virtual std::vector<std::string> LeftOutValues() { return {}; }

@@ -29,6 +29,7 @@ public:
     bool CanCount = true;
     std::string OpenError;               // Open raises it when set
     std::map<int, std::string> BadValueRows;   // FilteredValue raises on these rows
+    int BadValueFrom = 0;                      // for the fields from this one on
     std::map<int, std::string> BadNextRows;    // Next raises after stepping past these rows
     int Opened = 0, Closed = 0;
     int ValuesRead = 0;
@@ -57,7 +58,7 @@ public:
     std::string FilteredValue(int index) override
     {
         ++ValuesRead;
-        if (auto bad = BadValueRows.find(RowNo); bad != BadValueRows.end())
+        if (auto bad = BadValueRows.find(RowNo); bad != BadValueRows.end() && index >= BadValueFrom)
             throw Exception(bad->second);
         return GetFieldValue(index);
     }

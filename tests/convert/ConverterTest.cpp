@@ -51,6 +51,31 @@ TEST(ConverterSuite, SetValueErrorNamesTheFieldAndKeepsTheRecord)
     EXPECT_TRUE(run.session.BadFile().Ended);
 }
 
+// The record's values are read before they are set: a value before the one
+// that cannot be read is still the error reported when the writer refuses it.
+TEST(ConverterSuite, AnUnreadableValueIsReportedAfterTheValuesBeforeIt)
+{
+    struct Case {
+        const char* refusedValue;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", "Read Data Error, at:  Row 3\r\nunreadable"},
+        {"3", "Set Value Error, at  Row 3, Col: 0 [id], Value: 3\r\nrefused"},
+    };
+    for (const Case& c : cases) {
+        ConverterRun run;
+        run.reader.BadValueRows[3] = "unreadable";
+        run.reader.BadValueFrom = 1;
+        if (*c.refusedValue)
+            run.writer.FailSetOn[c.refusedValue] = "refused";
+        run.Run();
+        ASSERT_FALSE(run.errors.empty()) << c.refusedValue;
+        EXPECT_EQ(run.errors[0], c.error);
+        EXPECT_EQ(run.writer.Written.size(), 5u);
+    }
+}
+
 TEST(ConverterSuite, EveryRowOfAFailedGroupIsOneError)
 {
     ConverterRun run;

@@ -168,6 +168,11 @@ TEST(PartColumnDataReader, ExposesChosenColumnsInOrder) {
     EXPECT_EQ(reader->GetFieldName(2), "a");
     EXPECT_EQ(reader->FilteredValue(1), "");
     EXPECT_EQ(reader->GetFieldValue(2), "r1");
+    // A column without a source is missing; the others are as the source lends them.
+    EXPECT_TRUE(reader->FilteredValueRef(1).Missing);
+    EXPECT_EQ(*reader->FilteredValueRef(1).Text, "");
+    EXPECT_FALSE(reader->FilteredValueRef(2).Missing);
+    EXPECT_EQ(reader->FilteredValueRef(2).Text, nullptr);
     EXPECT_EQ(reader->GetInfoText(), "FilterDataReader class TPartColumnDataReader\r\n DataReader class TRowsReader\r\n"
                                      " Desc: From File: ");
     EXPECT_THROW(adapter.Wrap(&source, {"1", "x"}), Exception);

@@ -90,14 +90,24 @@ TEST_F(JsonReaderTest, RecordOnGivesOneRowPerChildAndAnExactTotal) {
 }
 
 // Each value as the writer gets it: a member the row does not have is "<none>",
-// told apart from an empty text and from JSON null.
+// told apart from an empty text and from JSON null. The one call that lends the
+// text also tells it missing; a missing value lends an empty text. The record's
+// refs in one call are the refs value by value.
 std::vector<Row> ValuesAndGaps(TJsonReader& reader) {
     std::vector<Row> rows;
     reader.Open();
     while (reader.HasNext()) {
         Row row;
-        for (int i = 0; i < reader.GetFieldCount(); ++i)
-            row.push_back(reader.IsValueMissing(i) ? "<none>" : reader.FilteredValue(i));
+        std::vector<TDataReader::TValueRef> refs(static_cast<std::size_t>(reader.GetFieldCount()));
+        reader.FilteredValueRefs(refs.data(), reader.GetFieldCount());
+        for (int i = 0; i < reader.GetFieldCount(); ++i) {
+            const TDataReader::TValueRef ref = reader.FilteredValueRef(i);
+            const std::string value = reader.FilteredValue(i);
+            EXPECT_TRUE(ref.Text && *ref.Text == value) << i << ": " << value;
+            EXPECT_EQ(refs[static_cast<std::size_t>(i)].Text, ref.Text) << i;
+            EXPECT_EQ(refs[static_cast<std::size_t>(i)].Missing, ref.Missing) << i;
+            row.push_back(ref.Missing ? "<none>" + value : value);
+        }
         rows.push_back(row);
         reader.Next();
     }
