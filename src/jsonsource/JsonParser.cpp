@@ -415,6 +415,13 @@ inline void TJsonParser::NoteMemberName(std::uint64_t key)
     frame.Names[b >> 6] |= maskB;
 }
 
+inline char TJsonParser::CloseOfTop() const
+{
+    if (Stack.empty())
+        return 0;
+    return Stack.back().IsObject ? '}' : ']';
+}
+
 // Called where an array element begins: the node it will take goes to Pending.
 template <bool Build>
 inline void TJsonParser::NoteElement()
@@ -504,15 +511,20 @@ void TJsonParser::Walk(TJsonParseMode mode)
             Doc->Stop = Stop;
         return;
     }
+    // The byte that closes the innermost open container, 0 at the top: kept
+    // here so that the step after a value does not look at the stack.
+    char close = 0;
 value:
     switch (*P) {
     case '{':
     case '[': {
         const bool isObject = *P == '{';
         OpenContainer<Build>(isObject);
+        close = isObject ? '}' : ']';
         SkipSpace();
-        if (*P == (isObject ? '}' : ']')) {
+        if (*P == close) {
             CloseContainer<Build>();
+            close = CloseOfTop();
             goto afterValue;
         }
         if (isObject)
@@ -539,25 +551,22 @@ value:
     default: Fail(P >= End ? "Unexpected end of text" : "Unexpected character", P);
     }
 afterValue:
-    if (Stack.empty())
+    if (close == 0)
         goto done;
-    {
-        const bool isObject = Stack.back().IsObject;
-        const char close = isObject ? '}' : ']';
-        if (*P != ',' && *P != close)
-            SkipSpace();
-        if (*P == ',') {
-            ++P;
-            if (isObject)
-                goto key;
-            NoteElement<Build>();
-            goto value;
-        }
-        if (*P != close)
-            Fail(P >= End ? "Unexpected end of text" : isObject ? "Expected ',' or '}'" : "Expected ',' or ']'", P);
-        CloseContainer<Build>();
-        goto afterValue;
+    if (*P != ',' && *P != close)
+        SkipSpace();
+    if (*P == ',') {
+        ++P;
+        if (close == '}')
+            goto key;
+        NoteElement<Build>();
+        goto value;
     }
+    if (*P != close)
+        Fail(P >= End ? "Unexpected end of text" : close == '}' ? "Expected ',' or '}'" : "Expected ',' or ']'", P);
+    CloseContainer<Build>();
+    close = CloseOfTop();
+    goto afterValue;
 key:
     if (*P != '"') {
         SkipSpace();

@@ -57,6 +57,8 @@ private:
     template <bool Build> void CloseContainer();
     [[gnu::always_inline]] inline void NoteMemberName(std::uint64_t key);
     template <bool Build> [[gnu::always_inline]] inline void NoteElement();
+    // The byte that closes the innermost open container; 0 when none is open.
+    [[gnu::always_inline]] inline char CloseOfTop() const;
     void DropEarlierDuplicates(std::uint32_t start);
     // The first and last byte and the length of a member name as one number:
     // names that differ there differ.
