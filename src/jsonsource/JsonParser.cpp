@@ -363,7 +363,7 @@ void TJsonParser::OpenContainer(bool isObject)
     std::uint32_t node = 0;
     if constexpr (Build)
         node = AddNode(isObject ? TJsonKind::Object : TJsonKind::Array, 0, 0, 0);
-    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject, 0, {0, 0, 0, 0}});
+    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject, false, 0, 0});
     ++P;
 }
 
@@ -375,10 +375,10 @@ void TJsonParser::CloseContainer()
         ++P;
         return;
     }
-    // The fields needed, not a copy of the whole frame with its bitmaps.
+    // The fields needed, not a copy of the frame.
     const TFrame& frame = Stack.back();
     const std::uint32_t nodeIndex = frame.Node, pendingStart = frame.PendingStart;
-    const bool namesMeet = frame.NamesMeet == 3;
+    const bool namesMeet = frame.NamesMeet;
     Stack.pop_back();
     if (namesMeet)
         DropEarlierDuplicates(pendingStart);
@@ -407,12 +407,12 @@ inline std::uint64_t TJsonParser::NameKey(std::uint32_t node) const
 inline void TJsonParser::NoteMemberName(std::uint64_t key)
 {
     const std::uint64_t hash = key * 0x9E3779B97F4A7C15ull;
-    const unsigned a = static_cast<unsigned>(hash >> 57), b = 128 + static_cast<unsigned>((hash >> 50) & 127);
-    const std::uint64_t maskA = std::uint64_t{1} << (a & 63), maskB = std::uint64_t{1} << (b & 63);
+    const std::uint64_t maskA = std::uint64_t{1} << (hash >> 58), maskB = std::uint64_t{1} << ((hash >> 52) & 63);
     TFrame& frame = Stack.back();
-    frame.NamesMeet |= static_cast<std::uint8_t>(((frame.Names[a >> 6] & maskA) != 0) | (((frame.Names[b >> 6] & maskB) != 0) << 1));
-    frame.Names[a >> 6] |= maskA;
-    frame.Names[b >> 6] |= maskB;
+    if ((frame.NamesA & maskA) != 0 && (frame.NamesB & maskB) != 0)
+        frame.NamesMeet = true;
+    frame.NamesA |= maskA;
+    frame.NamesB |= maskB;
 }
 
 inline char TJsonParser::CloseOfTop() const

@@ -27,10 +27,10 @@ private:
         std::uint32_t PendingStart;   // first entry of this container in Pending
         bool IsObject;
         // Of an object: its member names' keys (NameKey) marked in two bitmaps
-        // of 128 bits by two parts of one hash, and whether two keys met in
-        // each. When they did not meet in both, no two names are equal.
-        std::uint8_t NamesMeet;
-        std::uint64_t Names[4];
+        // of 64 bits by two parts of one hash, and whether a key found both its
+        // marks set already. When none did, no two names are equal.
+        bool NamesMeet;
+        std::uint64_t NamesA, NamesB;
     };
 
     // Build: false when only checking; every step that stores a value is then left out.
