@@ -53,7 +53,7 @@ private:
     template <bool Build>
     [[gnu::always_inline]] inline void ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags);
     template <bool Build> void ParseBareWord();
-    template <bool Build> void OpenContainer(bool isObject);
+    template <bool Build> [[gnu::always_inline]] inline void OpenContainer(bool isObject);
     template <bool Build> void CloseContainer();
     [[gnu::always_inline]] inline void NoteMemberName(std::uint64_t key);
     template <bool Build> [[gnu::always_inline]] inline void NoteElement();
