@@ -28,9 +28,33 @@ constexpr std::array<bool, 256> kStringStop = [] {
 
 constexpr bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 constexpr bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-constexpr bool IsWordChar(char c)
+
+// Bytes that may not directly follow a literal, by a table: one load on the
+// per-value path rather than a chain of ranges.
+constexpr std::array<bool, 256> kWordChar = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = IsDigit(static_cast<char>(c)) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+    return t;
+}();
+constexpr bool IsWordChar(char c) { return kWordChar[static_cast<unsigned char>(c)]; }
+
+// Bytes after the integer part that continue a number or make it invalid: any
+// other byte ends a plain integer, the usual number.
+constexpr std::array<bool, 256> kNumberGoesOn = [] {
+    std::array<bool, 256> t = kWordChar;
+    t['+'] = true;
+    t['-'] = true;
+    return t;
+}();
+
+// A member name's key: its length, first and last byte as one number.
+constexpr std::uint64_t KeyOf(const char* text, std::size_t size)
 {
-    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+    if (size == 0)
+        return 0;
+    return (std::uint64_t{size} << 16) | (std::uint64_t{static_cast<unsigned char>(text[0])} << 8) |
+           static_cast<unsigned char>(text[size - 1]);
 }
 
 std::uint32_t HashName(std::string_view s)
@@ -155,18 +179,22 @@ inline void TJsonParser::ScanStringRun()
 }
 
 template <bool Build>
-void TJsonParser::ParseString()
+std::uint64_t TJsonParser::ParseString()
 {
     const char* open = P;
     const char* start = ++P;
     ScanStringRun();
     if (*P == '"') {
+        const std::size_t size = static_cast<std::size_t>(P - start);
         if constexpr (Build)
-            AddNode(TJsonKind::String, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(P - start));
+            AddNode(TJsonKind::String, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(size));
         ++P;
-        return;
+        return KeyOf(start, size);
     }
     ParseEscapedString<Build>(open, start);
+    if constexpr (Build)
+        return NameKey(static_cast<std::uint32_t>(Doc->Nodes.size() - 1));
+    return 0;
 }
 
 // The rest of a string from P, the first byte that is not plain text.
@@ -248,6 +276,19 @@ void TJsonParser::ParseNumber()
     } else {
         Fail("Invalid number", start);
     }
+    if (kNumberGoesOn[static_cast<unsigned char>(*P)]) [[unlikely]] {
+        ParseNumberRest<Build>(start);
+        return;
+    }
+    if constexpr (Build)
+        AddNode(TJsonKind::Number, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(P - start));
+}
+
+// The fraction, the exponent and the check of the byte after a number whose
+// integer part ends before P.
+template <bool Build>
+void TJsonParser::ParseNumberRest(const char* start)
+{
     if (*P == '.') {
         ++P;
         if (!IsDigit(*P))
@@ -264,7 +305,7 @@ void TJsonParser::ParseNumber()
         while (IsDigit(*P))
             ++P;
     }
-    if (IsWordChar(*P) || *P == '+' || *P == '-')
+    if (kNumberGoesOn[static_cast<unsigned char>(*P)])
         Fail("Invalid number", start);
     if constexpr (Build)
         AddNode(TJsonKind::Number, 0, static_cast<std::uint32_t>(start - Begin), static_cast<std::uint32_t>(P - start));
@@ -322,26 +363,30 @@ void TJsonParser::OpenContainer(bool isObject)
     std::uint32_t node = 0;
     if constexpr (Build)
         node = AddNode(isObject ? TJsonKind::Object : TJsonKind::Array, 0, 0, 0);
-    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject, 0, {0, 0, 0, 0}});
+    Stack.push_back({node, static_cast<std::uint32_t>(Pending.size()), isObject, false, 0, 0});
     ++P;
 }
 
 template <bool Build>
 void TJsonParser::CloseContainer()
 {
-    const TFrame frame = Stack.back();
-    Stack.pop_back();
     if constexpr (!Build) {
+        Stack.pop_back();
         ++P;
         return;
     }
-    if (frame.NamesMeet == 3)
-        DropEarlierDuplicates(frame.PendingStart);
-    auto& node = Doc->Nodes[frame.Node];
+    // The fields needed, not a copy of the frame.
+    const TFrame& frame = Stack.back();
+    const std::uint32_t nodeIndex = frame.Node, pendingStart = frame.PendingStart;
+    const bool namesMeet = frame.NamesMeet;
+    Stack.pop_back();
+    if (namesMeet)
+        DropEarlierDuplicates(pendingStart);
+    auto& node = Doc->Nodes[nodeIndex];
     node.A = static_cast<std::uint32_t>(Doc->Children.size());
-    node.B = static_cast<std::uint32_t>(Pending.size() - frame.PendingStart);
-    Doc->Children.insert(Doc->Children.end(), Pending.begin() + frame.PendingStart, Pending.end());
-    Pending.resize(frame.PendingStart);
+    node.B = static_cast<std::uint32_t>(Pending.size() - pendingStart);
+    Doc->Children.insert(Doc->Children.end(), Pending.begin() + pendingStart, Pending.end());
+    Pending.resize(pendingStart);
     ++P;
 }
 
@@ -355,22 +400,34 @@ inline std::string_view TJsonParser::NameText(std::uint32_t node) const
 inline std::uint64_t TJsonParser::NameKey(std::uint32_t node) const
 {
     const std::string_view text = NameText(node);
-    if (text.empty())
-        return 0;
-    return (std::uint64_t{text.size()} << 16) | (std::uint64_t{static_cast<unsigned char>(text[0])} << 8) |
-           static_cast<unsigned char>(text.back());
+    return KeyOf(text.data(), text.size());
 }
 
-// Called right after a member name was added as the last node.
-inline void TJsonParser::NoteMemberName()
+// Called right after a member name was added as the last node, with its key.
+inline void TJsonParser::NoteMemberName(std::uint64_t key)
 {
-    const std::uint64_t hash = NameKey(static_cast<std::uint32_t>(Doc->Nodes.size() - 1)) * 0x9E3779B97F4A7C15ull;
-    const unsigned a = static_cast<unsigned>(hash >> 57), b = 128 + static_cast<unsigned>((hash >> 50) & 127);
-    const std::uint64_t maskA = std::uint64_t{1} << (a & 63), maskB = std::uint64_t{1} << (b & 63);
+    const std::uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+    const std::uint64_t maskA = std::uint64_t{1} << (hash >> 58), maskB = std::uint64_t{1} << ((hash >> 52) & 63);
     TFrame& frame = Stack.back();
-    frame.NamesMeet |= static_cast<std::uint8_t>(((frame.Names[a >> 6] & maskA) != 0) | (((frame.Names[b >> 6] & maskB) != 0) << 1));
-    frame.Names[a >> 6] |= maskA;
-    frame.Names[b >> 6] |= maskB;
+    if ((frame.NamesA & maskA) != 0 && (frame.NamesB & maskB) != 0)
+        frame.NamesMeet = true;
+    frame.NamesA |= maskA;
+    frame.NamesB |= maskB;
+}
+
+inline char TJsonParser::CloseOfTop() const
+{
+    if (Stack.empty())
+        return 0;
+    return Stack.back().IsObject ? '}' : ']';
+}
+
+// Called where an array element begins: the node it will take goes to Pending.
+template <bool Build>
+inline void TJsonParser::NoteElement()
+{
+    if constexpr (Build)
+        Pending.push_back(static_cast<std::uint32_t>(Doc->Nodes.size()));
 }
 
 // Of members sharing a name only the last stays, at its own position. A few
@@ -437,6 +494,9 @@ std::size_t TJsonParser::Check(std::string_view text, TJsonParseMode mode)
     return Stop;
 }
 
+// The grammar as three places (a value, what follows a value, a member name)
+// joined by jumps. Each place first tests the byte that compact text has there
+// and skips white space and comments only when that test fails.
 template <bool Build>
 void TJsonParser::Walk(TJsonParseMode mode)
 {
@@ -451,73 +511,82 @@ void TJsonParser::Walk(TJsonParseMode mode)
             Doc->Stop = Stop;
         return;
     }
-    enum class TState { Value, AfterValue, Key } state = TState::Value;
-    for (;;) {
-        switch (state) {
-        case TState::Value:
-            if constexpr (Build) {
-                if (!Stack.empty() && !Stack.back().IsObject)
-                    Pending.push_back(static_cast<std::uint32_t>(Doc->Nodes.size()));
-            }
-            switch (*P) {
-            case '{':
-            case '[': {
-                const bool isObject = *P == '{';
-                OpenContainer<Build>(isObject);
-                SkipSpace();
-                if (*P == (isObject ? '}' : ']')) {
-                    CloseContainer<Build>();
-                    state = TState::AfterValue;
-                } else {
-                    state = isObject ? TState::Key : TState::Value;
-                }
-                continue;
-            }
-            case '"': ParseString<Build>(); break;
-            case '-': case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9': ParseNumber<Build>(); break;
-            case 't': ParseLiteral<Build>("true", TJsonKind::Boolean, 1); break;
-            case 'f': ParseLiteral<Build>("false", TJsonKind::Boolean, 0); break;
-            case 'n': ParseLiteral<Build>("null", TJsonKind::Null, 0); break;
-            case 'I': case 'N': case 'O': ParseBareWord<Build>(); break;
-            default: Fail(P >= End ? "Unexpected end of text" : "Unexpected character", P);
-            }
-            state = TState::AfterValue;
-            continue;
-        case TState::AfterValue: {
-            if (Stack.empty())
-                break;
-            SkipSpace();
-            const bool isObject = Stack.back().IsObject;
-            if (*P == ',') {
-                ++P;
-                SkipSpace();
-                state = isObject ? TState::Key : TState::Value;
-            } else if (*P == (isObject ? '}' : ']')) {
-                CloseContainer<Build>();
-            } else {
-                Fail(P >= End ? "Unexpected end of text" : isObject ? "Expected ',' or '}'" : "Expected ',' or ']'", P);
-            }
-            continue;
+    // The byte that closes the innermost open container, 0 at the top: kept
+    // here so that the step after a value does not look at the stack.
+    char close = 0;
+value:
+    switch (*P) {
+    case '{':
+    case '[': {
+        const bool isObject = *P == '{';
+        OpenContainer<Build>(isObject);
+        close = isObject ? '}' : ']';
+        SkipSpace();
+        if (*P == close) {
+            CloseContainer<Build>();
+            close = CloseOfTop();
+            goto afterValue;
         }
-        case TState::Key:
-            if (*P != '"')
-                Fail(P >= End ? "Unexpected end of text" : "Expected a member name in double quotation marks", P);
-            if constexpr (Build)
-                Pending.push_back(static_cast<std::uint32_t>(Doc->Nodes.size()));
-            ParseString<Build>();
-            if constexpr (Build)
-                NoteMemberName();
-            SkipSpace();
-            if (*P != ':')
-                Fail(P >= End ? "Unexpected end of text" : "Expected ':'", P);
-            ++P;
-            SkipSpace();
-            state = TState::Value;
-            continue;
-        }
-        break;
+        if (isObject)
+            goto key;
+        NoteElement<Build>();
+        goto value;
     }
+    case '"': ParseString<Build>(); break;
+    case '-': case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': ParseNumber<Build>(); break;
+    case 't': ParseLiteral<Build>("true", TJsonKind::Boolean, 1); break;
+    case 'f': ParseLiteral<Build>("false", TJsonKind::Boolean, 0); break;
+    case 'n': ParseLiteral<Build>("null", TJsonKind::Null, 0); break;
+    case 'I': case 'N': case 'O': ParseBareWord<Build>(); break;
+    case ' ': case '\t': case '\n': case '\r':
+        SkipSpaceSlow();
+        goto value;
+    case '/':
+        if (P[1] == '/' || P[1] == '*') {
+            SkipSpaceSlow();
+            goto value;
+        }
+        [[fallthrough]];
+    default: Fail(P >= End ? "Unexpected end of text" : "Unexpected character", P);
+    }
+afterValue:
+    if (close == 0)
+        goto done;
+    if (*P != ',' && *P != close)
+        SkipSpace();
+    if (*P == ',') {
+        ++P;
+        if (close == '}')
+            goto key;
+        NoteElement<Build>();
+        goto value;
+    }
+    if (*P != close)
+        Fail(P >= End ? "Unexpected end of text" : close == '}' ? "Expected ',' or '}'" : "Expected ',' or ']'", P);
+    CloseContainer<Build>();
+    close = CloseOfTop();
+    goto afterValue;
+key:
+    if (*P != '"') {
+        SkipSpace();
+        if (*P != '"')
+            Fail(P >= End ? "Unexpected end of text" : "Expected a member name in double quotation marks", P);
+    }
+    if constexpr (Build) {
+        Pending.push_back(static_cast<std::uint32_t>(Doc->Nodes.size()));
+        NoteMemberName(ParseString<Build>());
+    } else {
+        ParseString<Build>();
+    }
+    if (*P != ':') {
+        SkipSpace();
+        if (*P != ':')
+            Fail(P >= End ? "Unexpected end of text" : "Expected ':'", P);
+    }
+    ++P;
+    goto value;
+done:
     Stop = static_cast<std::size_t>(P - Begin);
     if constexpr (Build)
         Doc->Stop = Stop;

@@ -27,10 +27,10 @@ private:
         std::uint32_t PendingStart;   // first entry of this container in Pending
         bool IsObject;
         // Of an object: its member names' keys (NameKey) marked in two bitmaps
-        // of 128 bits by two parts of one hash, and whether two keys met in
-        // each. When they did not meet in both, no two names are equal.
-        std::uint8_t NamesMeet;
-        std::uint64_t Names[4];
+        // of 64 bits by two parts of one hash, and whether a key found both its
+        // marks set already. When none did, no two names are equal.
+        bool NamesMeet;
+        std::uint64_t NamesA, NamesB;
     };
 
     // Build: false when only checking; every step that stores a value is then left out.
@@ -42,17 +42,23 @@ private:
     [[gnu::always_inline]] inline std::uint32_t AddNode(TJsonKind kind, std::uint8_t flags, std::uint32_t a, std::uint32_t b);
     [[gnu::always_inline]] inline void ScanStringRun();
     // A string without escapes (nearly all) takes the inline path; the rest
-    // continue in ParseEscapedString.
-    template <bool Build> [[gnu::always_inline]] inline void ParseString();
+    // continue in ParseEscapedString. Gives the string's NameKey when building
+    // (read off the scan, so a member name is not looked up again).
+    template <bool Build> [[gnu::always_inline]] inline std::uint64_t ParseString();
     template <bool Build> [[gnu::noinline]] void ParseEscapedString(const char* open, const char* start);
+    // A plain integer ends inline; the rest of other numbers is read by ParseNumberRest.
     template <bool Build> [[gnu::always_inline]] inline void ParseNumber();
+    template <bool Build> void ParseNumberRest(const char* start);
     // Inline, so that the comparison with the constant word is a few instructions.
     template <bool Build>
     [[gnu::always_inline]] inline void ParseLiteral(std::string_view word, TJsonKind kind, std::uint8_t flags);
     template <bool Build> void ParseBareWord();
-    template <bool Build> void OpenContainer(bool isObject);
+    template <bool Build> [[gnu::always_inline]] inline void OpenContainer(bool isObject);
     template <bool Build> void CloseContainer();
-    [[gnu::always_inline]] inline void NoteMemberName();
+    [[gnu::always_inline]] inline void NoteMemberName(std::uint64_t key);
+    template <bool Build> [[gnu::always_inline]] inline void NoteElement();
+    // The byte that closes the innermost open container; 0 when none is open.
+    [[gnu::always_inline]] inline char CloseOfTop() const;
     void DropEarlierDuplicates(std::uint32_t start);
     // The first and last byte and the length of a member name as one number:
     // names that differ there differ.

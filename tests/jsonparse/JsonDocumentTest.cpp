@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -151,6 +152,23 @@ TEST(JsonDocument, CommentsAndShellWords)
     EXPECT_EQ(root.Member("y").View(), "NaN");
 }
 
+// The walk tests the byte compact text has at each step before it skips
+// white space and comments: any gap between tokens gives the same values.
+TEST(JsonDocument, GapsBetweenTokensChangeNoValue)
+{
+    const std::vector<std::string> tokens = {"{", "\"a\"", ":", "[", "1", ",", "-2.5e3", ",", "true", ",", "{", "}",
+                                             ",", "[", "]", ",", "\"x\\ny\"", "]", ",", "\"b\"", ":", "null", "}"};
+    std::string compact;
+    for (const std::string& token : tokens)
+        compact += token;
+    for (const char* gap : {" ", "\r\n\t ", "/* c */", "// c\n", " /**/ // c\n\t"}) {
+        std::string spaced = gap;
+        for (const std::string& token : tokens)
+            spaced += token + gap;
+        EXPECT_EQ(Compact(spaced), compact) << spaced;
+    }
+}
+
 TEST(JsonDocument, BlankTextGivesNoValue)
 {
     for (const char* text : {"", "  \r\n\t", "// only a comment", "/* x */ "}) {
@@ -176,6 +194,21 @@ TEST(JsonDocument, ErrorsNameTheReasonAndPosition)
         {"[1 /* open", "Unterminated comment, at line 1, col 4"},
         {"{\"a\":[1,2}", "Expected ',' or ']', at line 1, col 10"},
         {"[NaN]", "Unexpected end of text, at line 1, col 6"},
+        // After white space and comments, and in numbers and literals ended early.
+        {"{\"a\" /* c */ 1}", "Expected ':', at line 1, col 14"},
+        {"{\"a\": /", "Unexpected character, at line 1, col 7"},
+        {"[1 , /**/ ]", "Unexpected character, at line 1, col 11"},
+        {"{ ,", "Expected a member name in double quotation marks, at line 1, col 3"},
+        {"{\"a\":1 ,\n 2}", "Expected a member name in double quotation marks, at line 2, col 2 (offset 10)"},
+        {"[[1] x", "Expected ',' or ']', at line 1, col 6"},
+        {"{\"a\":[] x", "Expected ',' or '}', at line 1, col 9"},
+        {"[1 ", "Unexpected end of text, at line 1, col 4"},
+        {"[12e]", "Invalid number, at line 1, col 2"},
+        {"[1.]", "Invalid number, at line 1, col 2"},
+        {"[7a]", "Invalid number, at line 1, col 2"},
+        {"[3-]", "Invalid number, at line 1, col 2"},
+        {"[-]", "Invalid number, at line 1, col 2"},
+        {"[true_]", "Invalid literal, at line 1, col 2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseError(c.text), c.message) << c.text;
