@@ -178,3 +178,37 @@ TEST_F(SilentServerWizardTest, TheTargetStepWaitsForTheConnectionAndAFailedOneIs
 
 } // namespace
 } // namespace tarnwick::test
+
+namespace tarnwick::test {
+
+// The wizard's connect and a catalogue read may overlap: whichever ends first
+// leaves off what the other still holds.
+TEST(TargetStepControls, TheEndOfAConnectOrAReadKeepsOffWhatTheOtherStillHolds)
+{
+    TSetTableDlg step;
+    auto* next = step.findChild<QPushButton*>(QStringLiteral("btnNext"));
+    auto* table = step.findChild<QComboBox*>(QStringLiteral("cbbDestTable"));
+    auto* loadType = step.findChild<QComboBox*>(QStringLiteral("cbbLoadType"));
+    ASSERT_TRUE(next && table && loadType);
+
+    step.SetConnecting(true);
+    step.SetReading(true);
+    step.SetConnecting(false);
+    EXPECT_FALSE(next->isEnabled()) << "a read still runs";
+    EXPECT_FALSE(loadType->isEnabled());
+    step.SetReading(false);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(loadType->isEnabled());
+
+    step.SetReading(true);
+    step.SetConnecting(true);
+    step.SetReading(false);
+    EXPECT_FALSE(next->isEnabled()) << "the connection still opens";
+    EXPECT_FALSE(table->isEnabled());
+    EXPECT_TRUE(loadType->isEnabled()) << "only the catalogue waits for the connection";
+    step.SetConnecting(false);
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(table->isEnabled());
+}
+
+} // namespace tarnwick::test

@@ -276,20 +276,28 @@ TSetTableDlg::TSetTableDlg(QWidget* parent) : TWizardDlg(parent)
 
 void TSetTableDlg::SetConnecting(bool connecting)
 {
+    Connecting = connecting;
     lblConnecting->setVisible(connecting);
-    for (QWidget* control : CatalogueControls)
-        control->setEnabled(!connecting);
+    UpdateEnabled();
 }
 
 void TSetTableDlg::SetReading(bool reading)
 {
     if (reading)
         Focused = focusWidget();
-    for (QWidget* control : ChoiceControls)
-        control->setEnabled(!reading);
+    Reading = reading;
+    UpdateEnabled();
     // The control the user was on has it back, as if nothing had been off.
     if (!reading && Focused && ChoiceControls.contains(Focused.data()))
         Focused->setFocus();
+}
+
+// A connect and a read may overlap: the end of one must not turn on what the
+// other still holds off.
+void TSetTableDlg::UpdateEnabled()
+{
+    for (QWidget* control : ChoiceControls)
+        control->setEnabled(!Reading && !(Connecting && CatalogueControls.contains(control)));
 }
 
 // ---- summary

@@ -69,10 +69,14 @@ public:
     void SetReading(bool reading);
 
 private:
+    void UpdateEnabled();
+
     QLabel* lblConnecting;
     QList<QWidget*> CatalogueControls;
     QList<QWidget*> ChoiceControls;   // the catalogue's and the load type and update key
     QPointer<QWidget> Focused;        // before a read turned the choices off
+    bool Connecting = false;
+    bool Reading = false;
 };
 
 // The summary step: the session's description, the rows to convert, the
