@@ -551,11 +551,6 @@ bool TSqlCreator::IsNullValue(const std::string& fieldName, const std::string& v
     return IsTheNullText(TableStruct_->NullValues.Entries()[static_cast<std::size_t>(index)].second, value);
 }
 
-bool TSqlCreator::IsFieldNullText(int i, const std::string& value) const
-{
-    return IsTheNullText(NullTexts_.at(static_cast<std::size_t>(i)), value);
-}
-
 bool TSqlCreator::IsDateField(const std::string& name) const { return ContainsNoCase(DateFields_, name); }
 bool TSqlCreator::IsNumericField(const std::string& name) const { return ContainsNoCase(NumericFields_, name); }
 bool TSqlCreator::IsLobField(const std::string& name) const { return ContainsNoCase(LobFields_, name); }

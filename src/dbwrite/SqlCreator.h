@@ -149,8 +149,6 @@ private:
     // FixedDateFormat looked up afresh.
     const TResolvedDateFormat* ResolveDateFormat(int i);
     bool HasConversion(int i) const;
-    // Whether the value is field i's null text (the texts are looked up once, by PrepareSql).
-    bool IsFieldNullText(int i, const std::string& value) const;
     void CheckUpdateKey() const;
     std::string TextLiteral(const std::string& text) const;
     // The "+hh:mm" offset a date text carries, empty when none.
