@@ -3,7 +3,8 @@
 //  - the bytes as a document, whole and first-value-only; a parsed document
 //    written compactly must parse again to the same compact text; the check
 //    that builds nothing must fail exactly where the parse fails; the lean
-//    scan of an element must take only what that check takes, to the byte;
+//    scan of an element must take what that check takes, to the byte, when it
+//    is strict JSON, and nothing else;
 //  - the bytes as a file, read through the JSON reader: as a stream of records,
 //    then through the data item and record-on paths it offers, every row and value;
 //  - each of the first lines as a data item path.
@@ -18,6 +19,8 @@
 #include "jsonsource/JsonReader.h"
 #include "jsonsource/TextFile.h"
 #include "platform/Exception.h"
+
+#include <algorithm>
 
 using namespace tarnwick;
 using namespace tarnwick::fuzz;
@@ -68,9 +71,23 @@ void ScanPlainContainer(std::string_view text)
 {
     const std::string copy(text);   // ends in the NUL the scan needs
     const std::size_t length = PlainJsonContainerLength(copy);
-    if (length == 0)
-        return;
     static TJsonParser checker;
+    if (length == 0) {
+        // Nor may it leave strict JSON that it could take: an object or array
+        // at the start, with fewer opening brackets than its depth limit.
+        const auto opening = std::count(text.begin(), text.end(), '{') + std::count(text.begin(), text.end(), '[');
+        if (text.empty() || (text[0] != '{' && text[0] != '[') || opening > static_cast<std::ptrdiff_t>(kPlainJsonMaxDepth))
+            return;
+        std::size_t checked = 0;
+        try {
+            checked = checker.Check(copy, TJsonParseMode::FirstValue);
+        } catch (const Exception&) {
+            return;
+        }
+        if (!checker.SawExtension() && ValidUtf8Length(text.substr(0, checked)) == checked)
+            Fail("the check takes " + std::to_string(checked) + " bytes of strict JSON that the scan leaves", text);
+        return;
+    }
     std::size_t checked = 0;
     try {
         checked = checker.Check(copy, TJsonParseMode::FirstValue);
