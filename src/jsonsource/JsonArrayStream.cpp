@@ -18,6 +18,14 @@ constexpr std::size_t kKeptElements = 10;
 
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Blanks in text that ends in a NUL.
+const char* SkipBlankBytes(const char* p)
+{
+    while (IsBlank(*p))
+        ++p;
+    return p;
+}
+
 [[noreturn]] void Malformed() { throw Exception("malformed JSON"); }
 
 // Bytes that end a run of a string copied whole. Reading byte by byte took most
@@ -382,6 +390,7 @@ void TJsonSkeleton::Array(int depth, bool emit)
     for (;; ++count) {
         const std::uint64_t start = In->Offset();
         if (streamed) {
+            count += CheckPlainElements();
             CheckElement();
         } else {
             SkipSpace(*In, out);
@@ -416,13 +425,14 @@ void TJsonSkeleton::Array(int depth, bool emit)
         Arrays_.push_back({Path, offset, count + 1});
 }
 
-std::size_t TJsonSkeleton::BufferedPlainLength()
+std::size_t TJsonSkeleton::BufferedPlainLength(std::size_t limit)
 {
     const std::string_view buffered = In->Buffered();
     if (buffered.empty() || (buffered[0] != '{' && buffered[0] != '['))
         return 0;
     std::size_t length = 0;
-    In->WithEndMark(buffered.size(), [&](std::string_view text) { length = PlainJsonContainerLength(text); });
+    In->WithEndMark(std::min(buffered.size(), limit),
+                    [&](std::string_view text) { length = PlainJsonContainerLength(text); });
     return length;
 }
 
@@ -433,8 +443,9 @@ bool TJsonSkeleton::TakePlainElement(int depth, TBoundedText* out)
 {
     if (static_cast<std::size_t>(depth) + kPlainJsonMaxDepth >= TJsonDocument::MaxDepth)
         return false;
-    const std::size_t length = BufferedPlainLength();
-    if (length == 0 || length > StreamAfter)
+    // Nothing past StreamAfter is looked at: a longer element is walked value by value.
+    const std::size_t length = BufferedPlainLength(StreamAfter);
+    if (length == 0)
         return false;
     if (out)
         out->Append(In->Buffered().substr(0, length));
@@ -459,7 +470,8 @@ void TJsonSkeleton::CheckElement()
     // ends where the bracket scan of the load ends it. The lean scan takes strict
     // JSON; the parser's check takes what it leaves. Any other element, or
     // one that fails here, is read out as the load reads it and checked on its
-    // own, which gives the verdict and the message.
+    // own, which gives the verdict and the message; one that the scan finds too
+    // long goes straight there, to be refused.
     const std::string_view buffered = In->Buffered();
     if (!buffered.empty() && (buffered[0] == '{' || buffered[0] == '[')) {
         std::size_t length = BufferedPlainLength();
@@ -467,21 +479,52 @@ void TJsonSkeleton::CheckElement()
             In->Skip(length);
             return;
         }
-        try {
-            In->WithEndMark(buffered.size(), [&](std::string_view text) {
-                length = Checker->Check(text, TJsonParseMode::FirstValue);
-            });
-        } catch (const Exception&) {
-            length = 0;
-        }
-        if (length > 0 && length <= RecordBytes && !Checker->SawExtension() &&
-            ValidUtf8Length(buffered.substr(0, length)) == length) {
-            In->Skip(length);
-            return;
+        if (length == 0) {
+            try {
+                In->WithEndMark(buffered.size(), [&](std::string_view text) {
+                    length = Checker->Check(text, TJsonParseMode::FirstValue);
+                });
+            } catch (const Exception&) {
+                length = 0;
+            }
+            if (length > 0 && length <= RecordBytes && !Checker->SawExtension() &&
+                ValidUtf8Length(buffered.substr(0, length)) == length) {
+                In->Skip(length);
+                return;
+            }
         }
     }
     ReadJsonValueText(*In, Element, RecordBytes);
     check(Element);
+}
+
+// The streamed elements of plain JSON ahead in the buffered block, each with
+// the "," after it, checked in one pass as CheckElement and the array's walk
+// would take them one at a time. Stops before anything else, for them to take.
+std::size_t TJsonSkeleton::CheckPlainElements()
+{
+    const std::string_view buffered = In->Buffered();
+    if (buffered.empty())
+        return 0;
+    std::size_t taken = 0;
+    std::size_t used = 0;
+    In->WithEndMark(buffered.size(), [&](std::string_view text) {
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        for (const char* p = SkipBlankBytes(begin);; p = SkipBlankBytes(p)) {
+            const std::size_t length = PlainJsonContainerLength(std::string_view(p, static_cast<std::size_t>(end - p)));
+            if (length == 0 || length > RecordBytes)
+                return;
+            p = SkipBlankBytes(p + length);
+            if (*p != ',')
+                return;
+            ++p;
+            ++taken;
+            used = static_cast<std::size_t>(p - begin);
+        }
+    });
+    In->Skip(used);
+    return taken;
 }
 
 TJsonArrayStream::TJsonArrayStream(const std::string& path, const TStreamedArray& array)

@@ -154,9 +154,11 @@ private:
     void Object(int depth, bool emit);
     // Reads the next element of a streamed array and checks that it parses.
     void CheckElement();
+    // Checks the plain elements ahead in the buffered block with their ","; how many.
+    std::size_t CheckPlainElements();
     // The length of the plain JSON object or array that starts at the next byte
-    // and ends within the buffered block; 0 for anything else.
-    std::size_t BufferedPlainLength();
+    // and ends within the buffered block and its first `limit` bytes; 0 for anything else.
+    std::size_t BufferedPlainLength(std::size_t limit = SIZE_MAX);
     // Takes the next element of a kept array in one piece when it is plain JSON; false leaves it.
     bool TakePlainElement(int depth, TBoundedText* out);
     bool Fail(const std::string& problem);

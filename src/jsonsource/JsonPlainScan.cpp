@@ -26,11 +26,23 @@ constexpr std::array<bool, 256> kPlainStringByte = [] {
 
 constexpr bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 constexpr bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-// As the parser has it: the bytes that may not follow a number or a literal.
-constexpr bool IsWordChar(char c)
-{
-    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
-}
+// As the parser has it: the bytes that may not follow a literal; a number
+// may not be followed by a sign either.
+struct TEndTables {
+    std::array<bool, 256> WordChar{};
+    std::array<bool, 256> NumberTail{};
+    constexpr TEndTables()
+    {
+        for (int c = 0; c < 256; ++c) {
+            WordChar[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+                          c == '.';
+            NumberTail[c] = WordChar[c] || c == '+' || c == '-';
+        }
+    }
+};
+constexpr TEndTables kEnd;
+
+constexpr bool IsWordChar(char c) { return kEnd.WordChar[static_cast<unsigned char>(c)]; }
 
 // Most places have no blank: one comparison tells.
 [[gnu::always_inline]] inline const char* SkipBlanks(const char* p)
@@ -40,6 +52,18 @@ constexpr bool IsWordChar(char c)
     while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')
         ++p;
     return p;
+}
+
+// The byte after `c` and the blanks around it, or nullptr when the next byte
+// but blanks is not `c`. Compact text has it right there: one comparison.
+[[gnu::always_inline]] inline const char* SkipMark(const char* p, char c)
+{
+    if (*p != c) {
+        p = SkipBlanks(p);
+        if (*p != c)
+            return nullptr;
+    }
+    return SkipBlanks(p + 1);
 }
 
 // Four hex digits from p on, read one at a time so that the NUL at the end stops the reading.
@@ -92,12 +116,12 @@ inline bool ReadHex4(const char* p, unsigned& value)
 [[gnu::always_inline]] inline const char* FindStringStop(const char* p, const char* end)
 {
 #ifdef __SSE2__
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
+    const __m128i flip = _mm_set1_epi8(2), backslash = _mm_set1_epi8('\\'), bang = _mm_set1_epi8('!');
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Taken as signed, the bytes below a space are the control characters and 0x80 and above.
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                          _mm_cmplt_epi8(v, space));
+        // With bit 1 flipped the quote becomes a space; taken as signed, the bytes
+        // then below "!" are the control characters, the quote and 0x80 and above.
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmplt_epi8(_mm_xor_si128(v, flip), bang));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         if (mask)
             return p + __builtin_ctz(mask);
@@ -174,9 +198,7 @@ inline bool ReadHex4(const char* p, unsigned& value)
             return nullptr;
         p = SkipDigits(p + 1, end);
     }
-    if (IsWordChar(*p) || *p == '+' || *p == '-')
-        return nullptr;
-    return p;
+    return kEnd.NumberTail[static_cast<unsigned char>(*p)] ? nullptr : p;
 }
 
 // A literal's letters after its first, compared one at a time so that the NUL at the end stops them.
@@ -191,6 +213,15 @@ inline const char* SkipLiteralRest(const char* p, std::string_view rest)
     return IsWordChar(*p) ? nullptr : p;
 }
 
+// A member's key from its opening quote, and the ":" after it; the start of
+// its value, or nullptr.
+[[gnu::always_inline]] inline const char* SkipKey(const char* p, const char* end)
+{
+    if (*p != '"' || !(p = SkipString(p + 1, end)))
+        return nullptr;
+    return SkipMark(p, ':');
+}
+
 } // namespace
 
 std::size_t PlainJsonContainerLength(std::string_view text)
@@ -202,65 +233,57 @@ std::size_t PlainJsonContainerLength(std::string_view text)
         return 0;
     std::uint64_t objects = 0;   // one bit per open level, innermost lowest
     int depth = 0;
-    enum class TState { Value, AfterValue, Key } state = TState::Value;
     for (;;) {
-        switch (state) {
-        case TState::Value:
-            switch (*p) {
-            case '{':
-            case '[': {
-                if (depth == kMaxDepth)
+        // At a value. Strings and numbers come most; the brackets and literals after.
+        if (*p == '"') {
+            p = SkipString(p + 1, end);
+        } else if (IsDigit(*p) || *p == '-') {
+            p = SkipNumber(p, end);
+        } else if (*p == '{' || *p == '[') {
+            if (depth == kMaxDepth)
+                return 0;
+            const bool isObject = *p == '{';
+            objects = (objects << 1) | static_cast<std::uint64_t>(isObject);
+            ++depth;
+            p = SkipBlanks(p + 1);
+            if (*p != (isObject ? '}' : ']')) {
+                // An object's first key, or an array's first value.
+                if (isObject && !(p = SkipKey(p, end)))
                     return 0;
-                const bool isObject = *p == '{';
-                objects = (objects << 1) | static_cast<std::uint64_t>(isObject);
-                ++depth;
-                p = SkipBlanks(p + 1);
-                if (*p == (isObject ? '}' : ']')) {
-                    ++p;
-                    --depth;
-                    objects >>= 1;
-                    state = TState::AfterValue;
-                } else {
-                    state = isObject ? TState::Key : TState::Value;
-                }
                 continue;
             }
-            case '"': p = SkipString(p + 1, end); break;
-            case '-': case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9': p = SkipNumber(p, end); break;
-            case 't': p = SkipLiteralRest(p, "rue"); break;
-            case 'f': p = SkipLiteralRest(p, "alse"); break;
-            case 'n': p = SkipLiteralRest(p, "ull"); break;
-            default: return 0;
-            }
+            ++p;
+            --depth;
+            objects >>= 1;
+        } else if (*p == 't') {
+            p = SkipLiteralRest(p, "rue");
+        } else if (*p == 'f') {
+            p = SkipLiteralRest(p, "alse");
+        } else if (*p == 'n') {
+            p = SkipLiteralRest(p, "ull");
+        } else {
+            return 0;
+        }
+        // After a value: a "," and the next key or value, or the close of levels.
+        for (;;) {
             if (!p)
                 return 0;
-            state = TState::AfterValue;
-            continue;
-        case TState::AfterValue:
             if (depth == 0)
                 return static_cast<std::size_t>(p - begin);
-            p = SkipBlanks(p);
-            if (*p == ',') {
+            const bool inObject = objects & 1;
+            if (*p == ',' || (static_cast<unsigned char>(*p) <= ' ' && *(p = SkipBlanks(p)) == ',')) {
                 p = SkipBlanks(p + 1);
-                state = (objects & 1) ? TState::Key : TState::Value;
-            } else if (*p == ((objects & 1) ? '}' : ']')) {
-                ++p;
-                --depth;
-                objects >>= 1;
-            } else {
-                return 0;
+                if (inObject)
+                    p = SkipKey(p, end);
+                if (!p)
+                    return 0;
+                break;
             }
-            continue;
-        case TState::Key:
-            if (*p != '"' || !(p = SkipString(p + 1, end)))
+            if (*p != (inObject ? '}' : ']'))
                 return 0;
-            p = SkipBlanks(p);
-            if (*p != ':')
-                return 0;
-            p = SkipBlanks(p + 1);
-            state = TState::Value;
-            continue;
+            ++p;
+            --depth;
+            objects >>= 1;
         }
     }
 }

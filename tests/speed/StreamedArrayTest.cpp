@@ -84,6 +84,14 @@ std::string Records(int count, bool withOddOnes)
     return text;
 }
 
+std::string WithoutCommentsBetween(std::string records)
+{
+    const std::string between = " /* between */";
+    for (std::size_t at = records.find(between); at != std::string::npos; at = records.find(between, at))
+        records.erase(at, between.size());
+    return records;
+}
+
 TEST(StreamedArray, SameRowsAsTheParsedTree)
 {
     test::TempDir dir;
@@ -102,6 +110,8 @@ TEST(StreamedArray, SameRowsAsTheParsedTree)
         {"index.json", "{\"data\": [" + Records(30, false) + "]}", "{}|data^20|items", ""},
         {"duplicate.json", "{\"data\": [{\"id\": 1}], \"data\": [" + Records(25, false) + "]}", "data", ""},
         {"bom.json", "\xEF\xBB\xBF[" + Records(20, false) + "]", "", ""},
+        // Runs of plain elements with nothing between them, broken by odd ones.
+        {"plain_runs.json", "[" + WithoutCommentsBetween(Records(40, true)) + "]", "", ""},
         // Elements across the reader's 1 MiB blocks, a comment inside an element.
         {"large.json", "[{\"id\": -1 /* inside */, \"na\\u006De\": \"q\"}," + Records(9000, false) + "]", "", ""},
     };
