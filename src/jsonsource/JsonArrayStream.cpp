@@ -5,6 +5,7 @@
 #include "jsonsource/JsonPlainScan.h"
 #include "jsonsource/TextFile.h"
 #include "platform/Exception.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -295,13 +296,14 @@ bool TJsonSkeleton::Build(const std::string& path, std::size_t streamAfterBytes,
         // A UTF-8 byte-order mark is skipped; UTF-16 is left to the whole-file reader.
         const int first = In->Peek();
         const bool utf8Bom = first == 0xEF && In->Get() == 0xEF && In->Get() == 0xBB && In->Get() == 0xBF;
-        if (!utf8Bom && (first == 0xEF || first == 0xFE || first == 0xFF || first == 0))
+        if (!utf8Bom && (first == 0xEF || first == 0xFE || first == 0xFF || first == 0 ||
+                         platform::guessUtf16WithoutBom(In->Buffered()) != platform::TextEncoding::Utf8))
             return Fail("not UTF-8 text");
-        SkipSpace(*In, nullptr);
+        SkipUnkept();
         if (In->Peek() != '{' && In->Peek() != '[')
             return Fail("not one JSON object or array");
         Value(0, true);
-        SkipSpace(*In, nullptr);
+        SkipUnkept();
         if (In->Peek() >= 0)
             return Fail("text after the JSON document");
     } catch (const Exception& e) {
@@ -310,6 +312,28 @@ bool TJsonSkeleton::Build(const std::string& path, std::size_t streamAfterBytes,
     }
     In.reset();
     return ValidUtf8Length(Text_) == Text_.size() || Fail("not UTF-8 text");
+}
+
+// Blanks and comments that the skeleton leaves out. The whole-file read takes a
+// line that is not UTF-8 as Windows-1252, values and all, so a comment that is
+// not UTF-8 sends the file to that read as much as a value would.
+void TJsonSkeleton::SkipUnkept()
+{
+    for (int c = In->Peek(); c >= 0; c = In->Peek()) {
+        if (IsBlank(c)) {
+            In->Get();
+        } else if (c == '/') {
+            Unkept.clear();
+            TBoundedText comment{&Unkept, &In->Path(), In->Offset(), 0,
+                                 static_cast<std::size_t>(TJsonLimits::MaxDocumentBytes)};
+            Take(*In, &comment);
+            Comment(*In, &comment);
+            if (ValidUtf8Length(Unkept) != Unkept.size())
+                throw Exception("not UTF-8 text");
+        } else {
+            return;
+        }
+    }
 }
 
 bool TJsonSkeleton::Fail(const std::string& problem)
@@ -411,7 +435,10 @@ void TJsonSkeleton::Array(int depth, bool emit)
         // Only arrays met while writing the skeleton are streamed, not arrays inside a streamed element.
         if (emit && !streamed && objects && count + 1 >= kKeptElements && bytes > StreamAfter)
             streamed = true;
-        SkipSpace(*In, streamed ? nullptr : out);
+        if (streamed)
+            SkipUnkept();
+        else
+            SkipSpace(*In, out);
         const int c = In->Peek();
         if (c == ']') {
             Take(*In, out);
@@ -464,7 +491,7 @@ void TJsonSkeleton::CheckElement()
     };
     if (!Checker)
         Checker = std::make_unique<TJsonParser>();
-    SkipSpace(*In, nullptr);
+    SkipUnkept();
     // An object or array of plain JSON that ends within the buffered block (most
     // do) is checked where it is, in one pass that finds its end too: plain JSON
     // ends where the bracket scan of the load ends it. The lean scan takes strict

@@ -161,6 +161,8 @@ private:
     std::size_t BufferedPlainLength(std::size_t limit = SIZE_MAX);
     // Takes the next element of a kept array in one piece when it is plain JSON; false leaves it.
     bool TakePlainElement(int depth, TBoundedText* out);
+    // Blanks and comments not kept in the skeleton; throws when they are not UTF-8.
+    void SkipUnkept();
     bool Fail(const std::string& problem);
 
     std::unique_ptr<TJsonByteStream> In;
@@ -173,6 +175,7 @@ private:
     std::size_t StreamAfter = kStreamAfterBytes;
     std::unique_ptr<TJsonParser> Checker;
     std::string Element;   // an element read out of the buffer to be checked
+    std::string Unkept;    // a comment skipped by SkipUnkept
 };
 
 // The elements of one streamed array, in order.

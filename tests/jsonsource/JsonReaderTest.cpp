@@ -442,5 +442,55 @@ TEST_F(JsonReaderTest, AValuesStartIsShownWithoutReadingALargeArrayWhole) {
     TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
 }
 
+// A whole document gives the same rows, or the same refusal, whether its large
+// array is read element by element or the file is parsed as one tree. The tree
+// read takes a file with zero bytes as UTF-16 and a line that is not UTF-8 as
+// Windows-1252, comments included: such a file is never streamed.
+TEST_F(JsonReaderTest, StreamedAndTreeReadsAgreeWhateverTheComments) {
+    using namespace std::string_literals;
+    std::string eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven += "{\"a\": " + std::to_string(i) + "}, ";
+    struct Case {
+        const char* name;
+        std::string json;
+        bool streamed;
+    } cases[] = {
+        {"zero byte in a last comment", "[0.4e0066999] // \0\xff"s, false},
+        {"not UTF-8 in a last comment", "[{\"a\": \"é\"}] // \xff", false},
+        {"not UTF-8 in a first comment", "/* \xff */ [" + eleven + "{\"a\": \"é\"}]", false},
+        {"not UTF-8 between streamed elements", "[" + eleven + "\n{\"a\": \"é\"} /* \xff */, {\"a\": 12}]", false},
+        {"UTF-8 comments", "// ü\n[" + eleven + "{\"a\": \"é\"} /* \0\0ü */, {\"a\": 12}] // ü"s, true},
+    };
+    // The rows as one text, or the refusal; whether the root array was streamed.
+    const auto read = [](const std::string& path, bool& streamed) {
+        TJsonNodeCache::Clear();
+        std::string rows;
+        streamed = false;
+        try {
+            const Walked walked = Read(path, "[]");
+            rows = std::to_string(walked.Total) + "\n";
+            for (const Row& row : walked.Rows)
+                for (const std::string& value : row)
+                    rows += value + "|";
+            streamed = TJsonNodeCache::GetObjectReader(path)->StreamedArray({}) != nullptr;
+        } catch (const Exception& e) {
+            rows = "error: " + e.message();
+        }
+        return rows;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Dir.write("case.json", c.json);
+        bool wasStreamed = false;
+        const std::string tree = read(path, wasStreamed);
+        TWholeJsonObjectReader::SetStreamLimits(0, 16);
+        const std::string streamed = read(path, wasStreamed);
+        TWholeJsonObjectReader::SetStreamLimits(TWholeJsonObjectReader::kSkeletonFileSize, TJsonSkeleton::kStreamAfterBytes);
+        EXPECT_EQ(streamed, tree);
+        EXPECT_EQ(wasStreamed, c.streamed);
+    }
+}
+
 } // namespace
 } // namespace tarnwick
