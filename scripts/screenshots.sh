@@ -2,7 +2,7 @@
 # Pictures of the window for the README: the logon dialog, the start page, the
 # main window after a logon with its tree filled, the Options dialog, the batch
 # file dialog, the task list, the new-task wizard, the create-table dialog in
-# both views, the target step with a filled map (and as it waits for its
+# both views (and as its statements run), the target step with a filled map (and as it waits for its
 # connection), the import wizard's steps
 # over the example session, and the SQL window with a table's rows and with an
 # error in red, at 100 % and at 200 % scale (names ending in "@2x").

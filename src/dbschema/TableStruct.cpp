@@ -146,30 +146,35 @@ void TDBTableStruct::FillStruct()
 {
     if (!factory_)
         throw Exception("TDBTableStruct.FillStruct: no database factory");
-    TLogger& log = TLog::Global();
-    log.Info("TDBTableStruct.FillStruct, DBType: " + DBType());
-    TDBDictionary& dictionary = factory_->GetDictionary();
-    FieldDBTypes = dictionary.GetDBFieldTypes(Schema, TableName);
-    log.Info("TDBTableStruct.FillStruct, GetFieldDBTypes: " + Schema + "." + TableName);
-    FetchFieldNamesAndTypes(dictionary);
+    SetColumns(ReadColumns(factory_->GetDictionary(), DBType(), Schema, TableName));
 }
 
-void TDBTableStruct::FetchFieldNamesAndTypes(TDBDictionary& dictionary)
+TTableColumns TDBTableStruct::ReadColumns(TDBDictionary& dictionary, const std::string& dbType,
+                                          const std::string& schema, const std::string& table)
 {
-    AllFields.clear();
-    DestFieldNames.clear();
-    FieldTypes.clear();
-    const std::string sql = dictionary.GetEmptySelectSql(Schema, TableName);
+    TLogger& log = TLog::Global();
+    log.Info("TDBTableStruct.FillStruct, DBType: " + dbType);
+    TTableColumns columns{schema, table, dictionary.GetDBFieldTypes(schema, table), {}, {}};
+    log.Info("TDBTableStruct.FillStruct, GetFieldDBTypes: " + schema + "." + table);
+    const std::string sql = dictionary.GetEmptySelectSql(schema, table);
     if (!dictionary.Connection())
         throw Exception("TDBTableStruct.FillStruct: no connection");
     const TResult result = dictionary.Connection()->Execute(sql);
     for (int i = 0; i < result.FieldCount(); ++i) {
         const std::string name = result.FieldName(i);
-        AllFields.push_back(name);
-        DestFieldNames.push_back(name);
-        FieldTypes[name] = result.FieldType(i);
+        columns.Names.push_back(name);
+        columns.Types[name] = result.FieldType(i);
     }
-    TLog::Global().Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
+    log.Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
+    return columns;
+}
+
+void TDBTableStruct::SetColumns(const TTableColumns& columns)
+{
+    FieldDBTypes = columns.DBTypes;
+    AllFields = columns.Names;
+    DestFieldNames = columns.Names;
+    FieldTypes = columns.Types;
 }
 
 } // namespace tarnwick

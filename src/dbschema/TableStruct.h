@@ -82,6 +82,15 @@ public:
     virtual TDBDictionary& GetDictionary() = 0;
 };
 
+// A table's columns as the database describes them.
+struct TTableColumns {
+    std::string Schema;
+    std::string TableName;
+    TNameValueList DBTypes;
+    std::vector<std::string> Names;   // in table order
+    std::map<std::string, TFieldType> Types;
+};
+
 // A destination description filled from the database.
 class TDBTableStruct : public TTableStruct {
 public:
@@ -92,9 +101,14 @@ public:
     // Reads the table's database types, then its columns in table order with the
     // field types the access layer reports. Database errors reach the caller.
     void FillStruct();
+    // FillStruct's reads alone: they touch no description, so they may run on
+    // another thread than the description's.
+    static TTableColumns ReadColumns(TDBDictionary& dictionary, const std::string& dbType, const std::string& schema,
+                                     const std::string& table);
+    // The columns read, as FillStruct leaves them.
+    void SetColumns(const TTableColumns& columns);
 
 private:
-    void FetchFieldNamesAndTypes(TDBDictionary& dictionary);
     TDBSchemaSource* factory_ = nullptr;
 };
 

@@ -145,6 +145,35 @@ bool TTableDestOptions::Equals(const TDataConvertModel& other) const
 
 void TTableDestOptions::AfterLoad()
 {
+    DescribeWith([this] { TableStruct_->FillStruct(); });
+}
+
+std::function<TTableColumns(TDBDictionary&)> TTableDestOptions::ColumnsRead() const
+{
+    const std::string table = TrimText(TableOptions_->TableName);
+    if (table.empty())
+        return nullptr;
+    return [dbType = TableStruct_->DBType(), schema = TrimText(SchemaOptions_->Schema), table](TDBDictionary& dictionary) {
+        return TDBTableStruct::ReadColumns(dictionary, dbType, schema, table);
+    };
+}
+
+bool TTableDestOptions::Describe(const TTableColumns& columns)
+{
+    if (columns.TableName != TrimText(TableOptions_->TableName) || columns.Schema != TrimText(SchemaOptions_->Schema))
+        return false;
+    DescribeWith([&] { TableStruct_->SetColumns(columns); });
+    return true;
+}
+
+bool TTableDestOptions::Described() const
+{
+    const std::string table = TrimText(TableOptions_->TableName);
+    return TableStruct_->TableName == table && (table.empty() || TableStruct_->Schema == TrimText(SchemaOptions_->Schema));
+}
+
+void TTableDestOptions::DescribeWith(const std::function<void()>& fill)
+{
     TableStruct_->Clear();
     const std::string table = TrimText(TableOptions_->TableName);
     if (table.empty())
@@ -153,7 +182,7 @@ void TTableDestOptions::AfterLoad()
     TableStruct_->TableName = table;
     TableStruct_->LoadType = EffectiveLoadType(TableOptions_->LoadType);
     TableStruct_->UpdateKey = TableOptions_->UpdateKey;
-    TableStruct_->FillStruct();
+    fill();
     if (!DestFields.empty())
         ApplyDestFields();
 }

@@ -11,6 +11,7 @@
 #include "dbwrite/DestOptions.h"
 #include "dbwrite/DestTableOptions.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,15 @@ public:
     bool Equals(const TDataConvertModel& other) const override;
     // Refills the table description from the catalogue and the options.
     void AfterLoad() override;
+    // AfterLoad in two halves, for a window that reads on a worker: the read of
+    // the columns of the table the options name, touching nothing of these
+    // options (none when they name no table), then the description made of
+    // what it read. That is false, and nothing changes, when the options have
+    // come to name another table meanwhile.
+    std::function<TTableColumns(TDBDictionary&)> ColumnsRead() const;
+    bool Describe(const TTableColumns& columns);
+    // The description is of the table the options name (of none when they name none).
+    bool Described() const;
     std::string GetDescription() const override;
 
     void CreateWriters() override;
@@ -65,6 +75,8 @@ public:
     std::vector<int> FollowSourceColumns(const std::vector<std::string>& sourceNames, bool keepFields) override;
 
 private:
+    // The description of the table the options name, its columns filled by `fill`.
+    void DescribeWith(const std::function<void()>& fill);
     void ApplyDestFields();
     void SetDestFieldNames(std::vector<std::string> names);
 

@@ -2,20 +2,29 @@
 // server that can be held, a held read leaves the window turning with the
 // step's choices off, the latest choice shows once the server answers, what
 // the user typed stays, and closing the wizard does not wait for the server.
+// So do the create-table dialog's reads and statements, Next's read of the
+// chosen table's description and a saved choice's table lookup.
 #include "WizardFixture.h"
 
 #include "connection/DBLogon.h"
 #include "support/TestServer.h"
 #include "ui/framework/ConvertSessionViewConfiguration.h"
 #include "ui/pages/DestTableViews.h"
+#include "dbwrite/TableDestOptions.h"
+#include "session/ConvertSession.h"
+#include "ui/pages/FieldMapModel.h"
 #include "ui/pages/TableDestControllers.h"
+#include "ui/tablecreate/CreateTableDlg.h"
+#include "ui/tablecreate/SqlMessageForm.h"
 #include "ui/wizard/ConvertWizard.h"
 #include "ui/wizard/WizardDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -181,6 +190,7 @@ protected:
         if (Check) {
             Sql("drop schema if exists wiz_slow cascade");
             Sql("drop table if exists public.wiz_slowprop");
+            Sql("drop table if exists public.wiz_slownew");
         }
     }
 
@@ -212,6 +222,25 @@ protected:
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
         return items;
+    }
+
+    // Closing the wizard while the relay holds its work: the wizard goes at
+    // once; the work still waits for the server, then ends and shows nothing.
+    void CloseWhileHeld(TWizardDlg* step)
+    {
+        step->close();
+        ASSERT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
+        EXPECT_FALSE(NoWizardWorker());
+        Relay->LetGo();
+        EXPECT_TRUE(WaitFor(NoWizardWorker));
+        EXPECT_TRUE(ScriptedMessages().Asked().empty()) << ScriptedMessages().Texts().front().toStdString();
+    }
+
+    TTableDestController& TableDest() const
+    {
+        return dynamic_cast<T1ItemDestSetController&>(
+                   *Wizard->Configuration().Controller(TConvertSessionViewConfiguration::DestSet))
+            .TableDestController();
     }
 
 
@@ -323,6 +352,166 @@ TEST_F(SlowReadsWizardTest, AFailedReadIsShownAsBeforeAndLeavesTheStepUsable)
         EXPECT_TRUE(Child<QWidget>(target, name)->isEnabled()) << name;
 }
 
+const char* const kCreateForm[] = {"edtTableName", "cbbSchema", "grdColumns", "btnInsertColumn", "btnChangeView",
+                                   "btnOK"};
+
+TEST_F(SlowReadsWizardTest, TheNewTableDialogReadsAndCreatesOnTheWorkerAndShowsTheResultWhenTheServerAnswers)
+{
+    TWizardDlg* target = TargetStep();
+    ASSERT_NE(target, nullptr);
+    Sql("drop table if exists public.wiz_slownew");
+
+    // "New" while the server holds its answer: the window turns, and the dialog
+    // opens once the schemas are in.
+    Relay->Hold();
+    QTest::mouseClick(Child<QWidget>(target, "btnNewTable"), Qt::LeftButton);
+    ExpectHeldRead();
+    auto* dialog = target->findChild<TCreateTableDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+    Relay->LetGo();
+    ASSERT_TRUE(WaitFor([dialog] { return dialog->isVisible(); }));
+    EXPECT_EQ(Child<QComboBox>(dialog, "cbbSchema")->currentText(), QStringLiteral("public"));
+
+    // The proposed table exists. Enter while the server holds the statements:
+    // the form is off with a note, and the failure shows once it answers.
+    auto* name = Child<QLineEdit>(dialog, "edtTableName");
+    ASSERT_EQ(name->text(), QStringLiteral("wiz_slowprop"));
+    auto* status = Child<QLabel>(dialog, "lblStatus");
+    EXPECT_FALSE(status->isVisible());
+    ASSERT_TRUE(ActivateWindow(dialog));
+    name->setFocus();
+    Relay->Hold();
+    QTest::keyClick(name, Qt::Key_Return);
+    ExpectHeldRead();
+    for (const char* control : kCreateForm)
+        EXPECT_FALSE(Child<QWidget>(dialog, control)->isEnabled()) << control;
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(Child<QWidget>(dialog, "btnCancel")->isEnabled());
+    Relay->LetGo();
+    TSqlMessageForm* result = ShownResult(target);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(Child<QLabel>(result, "lblMessage")->text(), QStringLiteral("Table create failed."));
+    EXPECT_TRUE(Child<QLabel>(result, "lblError")->text().contains(QStringLiteral("already exists")));
+    EXPECT_TRUE(dialog->isVisible());
+    for (const char* control : kCreateForm)
+        EXPECT_TRUE(Child<QWidget>(dialog, control)->isEnabled()) << control;
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_EQ(dialog->focusWidget(), name) << "the name has the focus back";
+    result->close();
+
+    // Another name, and the dialog closed by Escape while the server holds the
+    // statements: the result still shows, and the step selects the new table.
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("wiz_slownew"));
+    Relay->Hold();
+    QTest::keyClick(name, Qt::Key_Return);
+    ExpectHeldRead();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    Relay->LetGo();
+    result = ShownResult(target);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(Child<QLabel>(result, "lblMessage")->text(), QStringLiteral("Table created."));
+    result->close();
+    Settle();
+    EXPECT_EQ(Child<QComboBox>(target, "cbbDestTable")->currentText(), QStringLiteral("wiz_slownew"));
+    EXPECT_EQ(Number("select count(*) from information_schema.tables where table_name = 'wiz_slownew'"), "1");
+    EXPECT_TRUE(ScriptedMessages().Asked().empty()) << ScriptedMessages().Texts().front().toStdString();
+}
+
+TEST_F(SlowReadsWizardTest, ClosingTheWizardWhileTheNewTableDialogsStatementsAreHeldDoesNotWaitForTheServer)
+{
+    TWizardDlg* target = TargetStep();
+    ASSERT_NE(target, nullptr);
+    Sql("drop table if exists public.wiz_slownew");
+    QTest::mouseClick(Child<QWidget>(target, "btnNewTable"), Qt::LeftButton);
+    auto* dialog = target->findChild<TCreateTableDlg*>();
+    ASSERT_TRUE(dialog && WaitFor([dialog] { return dialog->isVisible(); }));
+    auto* name = Child<QLineEdit>(dialog, "edtTableName");
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("wiz_slownew"));
+    Relay->Hold();
+    QTest::mouseClick(Child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    ExpectHeldRead();
+
+    // The statements end on the worker with the builder they were given.
+    CloseWhileHeld(target);
+}
+
+TEST_F(SlowReadsWizardTest, NextReadsADescriptionNotInYetOnTheWorkerAndGoesOnOnceItIs)
+{
+    TWizardDlg* target = TargetStep();
+    ASSERT_NE(target, nullptr);
+    auto* table = Child<QComboBox>(target, "cbbDestTable");
+    // A table listed, then dropped under the step: its description fails, shown.
+    Sql("create table wiz_slow.slow_gone (id integer, name text)");
+    Choose(Child<QComboBox>(target, "cbbDestSchema"), QStringLiteral("wiz_slow"));
+    Sql("drop table wiz_slow.slow_gone");
+    ScriptedMessages().Clear();
+    Choose(table, QStringLiteral("slow_gone"));
+    ASSERT_FALSE(ScriptedMessages().Asked().empty());
+    EXPECT_EQ(ScriptedMessages().Asked().back().Kind, TBoxKind::Error);
+    EXPECT_TRUE(ScriptedMessages().Asked().back().Text.contains(QStringLiteral("slow_gone")));
+
+    // Next reads it again: still failing, it is shown and the step stays.
+    ScriptedMessages().Clear();
+    Click("btnNext");
+    Settle();
+    EXPECT_EQ(Visible(), target);
+    ASSERT_EQ(ScriptedMessages().Asked().size(), 1u);
+    EXPECT_EQ(ScriptedMessages().Asked()[0].Kind, TBoxKind::Error);
+
+    // Made again meanwhile: Next while the server holds the read keeps Next
+    // and Back off with the window turning, then the field map follows the
+    // table and the summary shows.
+    ScriptedMessages().Clear();
+    Sql("create table wiz_slow.slow_gone (id integer, name text)");
+    Relay->Hold();
+    Click("btnNext");
+    ExpectHeldRead();
+    EXPECT_EQ(Visible(), target);
+    EXPECT_FALSE(Child<QWidget>(target, "btnNext")->isEnabled());
+    EXPECT_FALSE(Child<QWidget>(target, "btnBack")->isEnabled());
+    Relay->LetGo();
+    ASSERT_TRUE(WaitFor([this] { return Visible() == Wizard->SummaryDialog(); }));
+    EXPECT_TRUE(TableDest().Described());
+    const QAbstractItemModel* map = Child<QTableView>(target, "grdFields")->model();
+    QStringList mapped;
+    for (int row = 0; row < map->rowCount(); ++row)
+        mapped << map->index(row, TFieldMapModel::colTableField).data().toString();
+    EXPECT_EQ(mapped, (QStringList{"id", "name"}));
+    EXPECT_TRUE(Child<QWidget>(target, "btnBack")->isEnabled());
+    EXPECT_TRUE(ScriptedMessages().Asked().empty()) << ScriptedMessages().Texts().front().toStdString();
+}
+
+TEST_F(SlowReadsWizardTest, ASavedChoiceLooksItsTableUpThroughTheReads)
+{
+    TWizardDlg* target = TargetStep();
+    ASSERT_NE(target, nullptr);
+    // A session naming another schema's table, put on the step as when it is opened.
+    auto& dest = dynamic_cast<TTableDestOptions&>(*Wizard->Session().DestSetOptions().CurrentDestOptions());
+    dest.SchemaOptions().Schema = "wiz_slow";
+    dest.TableOptions().Schema = "wiz_slow";
+    dest.TableOptions().TableName = "slow_b";
+    dest.TableOptions().LoadType = "Update";
+    dest.TableOptions().UpdateKey = "amount";
+    Relay->Hold();
+    Wizard->Configuration().Controller(TConvertSessionViewConfiguration::DestSet)->LoadSessionOptions();
+    ExpectHeldRead();
+    Relay->LetGo();
+    Settle();
+    auto* table = Child<QComboBox>(target, "cbbDestTable");
+    auto* key = Child<QComboBox>(target, "cbbUpdateKey");
+    EXPECT_EQ(Child<QComboBox>(target, "cbbDestSchema")->currentText(), QStringLiteral("wiz_slow"));
+    EXPECT_EQ(Items(table), (QStringList{"slow_a", "slow_b"}));
+    EXPECT_EQ(table->currentText(), QStringLiteral("slow_b"));
+    EXPECT_EQ(Child<QComboBox>(target, "cbbLoadType")->currentText(), QStringLiteral("Update"));
+    EXPECT_EQ(Items(key), (QStringList{"code", "amount"}));
+    EXPECT_EQ(key->currentText(), QStringLiteral("amount"));
+    EXPECT_TRUE(ScriptedMessages().Asked().empty()) << ScriptedMessages().Texts().front().toStdString();
+}
+
 TEST_F(SlowReadsWizardTest, ARunWaitsForAReadStillGoing)
 {
     ASSERT_NE(TargetStep(), nullptr);
@@ -355,13 +544,7 @@ TEST_F(SlowReadsWizardTest, ClosingTheWizardDuringAHeldReadDoesNotWaitForTheServ
     QTest::mouseClick(Child<QWidget>(target, "btnRefreshTables"), Qt::LeftButton);
     ExpectHeldRead();
 
-    target->close();
-    ASSERT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
-    // The read still waits for the server; let go, it ends and shows nothing.
-    EXPECT_FALSE(NoWizardWorker());
-    Relay->LetGo();
-    EXPECT_TRUE(WaitFor(NoWizardWorker));
-    EXPECT_TRUE(ScriptedMessages().Asked().empty()) << ScriptedMessages().Texts().front().toStdString();
+    CloseWhileHeld(target);
 }
 
 } // namespace

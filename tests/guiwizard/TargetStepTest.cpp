@@ -215,13 +215,8 @@ TEST_F(WizardDbTest, CreateNewTableFromTheTargetStepMakesTheTableTheLoadFills)
     tableName->clear();
     QTest::keyClicks(tableName, QStringLiteral("wiz_new_people"));
     QTest::mouseClick(Child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-    TSqlMessageForm* result = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (TSqlMessageForm* form : target->findChildren<TSqlMessageForm*>())
-            if (form->isVisible())
-                result = form;
-        return result != nullptr;
-    }));
+    TSqlMessageForm* result = ShownResult(target);
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(Child<QLabel>(result, "lblMessage")->text(), QStringLiteral("Table created."));
     result->close();
 

@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "support/TestServer.h"
 #include "ui/pages/ExecutePage.h"
+#include "ui/tablecreate/SqlMessageForm.h"
 #include "ui/wizard/ConvertWizard.h"
 #include "ui/wizard/SessionSaveLoadAgent.h"
 #include "ui/wizard/WizardDialogs.h"
@@ -201,6 +202,18 @@ void WizardDbTest::RunAndWait(int limitMs)
     Click("btnNext");
     ASSERT_TRUE(Wizard->ConvertDialog()->isVisible());
     ASSERT_TRUE(WaitFor([this] { return !Wizard->ConvertDialog()->Running(); }, limitMs));
+}
+
+TSqlMessageForm* ShownResult(const QWidget* owner)
+{
+    TSqlMessageForm* shown = nullptr;
+    WaitFor([&] {
+        for (TSqlMessageForm* form : owner->findChildren<TSqlMessageForm*>())
+            if (form->isVisible())
+                shown = form;
+        return shown != nullptr;
+    });
+    return shown;
 }
 
 } // namespace tarnwick::test

@@ -24,6 +24,7 @@ class QWidget;
 
 namespace tarnwick {
 class TConvertWizard;
+class TSqlMessageForm;
 class TWizardDlg;
 } // namespace tarnwick
 
@@ -83,6 +84,9 @@ protected:
     TScriptedSessionDialogs* Dialogs = nullptr;
     QPointer<TConvertWizard> Wizard;
 };
+
+// The create-table result window `owner` shows, once it is up (null when it never comes).
+TSqlMessageForm* ShownResult(const QWidget* owner);
 
 template <class T>
 T* Child(const QWidget* parent, const char* name)

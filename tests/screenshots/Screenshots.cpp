@@ -3,7 +3,8 @@
 // wizard's steps over the example session (source page with its tree and rows,
 // target, summary, the run step after a run, the N-to-1 folder step), the batch
 // file dialog, the task list with one task that has run, the new-task wizard,
-// the create-table dialog in its form and SQL views, the target step with a
+// the create-table dialog in its form and SQL views (and as its statements
+// run), the target step with a
 // filled field map on its own, and the SQL window with a table's rows and with
 // an error, as PNG files in the folder given. The database
 // is the one of PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE; the session
@@ -14,6 +15,7 @@
 #include "batch/BatchFileCreateDlg.h"
 #include "batch/NewTaskWizard.h"
 #include "batch/TaskListDlg.h"
+#include "connection/Connection.h"
 #include "connection/DBLogon.h"
 #include "dbwrite/TableDestOptions.h"
 #include "jsonsource/JsonSourceOptions.h"
@@ -312,6 +314,23 @@ int main(int argc, char** argv)
     sql->Run();
     WaitFor([&] { return !sql->Running(); });
     ok = Save(&form, folder, "sql-error" + suffix + ".png") && ok;
+
+    // The create-table dialog while its statements run: another connection
+    // creating a table of that name holds them until it rolls back.
+    TConnection holder;
+    holder.Open();
+    holder.Execute("begin");
+    holder.Execute("create table public.orders_copy (id integer)");
+    form.TableCreator().CreateTable(QStringLiteral("public"), "Orders Copy", {{"id", "integer"}, {"total", "numeric"}});
+    auto* status = create.findChild<QLabel*>("lblStatus");
+    if (WaitFor([&] { return create.isVisible() && !form.Work().Busy(); })) {
+        create.findChild<QPushButton*>("btnOK")->click();
+        if (WaitFor([&] { return status->isVisible(); }))
+            ok = Save(&create, folder, "create-table-creating" + suffix + ".png") && ok;
+    }
+    holder.Execute("rollback");
+    WaitFor([&] { return !form.Work().Busy(); });
+    holder.Execute("drop table if exists public.orders_copy");
 
     return ok ? 0 : 1;
 }

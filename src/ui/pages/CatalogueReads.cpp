@@ -11,6 +11,12 @@
 
 namespace tarnwick {
 
+void ShowReadError(const QString& message)
+{
+    TLog::Global().Error(message.toStdString());
+    Messages().Error(nullptr, QStringLiteral("Error"), message);
+}
+
 TCatalogueReads::TCatalogueReads(std::shared_ptr<TDBSchemaSource> database, QObject* parent)
     : QObject(parent), Database(std::move(database))
 {
@@ -47,14 +53,20 @@ void TCatalogueReads::Ended(TJob job, const QString& error)
 {
     Current = nullptr;
     Applying = true;
-    if (!error.isEmpty()) {
-        TLog::Global().Error(error.toStdString());
-        Messages().Error(nullptr, QStringLiteral("Error"), error);
-    }
-    job.Apply(error.isEmpty());
+    if (job.Done)
+        job.Done(error);
     Applying = false;
     StartNext();
     BusyMayHaveChanged();
+}
+
+TDBRunner TCatalogueReads::Runner()
+{
+    QPointer<TCatalogueReads> self(this);
+    return [self](TDBJob job, TDBDone done) {
+        if (self)
+            self->Queue({[job](TDBDictionary&) { job(); }, std::move(done)});
+    };
 }
 
 void TCatalogueReads::WhenIdle(std::function<void()> then)

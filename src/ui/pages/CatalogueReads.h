@@ -1,10 +1,12 @@
 #pragma once
-// Catalogue reads of a wizard's own connection, one at a time on a worker, so
-// that a slow server never freezes the window and the connection never serves
-// two threads. Each read's result is applied on the GUI thread; reads asked
-// for meanwhile wait their turn. The application owns the workers and each
-// shares the database side: a wizard closed while a read runs goes at once,
-// and the read ends by itself.
+// Catalogue reads of a wizard's own connection, and the statements of the
+// dialogs it opens, one at a time on a worker, so that a slow server never
+// freezes the window and the connection never serves two threads. Each read's
+// result is applied on the GUI thread; reads asked for meanwhile wait their
+// turn. The application owns the workers and each shares the database side: a
+// wizard closed while a read runs goes at once, and the read ends by itself.
+#include "ui/framework/DBRunner.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,6 +22,9 @@ class TBackgroundWork;
 class TDBDictionary;
 class TDBSchemaSource;
 
+// How a failed catalogue read is shown: logged, and in an error box.
+void ShowReadError(const QString& message);
+
 class TCatalogueReads : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +37,16 @@ public:
     {
         auto result = std::make_shared<T>();
         Queue({[read, result](TDBDictionary& dictionary) { *result = read(dictionary); },
-               [apply, result](bool ok) { apply(ok ? *result : T()); }});
+               [apply, result](const QString& error) {
+                   if (!error.isEmpty())
+                       ShowReadError(error);
+                   apply(error.isEmpty() ? *result : T());
+               }});
     }
+    // A dialog's database work, queued with the reads: `done` gets the error's
+    // message to show as it sees fit. Once this object has gone, work still
+    // waiting is dropped and the work running ends without its `done`.
+    TDBRunner Runner();
 
     // A read runs, waits or is being applied.
     bool Busy() const { return Current || Applying || !Waiting.empty(); }
@@ -46,7 +59,7 @@ signals:
 private:
     struct TJob {
         std::function<void(TDBDictionary&)> Read;
-        std::function<void(bool ok)> Apply;
+        TDBDone Done;
     };
     void Queue(TJob job);
     void StartNext();

@@ -34,12 +34,6 @@ QStringList QList(const std::vector<std::string>& names)
     return list;
 }
 
-void ShowCatalogueError(const std::exception& error)
-{
-    TLog::Global().Error(error.what());
-    Messages().Error(nullptr, QStringLiteral("Error"), QString::fromUtf8(error.what()));
-}
-
 // A catalogue read with a busy cursor; a failure shows its message and gives
 // the fallback.
 template <class T, class Read>
@@ -49,7 +43,7 @@ T ReadCatalogue(Read read, T fallback = {})
     try {
         return read();
     } catch (const std::exception& error) {
-        ShowCatalogueError(error);
+        ShowReadError(QString::fromUtf8(error.what()));
         return fallback;
     }
 }
@@ -158,7 +152,7 @@ TDestTableView::TDestTableView(TDestTableUIPackage& package, TDBSchemaSource* fa
     Package.cbbUpdateKey->setEditable(true);
     Package.cbbUpdateKey->setInsertPolicy(QComboBox::NoInsert);
     ShowUpdateKey();
-    LoadTables();
+    LoadTablesThen({}, false, nullptr);
 
     AddMutedEvent(Package.btnNewTable, "OnClick", &QAbstractButton::clicked, [this] { CreateNewTable(); });
     AddMutedEvent(Package.btnRefreshTables, "OnClick", &QAbstractButton::clicked, [this] { RefreshTables(); });
@@ -186,15 +180,6 @@ void TDestTableView::ReadThen(std::function<T(TDBDictionary&)> read, std::functi
                    });
 }
 
-void TDestTableView::LoadTables()
-{
-    ++Ticket;
-    std::vector<std::string> tables;
-    if (Usable(Dictionary))
-        tables = ReadCatalogue<std::vector<std::string>>([this] { return Dictionary->GetTables(Schema_); });
-    ShowTables(tables);
-}
-
 void TDestTableView::LoadTablesThen(const std::string& selected, bool keepKey, std::function<void()> then)
 {
     const std::string schema = Schema_;
@@ -218,14 +203,14 @@ void TDestTableView::ShowCatalogue(const TDestCatalogue& catalogue)
     ShowTables(catalogue.Tables);
 }
 
-void TDestTableView::SetSchema(const std::string& schema)
+void TDestTableView::OpenTable(const std::string& schema, const std::string& table)
 {
-    if (schema == Schema_)
+    if (schema == Schema_) {
+        SelectTableThen(table, true, nullptr);
         return;
-    const std::string kept = TableName();
+    }
     Schema_ = schema;
-    LoadTables();
-    SelectTable(kept);
+    LoadTablesThen(table, true, nullptr);
 }
 
 void TDestTableView::FollowSchema(const std::string& schema, std::function<void()> then)
@@ -352,7 +337,8 @@ void TDestTableView::CreateNewTable()
     if (!Factory)
         return;
     if (!Creator) {
-        Creator = std::make_unique<TNewTableCreator>(*Factory, TDBRunner(), Package.cbbDestTable->window());
+        Creator = std::make_unique<TNewTableCreator>(*Factory, Reads ? Reads->Runner() : TDBRunner(),
+                                                     Package.cbbDestTable->window());
         connect(Creator.get(), &TNewTableCreator::tableCreated, this, &TDestTableView::TableCreated);
     }
     std::string proposed = Source ? Source->ProposedTableName : std::string();

@@ -1,8 +1,9 @@
 #pragma once
 // The views of the destination parts: the schema box (with the optional table
 // list), and the table box with "Create New Table", "Refresh Tables", the
-// load type and the update key. Catalogue reads are short single statements
-// run while a busy cursor shows.
+// load type and the update key. Catalogue reads are short single statements:
+// through the wizard's reads on their worker, or, where there are none, at
+// once while a busy cursor shows.
 #include "ui/framework/DataConvertView.h"
 
 #include <QString>
@@ -70,10 +71,12 @@ public:
     // From now on the user's choices read through `reads` (not owned) on its
     // worker, each result shown when it arrives; without, they read at once.
     void SetReads(TCatalogueReads* reads) { Reads = reads; }
-    // A new schema keeps the selected table's name and reloads the list, at once.
-    void SetSchema(const std::string& schema);
-    // The same through the reads; `then` once the list and the update keys are in.
+    // A new schema keeps the selected table's name and reloads the list;
+    // `then` once the list and the update keys are in.
     void FollowSchema(const std::string& schema, std::function<void()> then);
+    // A saved choice: the schema's tables (read again for another schema
+    // only), then the table and its update keys; the update key set stays.
+    void OpenTable(const std::string& schema, const std::string& table);
     const std::string& Schema() const { return Schema_; }
     // Absent names leave no selection; the update key list follows the table.
     void SelectTable(const std::string& name);
@@ -106,7 +109,6 @@ private:
     // later one was asked for is dropped.
     template <class T>
     void ReadThen(std::function<T(TDBDictionary&)> read, std::function<void(const T&)> apply);
-    void LoadTables();
     void LoadTablesThen(const std::string& selected, bool keepKey, std::function<void()> then);
     void ShowTables(const std::vector<std::string>& tables);
     void SelectTableThen(const std::string& name, bool keepKey, std::function<void()> then);

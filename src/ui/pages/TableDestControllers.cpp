@@ -3,13 +3,14 @@
 #include "dbwrite/DestTableOptions.h"
 #include "dbwrite/TableDestOptions.h"
 #include "jsonsource/SourceOptions.h"
-#include "log/Log.h"
 #include "platform/Exception.h"
 #include "platform/TextUtil.h"
-#include "ui/framework/MessageService.h"
 #include "ui/framework/BackgroundWork.h"
+#include "ui/pages/CatalogueReads.h"
 #include "ui/pages/DestTableUIPackages.h"
 #include "ui/pages/DestTableViews.h"
+
+#include <optional>
 
 namespace tarnwick {
 namespace {
@@ -79,10 +80,9 @@ void TDestTableController::DoLoadSessionOptions()
 {
     TDestTableView& view = TableView();
     TMutedEventsScope muted(view);
-    view.SetSchema(TableOptions().Schema);
-    view.SelectTable(TrimText(TableOptions().TableName));
     view.SelectLoadType(TableOptions().LoadType);
     view.SetUpdateKey(TableOptions().UpdateKey);
+    view.OpenTable(TableOptions().Schema, TrimText(TableOptions().TableName));
 }
 
 void TDestTableController::DoSaveSessionOptions()
@@ -105,6 +105,8 @@ TTableDestController::TTableDestController()
         Table->TableView().FollowSchema(DestOptions().SchemaOptions().Schema,
                                         [this, sender] { Table->ViewChanged(sender); });
     };
+    // So is a new table's description, so that the field map sees its fields.
+    Table->OnChanged = [this](QObject* sender) { DescribeThen([this, sender](bool) { ViewChanged(sender); }); };
 }
 
 TTableDestOptions& TTableDestController::DestOptions() const
@@ -152,17 +154,50 @@ void TTableDestController::DoSaveSessionOptions()
 {
     TTableDestOptions& dest = DestOptions();
     dest.TableOptions().Schema = dest.SchemaOptions().Schema;
-    const TTableStruct& described = dest.TableStruct();
-    const std::string table = TrimText(dest.TableOptions().TableName);
-    if (described.TableName == table && described.Schema == TrimText(dest.SchemaOptions().Schema))
+}
+
+void TTableDestController::SetReads(TCatalogueReads* reads)
+{
+    Reads = reads;
+    Table->TableView().SetReads(reads);
+}
+
+bool TTableDestController::Described() const { return DestOptions().Described(); }
+
+// A failed read leaves no table described, so that the next try reads again.
+void TTableDestController::DescribeThen(std::function<void(bool described)> then)
+{
+    TTableDestOptions& dest = DestOptions();
+    const auto read = dest.ColumnsRead();
+    if (dest.Described() || !read) {
+        if (!read)
+            dest.AfterLoad();   // clears the description: no table is named, nothing to read
+        then(true);
         return;
-    TBusyCursor busy;
-    try {
-        dest.AfterLoad();
-    } catch (const std::exception& error) {
-        TLog::Global().Error(error.what());
-        Messages().Error(nullptr, QStringLiteral("Error"), QString::fromUtf8(error.what()));
     }
+    if (Reads) {
+        Reads->Read<std::optional<TTableColumns>>(
+            [read](TDBDictionary& dictionary) { return std::optional<TTableColumns>(read(dictionary)); },
+            [this, then](const std::optional<TTableColumns>& columns) {
+                TTableDestOptions& dest = DestOptions();
+                if (!columns)
+                    dest.TableStruct().Clear();
+                then(columns && dest.Describe(*columns));
+            });
+        return;
+    }
+    bool described = true;
+    {
+        TBusyCursor busy;
+        try {
+            dest.AfterLoad();
+        } catch (const std::exception& error) {
+            ShowReadError(QString::fromUtf8(error.what()));
+            dest.TableStruct().Clear();
+            described = false;
+        }
+    }
+    then(described);
 }
 
 // ---- destination set

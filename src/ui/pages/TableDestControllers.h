@@ -4,10 +4,12 @@
 // session, whose one sub-controller is the table destination.
 #include "ui/framework/DataConvertController.h"
 
+#include <functional>
 #include <string>
 
 namespace tarnwick {
 
+class TCatalogueReads;
 class TDestSchemaOptions;
 class TDestSchemaView;
 class TDestTableOptions;
@@ -64,10 +66,21 @@ public:
     TDestSchemaController& SchemaController() const { return *Schema; }
     TDestTableController& TableController() const { return *Table; }
 
+    // From now on the table part and the table description read through
+    // `reads` (not owned) on its worker; without, they read at once.
+    void SetReads(TCatalogueReads* reads);
+    // The table description is of the chosen table.
+    bool Described() const;
+    // Reads the chosen table's description unless it is in, then `then`: true
+    // once it is in; false after a failed read (shown) or when another table
+    // was chosen meanwhile.
+    void DescribeThen(std::function<void(bool described)> then);
+
 protected:
     void InitUIForSubControllers() override;
-    // Keeps the table options' schema and the table description in step
-    // with the boxes, so the field map sees the chosen table's fields.
+    // Keeps the table options' schema in step with the boxes. The table
+    // description follows a change of table before it is passed on
+    // (DescribeThen), so the field map sees the chosen table's fields.
     void DoSaveSessionOptions() override;
 
 private:
@@ -77,6 +90,7 @@ private:
     TDestSchemaController* Schema;
     TDestTableController* Table;
     TSourceSetOptionsBase* SourceSet = nullptr;
+    TCatalogueReads* Reads = nullptr;
 };
 
 // The destination set of a session with one destination table.

@@ -184,8 +184,12 @@ void TCreateTableDlg::BuildLayout()
     btnCancel->setAutoDefault(false);
     connect(btnOK, &QPushButton::clicked, this, &TCreateTableDlg::accept);
     connect(btnCancel, &QPushButton::clicked, this, &TCreateTableDlg::reject);
+    lblStatus = new QLabel(QStringLiteral("Creating the table..."), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->hide();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnChangeView);
+    buttons->addWidget(lblStatus);
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -503,7 +507,7 @@ void TCreateTableDlg::accept()
         QDialog::accept();
         return;
     }
-    if (Creating || !Builder)
+    if (Creating_ || !Builder)
         return;
     // A cell still being edited counts.
     for (QTableView* grid : {grdColumns, grdIndexes})
@@ -527,8 +531,7 @@ void TCreateTableDlg::Create()
         Messages().Error(this, windowTitle(), QString::fromUtf8(e.what()));
         return;
     }
-    Creating = true;
-    btnOK->setEnabled(false);
+    SetCreating(true);
     auto created = std::make_shared<bool>(false);
     TTableCreator* builder = Builder;
     TConnection* connection = Connection;
@@ -544,8 +547,7 @@ void TCreateTableDlg::Create()
         },
         [this, info, created, statements](const QString& error) {
             Builder->SetTableInfo(nullptr);
-            Creating = false;
-            btnOK->setEnabled(true);
+            SetCreating(false);
             const bool ok = error.isEmpty() && *created;
             // The result window belongs to the dialog's owner: the dialog may close under it.
             auto* result = new TSqlMessageForm(parentWidget() ? parentWidget() : this);
@@ -556,6 +558,20 @@ void TCreateTableDlg::Create()
             if (ok)
                 QDialog::accept();
         });
+}
+
+// Cancel stays on: the dialog may close while the statements run, and their
+// result still shows when they end.
+void TCreateTableDlg::SetCreating(bool creating)
+{
+    if (creating)
+        Focused = focusWidget();
+    Creating_ = creating;
+    for (QWidget* control : std::initializer_list<QWidget*>{pnlDesign, pnlSql, btnChangeView, btnOK})
+        control->setEnabled(!creating);
+    lblStatus->setVisible(creating);
+    if (!creating && Focused)
+        Focused->setFocus();
 }
 
 } // namespace tarnwick

@@ -8,6 +8,7 @@
 #include "ui/framework/DBRunner.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <string>
 #include <utility>
@@ -63,6 +64,8 @@ public:
     void ViewForm();
 
     void accept() override;
+    // The creation runs: the form and OK are off and a note says so.
+    bool Creating() const { return Creating_; }
 
 signals:
     // The creation has ended (the result window is up).
@@ -78,12 +81,14 @@ private:
     bool CheckDefinition();
     void Fail(const QString& message, QWidget* focus);
     void Create();
+    void SetCreating(bool creating);
 
     TTableCreator* Builder = nullptr;
     TConnection* Connection = nullptr;
     TDBRunner Runner;
     bool ViewOnly = false;
-    bool Creating = false;
+    bool Creating_ = false;
+    QPointer<QWidget> Focused;   // before the creation turned the form off
     int FillingTypeMode = 0;
 
     TCreateColumnsModel* Columns;
@@ -108,6 +113,7 @@ private:
     QPushButton* btnOK;
     QPushButton* btnCancel;
     QPushButton* btnChangeView;
+    QLabel* lblStatus;
 };
 
 } // namespace tarnwick

@@ -44,7 +44,7 @@ TNewTableCreator::~TNewTableCreator() { delete Dlg.data(); }
 
 bool TNewTableCreator::PrepareBuilder()
 {
-    if (Dlg->isVisible())
+    if (Dlg->isVisible() || Dlg->Creating())
         return false;
     auto creator = NewTableCreator(Factory.GetDBType());
     if (!creator) {
@@ -52,12 +52,19 @@ bool TNewTableCreator::PrepareBuilder()
                                "No table builder for the database type " + QString::fromStdString(Factory.GetDBType()));
         return false;
     }
-    Executor = std::make_unique<TUniSqlExecutor>(Factory.GetDictionary().Connection());
-    creator->SetSqlExecutor(Executor.get());
+    TConnection* connection = Factory.GetDictionary().Connection();
+    auto kit = std::make_shared<TKit>();
+    kit->Executor = std::make_unique<TUniSqlExecutor>(connection);
+    kit->Creator = std::move(creator);
+    kit->Creator->SetSqlExecutor(kit->Executor.get());
     Dlg->SetTableCreator(nullptr);
-    Creator = std::move(creator);
-    Dlg->SetTableCreator(Creator.get());
-    Dlg->SetConnection(Factory.GetDictionary().Connection(), Runner);
+    Kit = kit;
+    Dlg->SetTableCreator(Kit->Creator.get());
+    // The dialog's work keeps the builder until it ends: a window closed
+    // meanwhile must not take it from under the worker.
+    Dlg->SetConnection(connection, [runner = Runner, kit](TDBJob job, TDBDone done) {
+        runner([job, kit] { job(); }, std::move(done));
+    });
     return true;
 }
 

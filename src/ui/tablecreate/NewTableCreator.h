@@ -42,7 +42,7 @@ public:
 
     TCreateTableDlg& Dialog() const { return *Dlg; }
     // The builder of the last command (none before the first).
-    TTableCreator* Builder() const { return Creator.get(); }
+    TTableCreator* Builder() const { return Kit ? Kit->Creator.get() : nullptr; }
     // The table the dialog created last.
     QString CreatedTable() const { return Created; }
 
@@ -54,11 +54,16 @@ private:
     // message) when the database type has none.
     bool PrepareBuilder();
 
+    // A builder with the executor it runs its statements through.
+    struct TKit {
+        std::unique_ptr<TSqlExecutor> Executor;
+        std::unique_ptr<TTableCreator> Creator;
+    };
+
     TDBSchemaSource& Factory;
     TDBRunner Runner;
     QWidget* DialogParent;
-    std::unique_ptr<TSqlExecutor> Executor;
-    std::unique_ptr<TTableCreator> Creator;
+    std::shared_ptr<TKit> Kit;
     QPointer<TCreateTableDlg> Dlg;
     QString Created;
 };

@@ -197,7 +197,7 @@ void TConvertWizard::Create()
         // The target step's choices read the catalogue on a worker.
         Reads = new TCatalogueReads(OwnDest, this);
         connect(Reads, &TCatalogueReads::busyChanged, Target, &TSetTableDlg::SetReading);
-        TableDest().TableController().TableView().SetReads(Reads);
+        TableDest().SetReads(Reads);
     }
 
     FillSteps();
@@ -386,9 +386,30 @@ void TConvertWizard::Back(TWizardDlg* from)
 
 void TConvertWizard::TargetNext()
 {
+    Config->Controller(TConvertSessionViewConfiguration::DestSet)->SaveSessionOptions();
+    TTableDestController& tableDest = TableDest();
+    if (tableDest.Described()) {
+        TargetGoOn();
+        return;
+    }
+    // The chosen table's description is read first (on the worker, with Back
+    // off too); the field map follows it, then Next goes on. A failed read is
+    // shown and the step stays.
+    Target->BackButton()->setEnabled(false);
+    tableDest.DescribeThen([this](bool described) {
+        Target->BackButton()->setEnabled(true);
+        if (described)
+            Guarded([this] {
+                TableDest().ViewChanged(nullptr);
+                TargetGoOn();
+            });
+    });
+}
+
+void TConvertWizard::TargetGoOn()
+{
     TDataConvertController* dest = Config->Controller(TConvertSessionViewConfiguration::DestSet);
     TDataConvertController* fieldMap = Config->Controller(TConvertSessionViewConfiguration::FieldMap);
-    dest->SaveSessionOptions();
     if (!dest->Validate() || !fieldMap->Validate())
         return;
     fieldMap->SaveAndNotify();

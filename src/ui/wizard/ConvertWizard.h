@@ -131,6 +131,8 @@ private:
     TTableDestController& TableDest() const;
     void AfterReads(const std::function<void()>& then);
 
+    // Next on the target step once the chosen table is described.
+    void TargetGoOn();
     void SummaryNext();
     void CloseAll(TWizardDlg* closed);
     void SessionRead(const QString& error);
