@@ -184,8 +184,9 @@ void ReadAsFile(std::string_view text)
         } catch (const Exception&) {
         }
     }
-    // A document whose record array is read element by element gives what its parsed tree gives.
-    if (!text.empty() && text.front() == '[') {
+    // A document whose record arrays are read element by element gives what its
+    // parsed tree gives, whatever comes before, between or after its values.
+    if (!text.empty()) {
         const std::string tree = ReadRecords(path, sublevel, false);
         const std::string streamed = ReadRecords(path, sublevel, true);
         if (streamed != tree)
