@@ -56,8 +56,12 @@ endfunction()
 # and under the sanitizers LeakSanitizer skips the system libraries' own leaks.
 # Run them with a display (scripts/test.sh uses xvfb-run); without one they fall
 # back to the offscreen platform.
+#
+# LOCK names a resource that the program's tests hold one at a time: tests
+# whose fixture makes and drops the same database objects must not run side
+# by side under ctest -j.
 function(tarnwick_test name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LOCK" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${_sources})
   set(_main GTest::gtest_main)
@@ -78,6 +82,10 @@ function(tarnwick_test name)
         "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/guisupport/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0")
     endif()
   endif()
+  set(_lock "")
+  if(ARG_LOCK)
+    set(_lock RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tarnwick_testsupport GTest::gtest GTest::gmock ${_main})
   target_compile_definitions(test_${name} PRIVATE
     TARNWICK_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
@@ -87,5 +95,5 @@ function(tarnwick_test name)
     DISCOVERY_TIMEOUT 60
     # The program reads the user's locale from the environment: tests run
     # under C whatever the caller's, and name a locale where they need one.
-    PROPERTIES LABELS ${name} ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT ${_timeout} ${_lsan})
+    PROPERTIES LABELS ${name} ENVIRONMENT "LC_ALL=C.UTF-8" TIMEOUT ${_timeout} ${_lsan} ${_lock})
 endfunction()
