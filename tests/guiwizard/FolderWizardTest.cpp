@@ -2,6 +2,7 @@
 // column, the converted files moved away, and the batch progress.
 #include "WizardFixture.h"
 
+#include "guisupport/WaitFor.h"
 #include "ui/wizard/ConvertWizard.h"
 #include "ui/wizard/WizardDialogs.h"
 #include "ui/wizard/WizardStart.h"
@@ -60,7 +61,10 @@ TEST_F(WizardDbTest, AFolderOfFilesGoesIntoOneTableWithTheFileNameAndTheFilesAre
     TWizardDlg* config = Visible();
     EXPECT_FALSE(Child<QLineEdit>(config, "edtDataFile")->isEnabled());
     EXPECT_TRUE(Child<QLineEdit>(config, "edtDataFile")->text().endsWith(QStringLiteral("a.json")));
-    EXPECT_EQ(Child<QTreeWidget>(config, "tvNodes")->topLevelItem(0)->text(0), QStringLiteral("[]"));
+    // The first file is read on the page's worker.
+    auto* tree = Child<QTreeWidget>(config, "tvNodes");
+    ASSERT_TRUE(WaitFor([tree] { return tree->topLevelItemCount() == 1; }));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("[]"));
 
     Click("btnNext");
     SetTarget(QStringLiteral("wiz_set"));
@@ -111,6 +115,8 @@ TEST_F(WizardDbTest, ASavedSetSessionOpensAtItsSummaryAndBackReachesTheFolderWit
 
     Click("btnNext");
     ASSERT_TRUE(WaitFor([&] { return Visible() == wizard->ConfigDialog(); }));
+    auto* tree = Child<QTreeWidget>(Visible(), "tvNodes");
+    ASSERT_TRUE(WaitFor([tree] { return tree->topLevelItemCount() == 1; }));
     Click("btnNext");
     Click("btnNext");
     RunAndWait();

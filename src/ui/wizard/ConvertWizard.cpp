@@ -573,7 +573,9 @@ void TNTo1Wizard::FolderNext()
     // once files were found.
     folder.AfterPreview = [this] { Guarded([this] { FolderNext(); }); };
     sourceSet.Choice().SaveAndNotify();
-    if (!sourceSet.Validate())
+    // The first file may still be read on the page that comes next; that
+    // step's Next checks it.
+    if (!sourceSet.Choice().Validate())
         return;
     Session_->SourceSetOptions().SelectItem(0);
     sourceSet.SaveAndNotify();
