@@ -40,10 +40,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <thread>
 #include <fstream>
-#include <utility>
 
 namespace tarnwick::test {
 namespace {
@@ -82,21 +80,6 @@ std::string OrdersSession(const std::string& file, const std::string& table, con
            file + "\nDataItem={}|orders\nSublevel=2\nRecordOn=\nDestSchema=public\nDestTable=" + table +
            "\nLoadType=0\nErrorsToAllow=50\nLogFile=" + log + "\n" + more;
 }
-
-// Runs `shown` inside the call that first shows the widget.
-class TOnShow : public QObject {
-public:
-    TOnShow(QWidget* widget, std::function<void()> shown) : Shown(std::move(shown)) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && Shown)
-            std::exchange(Shown, nullptr)();
-        return false;
-    }
-
-private:
-    std::function<void()> Shown;
-};
 
 } // namespace
 
