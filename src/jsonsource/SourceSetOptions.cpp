@@ -51,12 +51,16 @@ bool TNItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
 }
 
 void TNItemSourceSetOptions::SelectItem(int index) {
+    PointAtItem(index);
+    SourceOptions->AfterLoad();
+}
+
+void TNItemSourceSetOptions::PointAtItem(int index) {
     ChoiceOptions->ApplyItem(*SourceOptions, index);
     if (SetType == "SetTypeNToN" && !SourceOptions->MapColumns) {
         SourceOptions->ColumnIndexes.clear();
         SourceOptions->SelectedColumnNames.clear();
     }
-    SourceOptions->AfterLoad();
 }
 
 } // namespace tarnwick

@@ -49,6 +49,9 @@ public:
     // Rescans the items.
     void AfterLoad() override { ChoiceOptions->AfterLoad(); }
     void SelectItem(int index) override;
+    // Points the source options at the item without reading its sample: the
+    // window's source page reads it on a worker once it has read the file.
+    void PointAtItem(int index);
     int GetItemCount() const override { return ChoiceOptions->GetItemCount(); }
     std::string GetSourceSetDesc() const override { return ChoiceOptions->GetChoiceDesc(); }
     std::vector<std::string> MoveConvertedFiles(const std::vector<std::string>& convertedFiles) override {

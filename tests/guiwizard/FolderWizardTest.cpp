@@ -2,6 +2,9 @@
 // column, the converted files moved away, and the batch progress.
 #include "WizardFixture.h"
 
+#include "guisupport/WaitFor.h"
+#include "session/ConvertSession.h"
+#include "jsonsource/SourceOptions.h"
 #include "ui/wizard/ConvertWizard.h"
 #include "ui/wizard/WizardDialogs.h"
 #include "ui/wizard/WizardStart.h"
@@ -54,13 +57,28 @@ TEST_F(WizardDbTest, AFolderOfFilesGoesIntoOneTableWithTheFileNameAndTheFilesAre
     EXPECT_TRUE(Child<QCheckBox>(folder, "chkWithoutExt")->isEnabled());
 
     ScriptedMessages().Clear();
+    // The first file, and then its sample, are read on the next step's worker.
+    auto* options = dynamic_cast<TSourceOptions*>(wizard->Session().SourceSetOptions().CurrentSourceOptions());
+    ASSERT_NE(options, nullptr);
+    QString rowsAtShow;
+    bool sampleAtShow = true;
+    TOnShow onShow(wizard->ConfigDialog(), [&] {
+        rowsAtShow = Child<QLabel>(wizard->ConfigDialog(), "lblRows")->text();
+        sampleAtShow = !options->SampleRows.empty();
+    });
     Click("btnNext");   // scans on a worker, then goes on
     ASSERT_TRUE(WaitFor([&] { return Visible() == wizard->ConfigDialog(); }));
+    EXPECT_EQ(rowsAtShow, QStringLiteral("Reading..."));
+    EXPECT_FALSE(sampleAtShow);
     EXPECT_EQ(Child<QLabel>(folder, "lblFileCount")->text(), QStringLiteral("Files : 3"));
     TWizardDlg* config = Visible();
     EXPECT_FALSE(Child<QLineEdit>(config, "edtDataFile")->isEnabled());
     EXPECT_TRUE(Child<QLineEdit>(config, "edtDataFile")->text().endsWith(QStringLiteral("a.json")));
-    EXPECT_EQ(Child<QTreeWidget>(config, "tvNodes")->topLevelItem(0)->text(0), QStringLiteral("[]"));
+    // The first file is read on the page's worker.
+    auto* tree = Child<QTreeWidget>(config, "tvNodes");
+    ASSERT_TRUE(WaitFor([tree] { return tree->topLevelItemCount() == 1; }));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("[]"));
+    ASSERT_TRUE(WaitFor([options] { return options->SampleRows.size() == 2; }));
 
     Click("btnNext");
     SetTarget(QStringLiteral("wiz_set"));
@@ -111,6 +129,8 @@ TEST_F(WizardDbTest, ASavedSetSessionOpensAtItsSummaryAndBackReachesTheFolderWit
 
     Click("btnNext");
     ASSERT_TRUE(WaitFor([&] { return Visible() == wizard->ConfigDialog(); }));
+    auto* tree = Child<QTreeWidget>(Visible(), "tvNodes");
+    ASSERT_TRUE(WaitFor([tree] { return tree->topLevelItemCount() == 1; }));
     Click("btnNext");
     Click("btnNext");
     RunAndWait();

@@ -87,7 +87,10 @@ TEST_F(WizardDbTest, AUrlIsDownloadedOnAWorkerAndItsFileConfiguredAndLoaded)
     ASSERT_TRUE(WaitFor([&] { return Visible() == wizard->SourceDialog(); }));
     TWizardDlg* source = Visible();
     EXPECT_EQ(Child<QLineEdit>(source, "edtDataFile")->text(), saveTo);
-    EXPECT_EQ(Child<QTreeWidget>(source, "tvNodes")->topLevelItem(0)->text(0), QStringLiteral("[]"));
+    // The downloaded file is read on the page's worker.
+    auto* tree = Child<QTreeWidget>(source, "tvNodes");
+    ASSERT_TRUE(WaitFor([tree] { return tree->topLevelItemCount() == 1; }));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("[]"));
     auto* options = dynamic_cast<TSourceOptions*>(wizard->Session().SourceSetOptions().CurrentSourceOptions());
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->GetParam("Url"), url.toStdString());

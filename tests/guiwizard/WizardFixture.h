@@ -9,6 +9,8 @@
 #include "session/SessionManager.h"
 #include "support/TempDir.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <QString>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class QComboBox;
 class QWidget;
@@ -87,6 +90,22 @@ protected:
 
 // The create-table result window `owner` shows, once it is up (null when it never comes).
 TSqlMessageForm* ShownResult(const QWidget* owner);
+
+// Runs `shown` inside the call that first shows the widget: what the window
+// holds before the event loop turns again.
+class TOnShow : public QObject {
+public:
+    TOnShow(QWidget* widget, std::function<void()> shown) : Shown(std::move(shown)) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && Shown)
+            std::exchange(Shown, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> Shown;
+};
 
 template <class T>
 T* Child(const QWidget* parent, const char* name)

@@ -9,9 +9,12 @@
 #include "guisupport/WaitFor.h"
 #include "jsonsource/JsonNodeCache.h"
 #include "jsonsource/JsonObjectReader.h"
+#include "jsonsource/JsonSourceOptions.h"
 #include "jsonsource/SourceOptions.h"
 #include "support/TestServer.h"
 #include "session/ConvertSession.h"
+#include "ui/framework/ConvertSessionViewConfiguration.h"
+#include "ui/pages/JsonSourcePage.h"
 #include "ui/pages/ExecutePage.h"
 #include "ui/wizard/ConvertWizard.h"
 #include "ui/wizard/SessionSaveLoadAgent.h"
@@ -697,6 +700,8 @@ TEST_F(WizardDbTest, ASavedSessionOpensAtItsSummaryWalksBackWithItsValuesAndRuns
     TWizardDlg* source = Visible();
     ASSERT_EQ(source->objectName(), QStringLiteral("TOpenJsonDlg"));
     EXPECT_EQ(Child<QLineEdit>(source, "edtDataFile")->text(), QString::fromStdString(file));
+    // The page reads the session's file on its worker.
+    ASSERT_TRUE(WaitFor([source] { return Child<QTreeWidget>(source, "tvNodes")->topLevelItemCount() == 1; }));
     EXPECT_EQ(Child<QComboBox>(source, "cbbSublevel")->currentText(), QStringLiteral("2"));
     EXPECT_EQ(Child<QLabel>(source, "lblRows")->text(), QStringLiteral("3 Rows"));
     EXPECT_TRUE(ScriptedMessages().Texts().empty()) << ScriptedMessages().Texts().front().toStdString();
@@ -706,6 +711,94 @@ TEST_F(WizardDbTest, ASavedSessionOpensAtItsSummaryWalksBackWithItsValuesAndRuns
     RunAndWait();
     EXPECT_EQ(Number("select count(*) from wiz_reopen"), "3");
     EXPECT_EQ(Number("select customer_name from wiz_reopen where id = 1"), "Ada");
+}
+
+// A saved session's file is read on the source page's worker: the summary
+// shows before the page has read it, what a run or the close question saves
+// from the pages meanwhile keeps the session's choices, and the page shows
+// them once the file is read.
+TEST_F(WizardDbTest, ASavedSessionsFileIsReadOnTheWorkerAndItsChoicesShownOnceRead)
+{
+    Sql("drop table if exists wiz_saved; " + Format(kOrdersTable, "wiz_saved"));
+    const std::string file = Home->write("orders.json", kOrders);
+    const std::string session = Home->write("saved.jif", OrdersSession(file, "wiz_saved"));
+    Wizard = OpenSession1To1(nullptr, Database.get(), {}, QString::fromStdString(session));
+    auto* wizard = dynamic_cast<T1To1Wizard*>(Wizard.data());
+    ASSERT_NE(wizard, nullptr);
+    TWizardDlg* source = wizard->SourceDialog();
+    auto* rows = Child<QLabel>(source, "lblRows");
+    auto* tree = Child<QTreeWidget>(source, "tvNodes");
+    auto* options = dynamic_cast<TJsonSourceOptions*>(wizard->Session().SourceSetOptions().CurrentSourceOptions());
+    ASSERT_NE(options, nullptr);
+    QString rowsAtShow;
+    int treeAtShow = -1;
+    std::string itemSaved;
+    int sublevelSaved = 0;
+    TOnShow onShow(wizard->SummaryDialog(), [&] {
+        rowsAtShow = rows->text();
+        treeAtShow = tree->topLevelItemCount();
+        wizard->Configuration().FormMapper().SaveSessionOptions();
+        itemSaved = options->DataItem;
+        sublevelSaved = options->Sublevel;
+    });
+    ASSERT_TRUE(WaitFor([&] { return Visible() == wizard->SummaryDialog(); }));
+    EXPECT_EQ(rowsAtShow, QStringLiteral("Reading..."));
+    EXPECT_EQ(treeAtShow, 0);
+    EXPECT_EQ(itemSaved, "{}|orders");
+    EXPECT_EQ(sublevelSaved, 2);
+
+    ASSERT_TRUE(WaitFor([tree] { return tree->topLevelItemCount() == 1; }));
+    EXPECT_EQ(Child<QComboBox>(source, "cbbSublevel")->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(rows->text(), QStringLiteral("3 Rows"));
+    auto* grid = Child<QTableWidget>(source, "grdSheet");
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(CellText(grid, 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(options->DataItem, "{}|orders");
+    EXPECT_EQ(options->Sublevel, 2);
+    EXPECT_TRUE(ScriptedMessages().Texts().empty()) << ScriptedMessages().Texts().front().toStdString();
+
+    RunAndWait();
+    EXPECT_EQ(Number("select count(*) from wiz_saved"), "3");
+    EXPECT_EQ(Number("select customer_name from wiz_saved where id = 3"), "Grace");
+}
+
+// A file named by the program (a download, a folder's first file) is read on
+// the worker as a typed one: Next keeps the step until it is shown, the page
+// then tells what it shows, and closing the wizard while a file is read
+// neither hangs nor crashes.
+TEST_F(WizardDbTest, AFileNamedByTheProgramIsReadOnTheWorkerAndNextWaitsForIt)
+{
+    const std::string file = Home->write("people.json", "{\"people\": [{\"id\": 1}, {\"id\": 2}]}");
+    TConvertWizard& wizard = NewWizard();
+    TWizardDlg* source = Visible();
+    auto& sourceSet = dynamic_cast<T1ItemSourceSetController&>(
+        *wizard.Configuration().Controller(TConvertSessionViewConfiguration::SourceSet));
+    auto* options = dynamic_cast<TJsonSourceOptions*>(wizard.Session().SourceSetOptions().CurrentSourceOptions());
+    ASSERT_NE(options, nullptr);
+    auto* rows = Child<QLabel>(source, "lblRows");
+    auto* tree = Child<QTreeWidget>(source, "tvNodes");
+
+    sourceSet.Source().SetFileName(file);
+    EXPECT_EQ(rows->text(), QStringLiteral("Reading..."));
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    Child<QPushButton>(source, "btnNext")->click();
+    EXPECT_EQ(rows->text(), QStringLiteral("Reading...")) << "Next came after the read";
+    EXPECT_EQ(Visible(), source);
+    EXPECT_TRUE(options->SourceFile.empty());
+
+    ASSERT_TRUE(WaitFor([tree] { return tree->topLevelItemCount() == 1; }));
+    EXPECT_EQ(rows->text(), QStringLiteral("2 Rows"));
+    EXPECT_EQ(options->SourceFile, file);
+    EXPECT_EQ(options->DataItem, "{}|people");
+    Click("btnNext");
+    EXPECT_EQ(Visible()->objectName(), QStringLiteral("TSetTableDlg"));
+    Click("btnBack");
+
+    sourceSet.Source().SetFileName(Home->write("other.json", "[{\"id\": 3}]"));
+    EXPECT_EQ(rows->text(), QStringLiteral("Reading..."));
+    source->close();
+    EXPECT_TRUE(WaitFor([this] { return Wizard.isNull(); }));
+    EXPECT_TRUE(ScriptedMessages().Texts().empty());
 }
 
 // The session is read on a worker: the opening call returns before it has

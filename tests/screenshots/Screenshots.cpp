@@ -54,6 +54,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +190,11 @@ int main(int argc, char** argv)
     step(2)->BackButton()->click();
     shoot(1, "wizard-target");
     step(1)->BackButton()->click();
+    // The source page reads the session's file on its worker.
+    WaitFor([&] {
+        const auto* tree = step(0)->findChild<QTreeWidget*>(QStringLiteral("tvNodes"));
+        return tree && tree->topLevelItemCount() == 1;
+    });
     shoot(0, "wizard-source");
     step(0)->NextButton()->click();
     step(1)->NextButton()->click();

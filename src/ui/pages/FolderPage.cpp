@@ -268,7 +268,8 @@ void TNItemSourceSetController::FolderChanged(QObject* sender)
         ViewChanged(sender);
         return;
     }
-    set->SelectItem(0);
+    // The page reads the file, then the sample, on its worker.
+    set->PointAtItem(0);
     Item_->SetFileName(first);
 }
 

@@ -188,8 +188,22 @@ std::string TJsonSourceView::RecordOn() const { return Ui.cbbRecordOn->currentTe
 
 void TJsonSourceView::SetFileName(const QString& fileName)
 {
+    Saved.reset();
+    ShowNamed(fileName);
+}
+
+void TJsonSourceView::OpenSaved(const QString& fileName, const std::string& dataItem, int sublevel,
+                                const std::string& recordOn)
+{
+    Saved = TSavedChoices{fileName, dataItem, sublevel, recordOn};
+    ShowNamed(fileName);
+}
+
+void TJsonSourceView::ShowNamed(const QString& fileName)
+{
     Ui.edtDataFile->setText(fileName);
-    LoadFile();
+    if (!Reading())
+        ReadNamedFile();
 }
 
 void TJsonSourceView::FileEdited()
@@ -197,10 +211,15 @@ void TJsonSourceView::FileEdited()
     if (!Ui.edtDataFile->isModified() || Reading())
         return;
     Ui.edtDataFile->setModified(false);
+    if (!FileName().trimmed().isEmpty())
+        ReadNamedFile();
+}
+
+void TJsonSourceView::ReadNamedFile()
+{
     const QString name = FileName();
-    if (name.trimmed().isEmpty())
-        return;
     if (!FileExists(name)) {
+        Saved.reset();
         ShowMessage("Json File: \"" + name + "\" not exists.");
         return;
     }
@@ -256,11 +275,20 @@ void TJsonSourceView::FileRead(const QString& error)
     // Another name typed meanwhile, or the file changed while it was read.
     if (error.isEmpty() && ReadAgainIfChanged())
         return;
+    // A saved session's choices go with its file only.
+    const std::optional<TSavedChoices> saved = std::exchange(Saved, std::nullopt);
     try {
         if (!error.isEmpty())
             throw Exception(error.toStdString());
         LoadFile(array);
-        NotifyShown(Ui.edtDataFile);
+        if (saved && saved->File == FileName() && FileExists(saved->File)) {
+            const TNestedMute muted(*this);
+            SetDataItem(saved->DataItem);
+            SetSublevel(saved->Sublevel);
+            SetRecordOn(saved->RecordOn);
+        } else {
+            NotifyShown(Ui.edtDataFile);
+        }
     } catch (const std::exception& failure) {
         Messages().Error(Ui.tvNodes->window(), QStringLiteral("Tarnwick"), QString::fromStdString(failure.what()));
     }
@@ -637,14 +665,19 @@ TJsonSourceOptions& TJsonSourceController::SourceOptions() const
 
 void TJsonSourceController::SetFileName(const std::string& fileName)
 {
+    // The page tells once it has read and shown the file (ViewChanged).
     SourceView().SetFileName(QString::fromStdString(fileName));
-    ViewChanged(nullptr);
 }
 
 void TJsonSourceController::DoSaveSessionOptions()
 {
     TJsonSourceOptions& options = SourceOptions();
     TJsonSourceView& view = SourceView();
+    // While its file is read the page shows none of it: the options keep what
+    // they hold (a saved session's choices, shown once it is read) until the
+    // page tells it has shown the file.
+    if (view.Reading())
+        return;
     options.SetSourceFile(view.FileName().toStdString());
     options.SetDataItem(view.DataItemPath());
     options.Sublevel = view.Sublevel();
@@ -798,12 +831,8 @@ void TJsonSourceController::DoLoadSessionOptions()
     TJsonSourceOptions& options = SourceOptions();
     TJsonSourceView& view = SourceView();
     const TNestedMute muted(view);
-    view.SetFileName(QString::fromStdString(options.GetSourceFile()));
-    if (!FileExists(view.FileName()))
-        return;
-    view.SetDataItem(options.DataItem);
-    view.SetSublevel(options.Sublevel);
-    view.SetRecordOn(options.RecordOn);
+    view.OpenSaved(QString::fromStdString(options.GetSourceFile()), options.DataItem, options.Sublevel,
+                   options.RecordOn);
 }
 
 T1ItemSourceSetController::T1ItemSourceSetController()

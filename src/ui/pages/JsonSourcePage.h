@@ -62,7 +62,12 @@ public:
     explicit TJsonSourceView(TJsonSourceUIPackage& package);
     ~TJsonSourceView() override;
 
+    // A file chosen elsewhere (a download, a folder's first file): read on the
+    // worker as a typed name is, then shown and told (OnChanged).
     void SetFileName(const QString& fileName);
+    // A saved session's file: read on the worker, then shown with the
+    // session's node, sublevel and Record On, untold (the options hold them).
+    void OpenSaved(const QString& fileName, const std::string& dataItem, int sublevel, const std::string& recordOn);
     void SetDataItem(const std::string& path);
     void SetSublevel(int sublevel);
     void SetRecordOn(const std::string& recordOn);
@@ -89,6 +94,11 @@ signals:
 
 private:
     void FileEdited();
+    // The edit's name, read on the worker; a name set while a file is read is
+    // read when that read ends (FileRead).
+    void ShowNamed(const QString& fileName);
+    // Reads the file the edit names on the worker, or says there is none.
+    void ReadNamedFile();
     // Reads the file on the worker, then shows it (FileRead).
     void StartReading(const std::string& path);
     // A file that changed since it was read is read again on the worker and
@@ -132,6 +142,14 @@ private:
     bool ReadingFile = false;
     // The layout of the file the worker read: written there, taken after it ended.
     std::optional<bool> ReadArray;
+    // A saved session's choices, made once its file is shown.
+    struct TSavedChoices {
+        QString File;
+        std::string DataItem;
+        int Sublevel = 1;
+        std::string RecordOn;
+    };
+    std::optional<TSavedChoices> Saved;
     bool Showing = false;
     TGuiTaskObserver ReadObserver{this, [this](int, const QString& error) { FileRead(error); }};
     TTaskRunner Reader_{ReadObserver};

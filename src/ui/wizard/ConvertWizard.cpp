@@ -572,10 +572,12 @@ void TNTo1Wizard::FolderNext()
     // A folder not scanned yet is scanned on a worker, and Next comes back here
     // once files were found.
     folder.AfterPreview = [this] { Guarded([this] { FolderNext(); }); };
+    // Telling of the folder points the source at its first file and has the
+    // next step's page read it on its worker (FolderChanged).
     sourceSet.Choice().SaveAndNotify();
-    if (!sourceSet.Validate())
+    // The first file may still be read on that page; its Next checks it.
+    if (!sourceSet.Choice().Validate())
         return;
-    Session_->SourceSetOptions().SelectItem(0);
     sourceSet.SaveAndNotify();
     GoTo(Folder, Config_);
 }
