@@ -57,15 +57,8 @@ void Close(Pair& pair)
 CuttingProxy::CuttingProxy(int serverPort, std::string cutAfter)
     : serverPort_(serverPort), cutAfter_(std::move(cutAfter))
 {
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listenFd_, 8) != 0 ||
-        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe(wake_) != 0)
+    if (!listener_.listening() || pipe(wake_) != 0)
         throw std::runtime_error("the proxy cannot listen on 127.0.0.1");
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -74,7 +67,6 @@ CuttingProxy::~CuttingProxy()
     const char stop = 's';
     (void)!write(wake_[1], &stop, 1);
     thread_.join();
-    close(listenFd_);
     close(wake_[0]);
     close(wake_[1]);
 }
@@ -84,7 +76,7 @@ void CuttingProxy::Run()
     std::vector<Pair> pairs;
     std::vector<char> buffer(64 * 1024);
     for (;;) {
-        std::vector<pollfd> watched = {{wake_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        std::vector<pollfd> watched = {{wake_[0], POLLIN, 0}, {listener_.fd(), POLLIN, 0}};
         for (const Pair& pair : pairs) {
             watched.push_back({pair.client, POLLIN, 0});
             watched.push_back({pair.server, POLLIN, 0});
@@ -122,7 +114,7 @@ void CuttingProxy::Run()
             }
         }
         if (watched[1].revents & POLLIN) {
-            const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
             const int server = client >= 0 ? ConnectTo(serverPort_) : -1;
             if (server >= 0)
                 pairs.push_back({client, server, {}, false});

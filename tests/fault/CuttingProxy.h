@@ -4,6 +4,8 @@
 // message and closes both ends without passing the answer on. The client sees
 // its connection lost after the server has done the work: the one moment at
 // which a client cannot know whether its rows were kept.
+#include "support/LoopbackListener.h"
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -17,7 +19,7 @@ public:
     CuttingProxy(const CuttingProxy&) = delete;
     CuttingProxy& operator=(const CuttingProxy&) = delete;
 
-    int Port() const { return port_; }
+    int Port() const { return listener_.port(); }
     // Whether the server's answer was held back and the connection closed.
     bool HasCut() const { return cut_; }
 
@@ -26,8 +28,7 @@ private:
 
     int serverPort_;
     std::string cutAfter_;
-    int listenFd_ = -1;
-    int port_ = 0;
+    LoopbackListener listener_;
     int wake_[2] = {-1, -1};
     std::atomic<bool> cut_{false};
     std::thread thread_;

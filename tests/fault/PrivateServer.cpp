@@ -1,10 +1,9 @@
 #include "PrivateServer.h"
 
-#include <arpa/inet.h>
+#include "support/LoopbackListener.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace tarnwick::test {
@@ -36,24 +35,8 @@ int NextSerial()
 
 } // namespace
 
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t length = sizeof addr;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
-        port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
-
 PrivateServer::PrivateServer()
-    : dir_("/tmp/tarnwick-fault-pg-" + std::to_string(getpid()) + "-" + std::to_string(NextSerial())), port_(FreePort())
+    : dir_("/tmp/tarnwick-fault-pg-" + std::to_string(getpid()) + "-" + std::to_string(NextSerial())), port_(freeLoopbackPort())
 {
     // A folder of this name left by an earlier run that was cut short would
     // start its old server, which may still run on another port.

@@ -37,7 +37,4 @@ private:
     std::string problem_;
 };
 
-// A TCP port on 127.0.0.1 that nothing listens on (at the time of the call).
-int FreePort();
-
 } // namespace tarnwick::test

@@ -5,6 +5,7 @@
 #include "WizardFixture.h"
 
 #include "connection/DBLogon.h"
+#include "support/LoopbackListener.h"
 #include "ui/wizard/ConvertWizard.h"
 #include "ui/wizard/WizardDialogs.h"
 
@@ -16,11 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,29 +29,16 @@ namespace {
 // backlog) and never says a word.
 class TSilentServer {
 public:
-    TSilentServer()
-    {
-        Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (Listener < 0 || ::bind(Listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(Listener, 4) != 0 || ::getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        Port_ = ntohs(address.sin_port);
-    }
+    TSilentServer() = default;
     ~TSilentServer()
     {
         if (Client >= 0)
             ::close(Client);
-        if (Listener >= 0)
-            ::close(Listener);
     }
     TSilentServer(const TSilentServer&) = delete;
     TSilentServer& operator=(const TSilentServer&) = delete;
 
-    int Port() const { return Port_; }
+    int Port() const { return Listener.port(); }
     // A client has connected and has not hung up.
     bool ClientWaiting() { return Accepted() && !Hungup(); }
     // The client that connected has hung up.
@@ -63,7 +48,7 @@ private:
     bool Accepted()
     {
         if (Client < 0)
-            Client = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            Client = ::accept4(Listener.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         return Client >= 0;
     }
     // Reads away what the client sent; true at its end.
@@ -79,9 +64,8 @@ private:
         }
     }
 
-    int Listener = -1;
+    LoopbackListener Listener{0, LoopbackListener::Mode::NonBlocking};
     int Client = -1;
-    int Port_ = 0;
 };
 
 class SilentServerWizardTest : public WizardDbTest {

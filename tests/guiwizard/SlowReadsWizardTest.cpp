@@ -7,6 +7,7 @@
 #include "WizardFixture.h"
 
 #include "connection/DBLogon.h"
+#include "support/LoopbackListener.h"
 #include "support/TestServer.h"
 #include "ui/framework/ConvertSessionViewConfiguration.h"
 #include "ui/pages/DestTableViews.h"
@@ -28,10 +29,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -52,15 +51,8 @@ public:
         hints.ai_socktype = SOCK_STREAM;
         if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &Upstream) != 0)
             Upstream = nullptr;
-        Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (!Upstream || Listener < 0 || ::bind(Listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(Listener, 8) != 0 || ::getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (!Upstream || !Listener.listening())
             return;
-        Port_ = ntohs(address.sin_port);
         Thread = std::thread([this] { Relay(); });
     }
     ~TRelay()
@@ -72,15 +64,14 @@ public:
             ::close(a);
             ::close(b);
         }
-        if (Listener >= 0)
-            ::close(Listener);
         if (Upstream)
             ::freeaddrinfo(Upstream);
     }
     TRelay(const TRelay&) = delete;
     TRelay& operator=(const TRelay&) = delete;
 
-    int Port() const { return Port_; }
+    // 0 when the relay could not start.
+    int Port() const { return Upstream ? Listener.port() : 0; }
     void Hold() { Held = true; }
     void LetGo() { Held = false; }
     // Hangs up on every connection relayed so far.
@@ -97,7 +88,7 @@ private:
                 }
                 Pairs.clear();
             }
-            std::vector<pollfd> watched{{Listener, POLLIN, 0}};
+            std::vector<pollfd> watched{{Listener.fd(), POLLIN, 0}};
             if (!Held)
                 for (const auto& [a, b] : Pairs) {
                     watched.push_back({a, POLLIN, 0});
@@ -114,7 +105,7 @@ private:
     }
     void Accept()
     {
-        const int client = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = ::accept4(Listener.fd(), nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             return;
         const int server = ::socket(Upstream->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -151,8 +142,7 @@ private:
     }
 
     addrinfo* Upstream = nullptr;
-    int Listener = -1;
-    int Port_ = 0;
+    LoopbackListener Listener;
     std::atomic<bool> Held{false};
     std::atomic<bool> Stop{false};
     std::atomic<bool> Cutting{false};

@@ -3,6 +3,7 @@
 
 #include "jsonsource/FileDownloader.h"
 #include "jsonsource/SourceOptions.h"
+#include "support/LoopbackListener.h"
 #include "session/ConvertSession.h"
 #include "ui/wizard/ConvertWizard.h"
 #include "ui/wizard/OpenUrlDlg.h"
@@ -17,27 +18,7 @@
 
 #include <filesystem>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace tarnwick::test {
-namespace {
-
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
-} // namespace
 
 TEST_F(WizardDbTest, AUrlIsDownloadedOnAWorkerAndItsFileConfiguredAndLoaded)
 {
@@ -45,7 +26,7 @@ TEST_F(WizardDbTest, AUrlIsDownloadedOnAWorkerAndItsFileConfiguredAndLoaded)
     const std::string served = Home->file("site");
     std::filesystem::create_directories(served);
     Home->write("site/people.json", R"([{"id": 1, "name": "Ada"}, {"id": 2, "name": "Alan"}])");
-    const int port = FreePort();
+    const int port = freeLoopbackPort();
     QProcess server;
     server.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port),
                                              QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),

@@ -1,7 +1,5 @@
 #include "HttpTestServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,26 +55,18 @@ std::string Gzip(const std::string& bytes) {
 } // namespace
 
 HttpTestServer::HttpTestServer() {
-    Listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (Listener < 0 || bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(Listener, 8) != 0 || getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (!Listener.listening())
         throw std::runtime_error("test HTTP server cannot listen");
-    Port = ntohs(address.sin_port);
     Thread = std::thread([this] { Run(); });
 }
 
 HttpTestServer::~HttpTestServer() {
-    shutdown(Listener, SHUT_RDWR);
+    shutdown(Listener.fd(), SHUT_RDWR);
     Thread.join();
-    close(Listener);
 }
 
 std::string HttpTestServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(Port) + path;
+    return "http://127.0.0.1:" + std::to_string(Listener.port()) + path;
 }
 
 std::string HttpTestServer::LastUserAgent() const {
@@ -86,7 +76,7 @@ std::string HttpTestServer::LastUserAgent() const {
 
 void HttpTestServer::Run() {
     for (;;) {
-        const int client = accept(Listener, nullptr, nullptr);
+        const int client = accept(Listener.fd(), nullptr, nullptr);
         if (client < 0)
             return;
         Serve(client);

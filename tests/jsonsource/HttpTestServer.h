@@ -1,6 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for the download tests.
 // It serves one connection at a time and closes each after its response.
+#include "support/LoopbackListener.h"
+
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,8 +38,7 @@ private:
     void Run();
     void Serve(int client);
 
-    int Listener = -1;
-    int Port = 0;
+    LoopbackListener Listener;
     std::thread Thread;
     mutable std::mutex Lock;
     std::string UserAgent;

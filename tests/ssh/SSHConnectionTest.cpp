@@ -4,14 +4,13 @@
 #include "SshTestSupport.h"
 
 #include "platform/Exception.h"
+#include "support/LoopbackListener.h"
 
 #include <gmock/gmock.h>
 
-#include <arpa/inet.h>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <netinet/in.h>
 #include <set>
 #include <sstream>
 #include <sys/socket.h>
@@ -37,25 +36,6 @@ std::string messageOf(const std::function<void()>& action)
 }
 
 std::string label(const SshServer& server) { return "[" + server.host + "]:" + std::to_string(server.port); }
-
-// A socket listening on 127.0.0.1:port for as long as it lives.
-class PortHolder {
-public:
-    explicit PortHolder(int port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ok_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 1) == 0;
-    }
-    ~PortHolder() { close(fd_); }
-    bool ok() const { return ok_; }
-
-private:
-    int fd_;
-    bool ok_ = false;
-};
 
 sockaddr_un unixAddress(const std::string& path)
 {
@@ -170,9 +150,9 @@ TEST_F(SshTunnel, TakenPortsFrom4217DoNotStopTheTunnel)
     TARNWICK_REQUIRE_SSHD(server);
     Trust(server->knownHostsLine);
     // Held here unless something else holds them already; either way they are taken.
-    std::vector<std::unique_ptr<PortHolder>> taken;
+    std::vector<std::unique_ptr<LoopbackListener>> taken;
     for (int port = 4217; port < 4237; ++port)
-        taken.push_back(std::make_unique<PortHolder>(port));
+        taken.push_back(std::make_unique<LoopbackListener>(port));
     auto tunnel = Tunnel(*server, server->port);
     tunnel->Connect();
     ASSERT_TRUE(tunnel->IsOpen());
