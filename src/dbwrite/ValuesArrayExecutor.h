@@ -1,28 +1,50 @@
 #pragma once
-// Multi-row INSERT ... VALUES statements of up to 100 rows, each row built from
-// SQL literals. The rows of a group are kept as a list: a failed group is sent
-// again row by row from that list, and only the rows that fail alone are
+// Multi-row INSERT ... VALUES statements of up to 100 rows. A full group goes
+// through one statement prepared once per run, each value a text parameter
+// holding what COPY would send for it: the server then parses and plans no
+// statement per group, which was most of its work. A failed group is sent
+// again row by row as SQL literals, and only the rows that fail alone are
 // reported, so one bad row costs neither its neighbours nor the statement text.
 #include "dbwrite/DBWriteExecutor.h"
+#include "dbwrite/SqlTemplate.h"
+
+#include <memory>
+#include <optional>
 
 namespace tarnwick {
 
-class TValuesArrayExecutor : public TLiteralExecutor {
+class TQuery;
+
+class TValuesArrayExecutor : public TDBWriteExecutor {
 public:
     static constexpr int kGroupSize = 100;
 
+    TValuesArrayExecutor();
+    ~TValuesArrayExecutor() override;
+
     void Prepare() override;
     void Finish() override;
+    void StartRecord() override { Record.StartRecord(); }
+    // Field i's stored text; a value that is no number, date or yes/no word where
+    // one is needed fails, as does a text with a NUL character.
+    void SetValue(int recordIndex, int fieldIndex, const std::string& value) override;
     void Write(int recordIndex) override;
 
-    std::size_t PendingRows() const { return Pending.size(); }
-
-protected:
-    const char* Name() const override { return "TValuesArrayExecutor"; }
-
 private:
+    using Row = std::vector<std::optional<std::string>>;
     void Flush();
+    // The pending rows through a statement with one parameter per value.
+    void SendGroup();
+    // A statement of `rows` rows whose values are parameters.
+    std::string GroupSql(std::size_t rows) const;
     void RetryRows();
+    // Pending row i as the literal row of an insert: " (V1,...,Vn) ".
+    std::string LiteralRow(std::size_t i) const;
+    // The pending rows as one insert of literals, as a message shows the group.
+    std::string LiteralGroup() const;
+    // A failure of the group with the group's literal statement in front, as
+    // the message always showed it.
+    std::string GroupMessage(const Exception& e) const;
     // Keeps the rows from `first` on as failed and raises `message`: the
     // connection is gone, so none of them can be sent any more.
     [[noreturn]] void FailRows(std::size_t first, const std::string& message);
@@ -30,7 +52,10 @@ private:
 
     std::string Head;
     TSqlTemplate RowTemplate;
-    std::vector<std::string> Pending;
+    std::unique_ptr<TQuery> GroupQuery;   // a full group's statement, prepared at its first use
+    TRecordSlots<std::optional<std::string>> Record;
+    std::vector<Row> Pending;   // kept for reuse: the first PendingCount are the group
+    std::size_t PendingCount = 0;
 };
 
 } // namespace tarnwick

@@ -87,6 +87,47 @@ TEST_F(DBWriterDb, BadRowInAGroupCostsOnlyItself)
     EXPECT_EQ(test::readFile(dir.file("src_bad.txt")), "\xEF\xBB\xBF\"id\",\"name\",\"qty\"\r\n37,'name 37',-1\r\n");
 }
 
+// A full group travels as parameters holding COPY's text: numbers at the ends
+// of their columns' ranges, negative zero, yes/no words and texts that look
+// like SQL are stored as COPY stores them. A row the server refuses is sent
+// again as literals, so its message and bad-record text are the literal ones.
+TEST_F(DBWriterDb, AFullGroupStoresWhatCopyStores)
+{
+    const Rows values = {
+        {"7", "2147483647", "-9223372036854775808", "-0.0", "-0.0", "-0.0", "true", ""},
+        {"-0", "-2147483648", "1.0e2", "3.4e38", "1e308", "99999999.99", "False", " "},
+        {"12.0", "007", "9223372036854775807", "1e-45", "4.9e-324", "0.10", "yes", "it's a\\b $$ :v0 E'x'"},
+        {"1e3", "-7", "0", "0.1", "123456789012345678901234567890", "-1.5E2", "0", "line\r\nbreak"}};
+    Rows rows;
+    for (int k = 1; k <= 130; ++k) {
+        rows.push_back({std::to_string(k)});
+        const auto& tail = values[static_cast<std::size_t>(k) % values.size()];
+        rows.back().insert(rows.back().end(), tail.begin(), tail.end());
+    }
+    const std::string columns = " (k int, s smallint, i integer, b bigint, r real, d double precision, "
+                                "n numeric(10,2), f boolean, x text)";
+    const std::string select = "select s, i, b, r, d, n, f, x from ";
+    db->Connection.Execute("create table " + T("t") + columns + "; create table " + T("u") + columns);
+    {
+        MethodOverride use("copy");
+        EXPECT_EQ(RunRows(*Dest("u", "Append")->DataWriter(), rows).Errors, 0);
+    }
+    MethodOverride use("values_array");
+    EXPECT_EQ(RunRows(*Dest("t", "Append")->DataWriter(), rows).Errors, 0);
+    EXPECT_EQ(db->Rows(select + T("t") + " order by k"), db->Rows(select + T("u") + " order by k"));
+    EXPECT_EQ(db->Scalar("select count(*) from " + T("t") + " where r::text = '-0' and d::text = '-0'"), "32");
+
+    db->Connection.Execute("delete from " + T("t"));
+    rows[49][1] = "99999";
+    auto dest = Dest("t", "Append");
+    const auto result = RunRows(*dest->DataWriter(), rows);
+    EXPECT_EQ(result.Errors, 1);
+    EXPECT_EQ(Count("t"), "129");
+    ASSERT_EQ(result.Messages.size(), 1u);
+    EXPECT_THAT(result.Messages[0], testing::EndsWith("\r\nsmallint out of range\r\n"));
+    EXPECT_THAT(result.Messages[0], testing::HasSubstr("\r\n (50,99999,"));
+}
+
 // The last, short group is sent by AfterWork; its failed rows are reported the
 // same way and each failed row is one error.
 TEST_F(DBWriterDb, FailedRowsOfTheLastGroupReachTheBadFile)
