@@ -28,7 +28,7 @@ void TValuesArrayExecutor::Prepare()
     RowTemplate = SqlCreator->MakeTemplate(SqlCreator->GetClientDateInsertRow());
     // Prepared at the first full group, where a statement the server refuses
     // fails that group's rows one by one, as a statement of literals does.
-    GroupQuery.reset();
+    FullGroup = {};
     Record.Reset(FieldCount());
     Pending.clear();
     PendingCount = 0;
@@ -66,7 +66,7 @@ void TValuesArrayExecutor::Finish()
 {
     if (PendingCount > 0)
         Flush();
-    GroupQuery.reset();   // the statement is freed on the server, or goes with the session
+    FullGroup = {};   // the statement is freed on the server, or goes with the session
 }
 
 void TValuesArrayExecutor::Flush()
@@ -99,29 +99,37 @@ void TValuesArrayExecutor::SendGroup()
         Conn().Execute(LiteralGroup());
         return;
     }
-    std::unique_ptr<TQuery> shortGroup;
-    TQuery* query = nullptr;
+    TGroupStatement shortGroup;
+    TGroupStatement* statement = &shortGroup;
     if (static_cast<int>(PendingCount) == BatchSize_) {
-        if (!GroupQuery)
-            GroupQuery = std::make_unique<TQuery>(Conn(), GroupSql(PendingCount));
-        GroupQuery->Prepare();   // once per session
-        query = GroupQuery.get();
+        if (!FullGroup.Query)
+            FullGroup = GroupStatement(PendingCount);
+        FullGroup.Query->Prepare();   // once per session
+        statement = &FullGroup;
     } else {
-        shortGroup = std::make_unique<TQuery>(Conn(), GroupSql(PendingCount));
-        query = shortGroup.get();
+        shortGroup = GroupStatement(PendingCount);
     }
-    // Parameter "v<k>" holds value k of the group, row by row; the row's shape
-    // decides where it stands among the parameters.
-    const std::vector<std::string>& names = query->ParamNames();
-    for (std::size_t p = 0; p < names.size(); ++p) {
-        const std::size_t k = std::stoul(names[p].substr(1));
+    TQuery& query = *statement->Query;
+    for (std::size_t p = 0; p < statement->ValueOfParam.size(); ++p) {
+        const std::size_t k = statement->ValueOfParam[p];
         const std::optional<std::string>& value = Pending[k / fields][k % fields];
         if (value)
-            query->SetParam(p, *value);
+            query.SetParam(p, *value);
         else
-            query->SetParamNull(p);
+            query.SetParamNull(p);
     }
-    query->Execute();
+    query.Execute();
+}
+
+TValuesArrayExecutor::TGroupStatement TValuesArrayExecutor::GroupStatement(std::size_t rows) const
+{
+    TGroupStatement statement;
+    statement.Query = std::make_unique<TQuery>(Conn(), GroupSql(rows));
+    // Parameter "v<k>" holds value k of the group, row by row; the row's shape
+    // decides where it stands among the parameters. Read once per statement.
+    for (const std::string& name : statement.Query->ParamNames())
+        statement.ValueOfParam.push_back(std::stoul(name.substr(1)));
+    return statement;
 }
 
 std::string TValuesArrayExecutor::GroupSql(std::size_t rows) const

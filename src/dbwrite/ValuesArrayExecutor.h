@@ -33,8 +33,14 @@ public:
 private:
     using Row = std::vector<std::optional<std::string>>;
     void Flush();
+    // A statement of parameters, with the group value (row * fields + field) each parameter takes.
+    struct TGroupStatement {
+        std::unique_ptr<TQuery> Query;
+        std::vector<std::size_t> ValueOfParam;
+    };
     // The pending rows through a statement with one parameter per value.
     void SendGroup();
+    TGroupStatement GroupStatement(std::size_t rows) const;
     // A statement of `rows` rows whose values are parameters.
     std::string GroupSql(std::size_t rows) const;
     void RetryRows();
@@ -52,7 +58,7 @@ private:
 
     std::string Head;
     TSqlTemplate RowTemplate;
-    std::unique_ptr<TQuery> GroupQuery;   // a full group's statement, prepared at its first use
+    TGroupStatement FullGroup;   // a full group's statement, prepared at its first use
     TRecordSlots<std::optional<std::string>> Record;
     std::vector<Row> Pending;   // kept for reuse: the first PendingCount are the group
     std::size_t PendingCount = 0;
