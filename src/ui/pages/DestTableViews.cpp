@@ -165,17 +165,18 @@ TDestTableView::TDestTableView(TDestTableUIPackage& package, TDBSchemaSource* fa
 TDestTableView::~TDestTableView() = default;
 
 template <class T>
-void TDestTableView::ReadThen(std::function<T(TDBDictionary&)> read, std::function<void(const T&)> apply)
+void TDestTableView::ReadThen(unsigned& latest, std::function<T(TDBDictionary&)> read,
+                              std::function<void(const T&)> apply)
 {
-    const unsigned ticket = ++Ticket;
+    const unsigned ticket = ++latest;
     if (!Reads) {
         apply(Usable(Dictionary) ? ReadCatalogue<T>([&] { return read(*Dictionary); }) : T());
         return;
     }
     // Only the latest read shows: one asked for later drops what this one finds.
     Reads->Read<T>([read](TDBDictionary& dictionary) { return Usable(&dictionary) ? read(dictionary) : T(); },
-                   [this, ticket, apply](const T& found) {
-                       if (ticket == Ticket)
+                   [&latest, ticket, apply](const T& found) {
+                       if (ticket == latest)
                            apply(found);
                    });
 }
@@ -183,7 +184,8 @@ void TDestTableView::ReadThen(std::function<T(TDBDictionary&)> read, std::functi
 void TDestTableView::LoadTablesThen(const std::string& selected, bool keepKey, std::function<void()> then)
 {
     const std::string schema = Schema_;
-    ReadThen<std::vector<std::string>>([schema](TDBDictionary& dictionary) { return dictionary.GetTables(schema); },
+    ReadThen<std::vector<std::string>>(TablesTicket,
+                                       [schema](TDBDictionary& dictionary) { return dictionary.GetTables(schema); },
                                        [this, selected, keepKey, then](const std::vector<std::string>& tables) {
                                            ShowTables(tables);
                                            SelectTableThen(selected, keepKey, then);
@@ -224,8 +226,6 @@ void TDestTableView::FollowSchema(const std::string& schema, std::function<void(
     LoadTablesThen(kept, false, std::move(then));
 }
 
-void TDestTableView::SelectTable(const std::string& name) { SelectTableThen(name, false, nullptr); }
-
 void TDestTableView::SelectTableThen(const std::string& name, bool keepKey, std::function<void()> then)
 {
     Package.cbbDestTable->setCurrentIndex(name.empty() ? -1 : Package.cbbDestTable->findText(Q(name)));
@@ -248,7 +248,7 @@ void TDestTableView::RefreshUpdateKeys(bool keepKey, std::function<void()> then)
     }
     const std::string schema = Schema_;
     ReadThen<std::vector<std::string>>(
-        [schema, table](TDBDictionary& dictionary) { return ReadKeyNames(dictionary, schema, table); },
+        KeysTicket, [schema, table](TDBDictionary& dictionary) { return ReadKeyNames(dictionary, schema, table); },
         [keys, then](const std::vector<std::string>& names) {
             // A key given while the list was read stays.
             const QString given = keys->currentText();

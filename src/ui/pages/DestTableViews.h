@@ -78,8 +78,6 @@ public:
     // only), then the table and its update keys; the update key set stays.
     void OpenTable(const std::string& schema, const std::string& table);
     const std::string& Schema() const { return Schema_; }
-    // Absent names leave no selection; the update key list follows the table.
-    void SelectTable(const std::string& name);
     // The load type; "Update" and "Upsert" show the update key.
     void SelectLoadType(const std::string& loadType);
     void SetUpdateKey(const std::string& key);
@@ -106,9 +104,9 @@ public:
 
 private:
     // Reads through the reads, or at once without; what a read finds after a
-    // later one was asked for is dropped.
+    // later one of the same kind (the same ticket) was asked for is dropped.
     template <class T>
-    void ReadThen(std::function<T(TDBDictionary&)> read, std::function<void(const T&)> apply);
+    void ReadThen(unsigned& ticket, std::function<T(TDBDictionary&)> read, std::function<void(const T&)> apply);
     void LoadTablesThen(const std::string& selected, bool keepKey, std::function<void()> then);
     void ShowTables(const std::vector<std::string>& tables);
     void SelectTableThen(const std::string& name, bool keepKey, std::function<void()> then);
@@ -127,7 +125,10 @@ private:
     std::string Schema_;
     std::unique_ptr<TNewTableCreator> Creator;
     TCatalogueReads* Reads = nullptr;
-    unsigned Ticket = 0;   // of the latest read asked for
+    // Of the latest table list and update key reads asked for. A key read does
+    // not drop a list read still to come: that one then refreshes the keys.
+    unsigned TablesTicket = 0;
+    unsigned KeysTicket = 0;
 };
 
 } // namespace tarnwick

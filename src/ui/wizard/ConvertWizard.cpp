@@ -320,7 +320,7 @@ void TConvertWizard::LoadSessionFile(const std::string& fileName)
     if (Connecting())
         PendingSession = fileName;
     else
-        ReadSessionFile(fileName);
+        AfterReads([this, fileName] { ReadSessionFile(fileName); });
 }
 
 void TConvertWizard::ReadSessionFile(const std::string& fileName)
